@@ -1,0 +1,123 @@
+#include "attributes/AttributeInfo.h"
+
+#include "attributes/CodeAttribute.h"
+#include "attributes/SimpleAttributes.h"
+#include "attributes/TableAttributes.h"
+#include "driver/ListingOptions.h"
+#include "io/ClassInput.h"
+#include "io/ClassOutput.h"
+#include "io/Failure.h"
+#include "io/TextFormat.h"
+
+using CO = ClassOutput;
+
+void AttributeInfo::print(int) const
+{
+    fatalStop("internal error - AttributeInfo::print\n", 2);
+}
+
+void AttributeInfo::dump() const
+{
+    fatalStop("internal error - AttributeInfo::dump\n", 2);
+}
+
+void AttributeInfo::printHeader(int indent, std::string_view comment) const
+{
+    CO::padTo(indent);
+    CO::printString("attribute_name");
+    CO::padTo(26);
+    CO::printHex16(attribute_name);
+    CO::padTo(44);
+    CO::printString(comment);
+    CO::newLine();
+    CO::padTo(indent);
+    CO::printString("attribute_length");
+    CO::padTo(26);
+    CO::printHex32(attribute_length);
+    CO::newLine();
+}
+
+void AttributeInfo::dumpHeader() const
+{
+    CO::writeU2(attribute_name);
+    CO::writeU4(attribute_length);
+}
+
+void printLabelHex16(int indent, std::string_view label, std::uint16_t value)
+{
+    CO::padTo(indent);
+    CO::printString(label);
+    CO::padTo(26);
+    CO::printHex16(value);
+}
+
+GenericAttribute::GenericAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool) : AttributeInfo(pool)
+{
+    attribute_name = nameIndex;
+    attribute_length = ClassInput::readU4();
+    ClassInput::readBytes(attribute_length, bytes);
+}
+
+void GenericAttribute::print(int indent) const
+{
+    std::string name = poolEntry(pool, attribute_name).getUtf8();
+    printHeader(indent, "// - Generic attribute: '" + name + "' -");
+    CO::padTo(indent);
+    // The whole body on one line, formatted in slices to keep memory small.
+    const bool braced = listingOptions.braced;
+    std::string line;
+    constexpr std::size_t slice = 1 << 14;
+    for (std::size_t at = 0; at < bytes.size(); at += slice) {
+        line.clear();
+        std::size_t end = std::min(bytes.size(), at + slice);
+        for (std::size_t i = at; i < end; ++i) {
+            text::appendHex(line, bytes[i], 2);
+            if (braced)
+                line.push_back(' ');
+        }
+        CO::printString(line);
+    }
+    CO::newLine();
+}
+
+void GenericAttribute::dump() const
+{
+    dumpHeader();
+    CO::writeBytes(bytes);
+}
+
+std::unique_ptr<AttributeInfo> createAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool,
+                                               int codeNesting)
+{
+    const std::string name = poolEntry(pool, nameIndex).getUtf8();
+    if (name == "Code" && codeNesting < maxCodeNesting)
+        return std::make_unique<CodeAttribute>(nameIndex, pool, codeNesting);
+    if (name == "SourceFile")
+        return std::make_unique<SourceFileAttribute>(nameIndex, pool);
+    if (name == "ConstantValue")
+        return std::make_unique<ConstantValueAttribute>(nameIndex, pool);
+    if (name == "LineNumberTable")
+        return std::make_unique<LineNumberTableAttribute>(nameIndex, pool);
+    if (name == "Exceptions")
+        return std::make_unique<ExceptionsAttribute>(nameIndex, pool);
+    if (name == "LocalVariableTable")
+        return std::make_unique<LocalVariableTableAttribute>(nameIndex, pool);
+    if (name == "InnerClasses")
+        return std::make_unique<InnerClassesAttribute>(nameIndex, pool);
+    return std::make_unique<GenericAttribute>(nameIndex, pool);
+}
+
+void readAttributes(std::uint16_t count, AttributeArray& into, const ConstantPoolArray* pool, int codeNesting)
+{
+    into.clear();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint16_t nameIndex = ClassInput::readU2();
+        into.push_back(createAttribute(nameIndex, pool, codeNesting));
+    }
+}
+
+void dumpAttributes(const AttributeArray& attributes)
+{
+    for (const auto& attribute : attributes)
+        attribute->dump();
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "attributes/AttributeInfo.h"
+
+class LocalVariableTableAttribute;
+
+struct ExceptionTableEntry {
+    std::uint16_t start_pc = 0;
+    std::uint16_t end_pc = 0;
+    std::uint16_t handler_pc = 0;
+    std::uint16_t catch_type = 0;
+
+    void read();
+    void print(int indent) const;
+    void dump() const;
+};
+
+// A method body: limits, bytecode, exception table and nested attributes.
+class CodeAttribute : public AttributeInfo {
+public:
+    CodeAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool, int codeNesting = 0);
+    void print(int indent) const override;
+    void dump() const override;
+
+    // Lists the instruction that starts at `bytes` (inside `code`, at offset
+    // `pc`) and returns the number of bytes it occupies. Leaves its last line
+    // unended. Never reads past the end of `code`.
+    std::uint32_t listInstruction(const std::uint8_t* bytes, std::uint32_t pc, int indent) const;
+    // The name of local variable `number` as used by the instruction at `pc`.
+    std::string localVariableName(std::uint16_t number, std::uint32_t pc) const;
+
+    const LocalVariableTableAttribute* localVariableTable = nullptr;
+    std::uint16_t max_stack = 0;
+    std::uint16_t max_locals = 0;
+    std::uint32_t code_length = 0;
+    std::vector<std::uint8_t> code;
+    std::uint16_t excep_length = 0;
+    std::vector<ExceptionTableEntry> exceptionTable;
+    std::uint16_t attributes_count = 0;
+    AttributeArray attributes;
+};

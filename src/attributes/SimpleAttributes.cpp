@@ -1,0 +1,83 @@
+#include "attributes/SimpleAttributes.h"
+
+#include "io/ClassInput.h"
+#include "io/ClassOutput.h"
+
+using CO = ClassOutput;
+
+ExceptionsAttribute::ExceptionsAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool)
+    : AttributeInfo(pool)
+{
+    attribute_name = nameIndex;
+    attribute_length = ClassInput::readU4();
+    number_of_exceptions = ClassInput::readU2();
+    for (std::uint32_t i = 0; i < number_of_exceptions; ++i)
+        exceptionIndexes.push_back(ClassInput::readU2());
+}
+
+void ExceptionsAttribute::print(int indent) const
+{
+    printHeader(indent, "// - Exceptions -");
+    printLabelHex16(indent, "number_of_exceptions", number_of_exceptions);
+    CO::newLine();
+    for (std::uint16_t index : exceptionIndexes) {
+        CO::padTo(26);
+        CO::printHex16(index);
+        CO::newLine();
+    }
+}
+
+void ExceptionsAttribute::dump() const
+{
+    dumpHeader();
+    CO::writeU2(number_of_exceptions);
+    for (std::uint16_t index : exceptionIndexes)
+        CO::writeU2(index);
+}
+
+SourceFileAttribute::SourceFileAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool)
+    : AttributeInfo(pool)
+{
+    attribute_name = nameIndex;
+    attribute_length = ClassInput::readU4();
+    source_file_index = ClassInput::readU2();
+}
+
+void SourceFileAttribute::print(int indent) const
+{
+    printHeader(indent, "// - SourceFile -");
+    printLabelHex16(indent, "source_file_index", source_file_index);
+    CO::padTo(44);
+    CO::printString("// ");
+    CO::printString(poolEntry(pool, source_file_index).getUtf8());
+    CO::newLine();
+}
+
+void SourceFileAttribute::dump() const
+{
+    dumpHeader();
+    CO::writeU2(source_file_index);
+}
+
+ConstantValueAttribute::ConstantValueAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool)
+    : AttributeInfo(pool)
+{
+    attribute_name = nameIndex;
+    attribute_length = ClassInput::readU4();
+    constant_value_index = ClassInput::readU2();
+}
+
+void ConstantValueAttribute::print(int indent) const
+{
+    printHeader(indent, "// - ConstantValue -");
+    printLabelHex16(indent, "constant_value_index", constant_value_index);
+    CO::padTo(44);
+    CO::printString(poolEntry(pool, constant_value_index).getVirtualConstant());
+    CO::newLine();
+}
+
+void ConstantValueAttribute::dump() const
+{
+    dumpHeader();
+    CO::writeU2(constant_value_index);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "attributes/AttributeInfo.h"
+
+// "Exceptions": the classes a method declares that it throws.
+class ExceptionsAttribute : public AttributeInfo {
+public:
+    ExceptionsAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool);
+    void print(int indent) const override;
+    void dump() const override;
+
+    std::uint16_t number_of_exceptions = 0;
+    std::vector<std::uint16_t> exceptionIndexes;
+};
+
+// "SourceFile": the name of the class's source file.
+class SourceFileAttribute : public AttributeInfo {
+public:
+    SourceFileAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool);
+    void print(int indent) const override;
+    void dump() const override;
+
+    std::uint16_t source_file_index = 0;
+};
+
+// "ConstantValue": the constant initial value of a field.
+class ConstantValueAttribute : public AttributeInfo {
+public:
+    ConstantValueAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool);
+    void print(int indent) const override;
+    void dump() const override;
+
+    std::uint16_t constant_value_index = 0;
+};

@@ -1,0 +1,315 @@
+// The instruction-by-instruction listing of a method's code.
+#include <string>
+
+#include "attributes/CodeAttribute.h"
+#include "attributes/TableAttributes.h"
+#include "bytecode/OpcodeTable.h"
+#include "driver/ListingOptions.h"
+#include "io/ClassOutput.h"
+#include "io/TextFormat.h"
+
+using CO = ClassOutput;
+
+namespace {
+// Scratch texts, reused so that listing an instruction allocates nothing.
+std::string hexText;
+std::string operandText;
+
+std::int32_t signed32(const std::uint8_t* p)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+                                     static_cast<std::uint32_t>(p[2]) << 8 | p[3]);
+}
+
+std::uint16_t unsigned16(const std::uint8_t* p)
+{
+    return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
+}
+
+// Operand bytes of the formats whose size is fixed.
+std::uint32_t operandSize(int format)
+{
+    switch (format) {
+    case Immediate8: case Immediate8Alt: case LocalIndex8: case ConstantIndex8: case ArrayType:
+        return 1;
+    case Immediate16: case Immediate16Alt: case LocalIndex16: case LocalIncrement: case FieldRef:
+    case MethodRef: case ClassRef: case ConstantIndex16: case Branch16:
+        return 2;
+    case Immediate24: case MultiNewArray:
+        return 3;
+    case Immediate32: case InterfaceMethodRef: case Branch32:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+const char* arrayTypeName(std::uint8_t code)
+{
+    static const char* const names[] = {"boolean", "char", "float", "double", "byte", "short", "int", "long"};
+    return code >= 4 && code <= 11 ? names[code - 4] : nullptr;
+}
+
+void appendHexBytes(std::string& out, const std::uint8_t* bytes, std::uint64_t count)
+{
+    for (std::uint64_t i = 0; i < count; ++i)
+        text::appendHex(out, bytes[i], 2);
+}
+
+void appendIndex(std::string& out, std::uint32_t value)
+{
+    out += "0x";
+    text::appendHex(out, value, 4);
+}
+
+void appendBranch(std::string& out, std::uint32_t pc, std::int64_t offset, bool braced)
+{
+    if (braced) {
+        if (offset >= 1) {
+            out += "$ + ";
+            text::appendSigned(out, offset - 1);
+        } else {
+            out += "$ - ";
+            text::appendSigned(out, 1 - offset);
+        }
+    } else {
+        appendIndex(out, static_cast<std::uint32_t>(pc + static_cast<std::uint64_t>(offset)));
+    }
+}
+
+// Writes the rest of an instruction line: hex text (flat), label, operand text.
+void writeLine(bool flat, const std::string& hex, const char* label, const std::string& operands)
+{
+    if (flat)
+        CO::printString(hex);
+    CO::padTo(26);
+    CO::printString(label);
+    CO::padTo(44);
+    CO::printString(operands);
+}
+
+// One entry of a switch table on a line of its own.
+void switchEntry(bool flat, int indent, const std::uint8_t* bytes, const char* label)
+{
+    CO::padTo(indent);
+    hexText.clear();
+    operandText.clear();
+    if (flat)
+        appendHexBytes(hexText, bytes, 4);
+    text::appendSignedPadded(operandText, signed32(bytes), 8);
+    writeLine(flat, hexText, label, operandText);
+    CO::newLine();
+}
+}
+
+std::string CodeAttribute::localVariableName(std::uint16_t number, std::uint32_t pc) const
+{
+    if (localVariableTable)
+        return localVariableTable->lookupName(number, pc);
+    std::string name = "LocalVar_";
+    text::appendUnsigned(name, number);
+    return name;
+}
+
+std::uint32_t CodeAttribute::listInstruction(const std::uint8_t* bytes, std::uint32_t pc, int indent) const
+{
+    const bool braced = listingOptions.braced;
+    const bool flat = !braced;
+    const std::uint64_t available = static_cast<std::uint64_t>(code_length) - pc;
+
+    if (flat)
+        CO::printRawHex32(pc);
+    CO::padTo(indent);
+
+    std::string& hex = hexText;
+    std::string& ops = operandText;
+    hex.clear();
+    ops.clear();
+
+    // An instruction that would reach past the code: one line with what is
+    // left of the code, and it consumes all of it.
+    auto cutOff = [&](const char* label) {
+        hex.clear();
+        if (flat)
+            appendHexBytes(hex, bytes, available);
+        writeLine(flat, hex, label, std::string(marker));
+        return static_cast<std::uint32_t>(available);
+    };
+
+    std::uint64_t used = 0;
+    std::uint32_t wideHigh = 0;
+    const OpcodeInfo* row = nullptr;
+    for (;;) {
+        std::uint8_t opcode = bytes[used++];
+        text::appendHex(hex, opcode, 2);
+        row = &opcodeTable[opcode];
+        if (row->format != WidePrefix)
+            break;
+        if (used >= available)
+            return cutOff("wide");
+        wideHigh = static_cast<std::uint32_t>(bytes[used]) * 256;
+        text::appendHex(hex, bytes[used++], 2);
+        ops += "WIDE:";
+        if (used >= available)
+            return cutOff("wide");
+    }
+    const char* label = row->mnemonic;
+    const int format = row->format;
+
+    if (format == TableSwitch || format == LookupSwitch) {
+        const bool table = format == TableSwitch;
+        const std::uint64_t padding = (4 - (static_cast<std::uint64_t>(pc) + 1) % 4) % 4;
+        const std::uint64_t headerEnd = used + padding + (table ? 12 : 8);
+        if (headerEnd > available)
+            return cutOff(label);
+        const std::uint8_t* values = bytes + used + padding;
+        std::uint64_t entries = 0;
+        if (table) {
+            std::int64_t low = signed32(values + 4), high = signed32(values + 8);
+            entries = high >= low ? static_cast<std::uint64_t>(high - low + 1) : 0;
+        } else {
+            std::int32_t npairs = signed32(values + 4);
+            entries = npairs > 0 ? static_cast<std::uint64_t>(npairs) * 2 : 0;
+        }
+        const std::uint64_t total = headerEnd + 4 * entries;
+        if (total > available)
+            return cutOff(label);
+
+        appendHexBytes(hex, bytes + used, padding);
+        writeLine(flat, hex, label, ops);
+        CO::newLine();
+        switchEntry(flat, indent, values, "// default");
+        if (table) {
+            switchEntry(flat, indent, values + 4, "// low");
+            switchEntry(flat, indent, values + 8, "// high");
+            for (std::uint64_t i = 0; i < entries; ++i) {
+                CO::newLine();
+                switchEntry(flat, indent, values + 12 + 4 * i, "// offset");
+            }
+        } else {
+            switchEntry(flat, indent, values + 4, "// no of pairs");
+            for (std::uint64_t i = 0; i < entries; i += 2) {
+                CO::newLine();
+                switchEntry(flat, indent, values + 8 + 4 * i, "// match");
+                switchEntry(flat, indent, values + 12 + 4 * i, "// offset");
+            }
+        }
+        hex.clear();
+        ops.clear();
+        writeLine(flat, hex, "", ops);
+        return static_cast<std::uint32_t>(total);
+    }
+
+    const std::uint32_t size = operandSize(format);
+    if (used + size > available)
+        return cutOff(label);
+    const std::uint8_t* b = bytes + used;
+    appendHexBytes(hex, b, size);
+    used += size;
+
+    switch (format) {
+    case NoOperandsAlt:
+    case NoOperands:
+        break;
+    case Immediate8:
+    case Immediate8Alt:
+        ops += "0x";
+        text::appendHex(ops, b[0], 2);
+        break;
+    case Immediate16:
+    case Immediate16Alt:
+    case Immediate24:
+    case Immediate32:
+        ops += "0x";
+        appendHexBytes(ops, b, size);
+        break;
+    case LocalIndex16:
+    case LocalIndex8: {
+        std::uint16_t number = static_cast<std::uint16_t>(format == LocalIndex16 ? unsigned16(b) : wideHigh + b[0]);
+        appendIndex(ops, number);
+        ops += "  // ";
+        ops += localVariableName(number, pc);
+        break;
+    }
+    case ImplicitLocal0:
+    case ImplicitLocal1:
+    case ImplicitLocal2:
+    case ImplicitLocal3:
+        ops += "  // ";
+        ops += localVariableName(static_cast<std::uint16_t>(format - ImplicitLocal0), pc);
+        break;
+    case LocalIncrement: {
+        std::uint16_t number = static_cast<std::uint16_t>(wideHigh + b[0]);
+        appendIndex(ops, number);
+        ops += " /*";
+        ops += localVariableName(number, pc);
+        ops += "*/,";
+        text::appendSigned(ops, static_cast<std::int8_t>(b[1]));
+        break;
+    }
+    case MultiNewArray:
+        ops += poolEntry(pool, unsigned16(b)).getClassName();
+        ops += " [";
+        text::appendUnsigned(ops, b[2]);
+        ops += "]";
+        break;
+    case FieldRef:
+    case MethodRef:
+    case InterfaceMethodRef: {
+        std::uint16_t index = unsigned16(b);
+        const ConstantPool& entry = poolEntry(pool, index);
+        std::string signature = entry.getSignature();
+        std::string name = entry.getName();
+        std::string className = entry.getClassName();
+        appendIndex(ops, index);
+        ops += format == InterfaceMethodRef ? "  // " : " // ";
+        ops += className;
+        ops += ".";
+        ops += name;
+        ops += "  Signature: ";
+        ops += signature;
+        if (format == InterfaceMethodRef) {
+            ops += ", nargs = ";
+            text::appendUnsigned(ops, b[2]);
+        }
+        break;
+    }
+    case ClassRef: {
+        std::uint16_t index = unsigned16(b);
+        appendIndex(ops, index);
+        ops += "  // ";
+        ops += poolEntry(pool, index).getClassName();
+        break;
+    }
+    case ConstantIndex8:
+    case ConstantIndex16: {
+        std::uint32_t index = format == ConstantIndex8 ? wideHigh + b[0] : unsigned16(b);
+        appendIndex(ops, index);
+        ops += "  // ";
+        ops += poolEntry(pool, index).getVirtualConstant();
+        break;
+    }
+    case Branch32:
+        appendBranch(ops, pc, signed32(b), braced);
+        break;
+    case Branch16:
+        appendBranch(ops, pc, static_cast<std::int16_t>(unsigned16(b)), braced);
+        break;
+    case ArrayType:
+        if (const char* name = arrayTypeName(b[0])) {
+            ops += name;
+        } else {
+            ops += "- unknown type- [";
+            text::appendUnsigned(ops, b[0]);
+            ops += "]";
+        }
+        break;
+    default:
+        ops += "unknown tag ";
+        text::appendSigned(ops, format);
+        break;
+    }
+
+    writeLine(flat, hex, label, ops);
+    return static_cast<std::uint32_t>(used);
+}

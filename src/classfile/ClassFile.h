@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "attributes/AttributeInfo.h"
+#include "classfile/MemberInfo.h"
+#include "constpool/ConstantPool.h"
+
+// One class file: header, constant pool, class indexes, interfaces, fields,
+// methods and class attributes. It owns every object of the model.
+class ClassFile {
+public:
+    void read();
+    void print() const;
+    void dump() const;
+
+    void readConstantPool();
+    void dumpConstantPool() const;
+    void printConstantPool() const;
+
+    std::uint32_t magic = 0;
+    std::uint16_t minor_version = 0;
+    std::uint16_t major_version = 0;
+    std::uint16_t constant_pool_size = 0;
+    ConstantPoolArray constant_pool;
+    std::uint16_t access_flags = 0;
+    std::uint16_t this_class = 0;
+    std::uint16_t super_class = 0;
+    std::uint16_t interfaces_count = 0;
+    std::vector<std::uint16_t> interfaces;
+    std::uint16_t fields_count = 0;
+    std::vector<std::unique_ptr<FieldInfo>> fields;
+    std::uint16_t methods_count = 0;
+    std::vector<std::unique_ptr<MethodInfo>> methods;
+    std::uint16_t attributes_count = 0;
+    AttributeArray attributes;
+};

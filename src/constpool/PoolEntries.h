@@ -1,0 +1,184 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "constpool/ConstantPool.h"
+
+// The bytes of a Utf8 or Unicode entry, kept exactly as read. Texts taken
+// from them end at their first 0 byte; the entry still writes back every byte.
+struct ConstantBytes {
+    std::uint16_t length = 0;
+    std::vector<std::uint8_t> bytes;
+    std::size_t textLength = 0;
+
+    void read();
+    void dump() const;
+    std::string_view text() const
+    {
+        return {reinterpret_cast<const char*>(bytes.data()), textLength};
+    }
+    void print(const char* keyword) const;
+};
+
+class ConstantUtf8 : public ConstantPool {
+public:
+    explicit ConstantUtf8(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = 1; }
+    void read() override { body.read(); }
+    void print() const override { body.print("utf8"); }
+    std::string getVirtualConstant(int depth = 0) const override;
+    std::string getUtf8(int depth = 0) const override;
+    void dump() const override;
+    std::string_view text() const { return body.text(); }
+
+    ConstantBytes body;
+};
+
+class ConstantUnicode : public ConstantPool {
+public:
+    explicit ConstantUnicode(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = 2; }
+    void read() override { body.read(); }
+    void print() const override { body.print("unicode"); }
+    std::string getVirtualConstant(int depth = 0) const override;
+    std::string getUnicode(int depth = 0) const override;
+    void dump() const override;
+
+    ConstantBytes body;
+};
+
+class ConstantInteger : public ConstantPool {
+public:
+    explicit ConstantInteger(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = 3; }
+    void read() override;
+    void print() const override;
+    std::string getVirtualConstant(int depth = 0) const override;
+    std::string getInteger(int depth = 0) const override;
+    void dump() const override;
+
+    std::int32_t value = 0;
+};
+
+class ConstantFloat : public ConstantPool {
+public:
+    explicit ConstantFloat(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = 4; }
+    void read() override;
+    void print() const override;
+    std::string getVirtualConstant(int depth = 0) const override;
+    std::string getFloat(int depth = 0) const override;
+    void dump() const override;
+
+    std::uint32_t bits = 0;
+};
+
+class ConstantLong : public ConstantPool {
+public:
+    explicit ConstantLong(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = 5; }
+    void read() override;
+    void print() const override;
+    std::string getVirtualConstant(int depth = 0) const override;
+    std::string getLong(int depth = 0) const override;
+    void dump() const override;
+
+    std::uint32_t high_bytes = 0;
+    std::uint32_t low_bytes = 0;
+};
+
+class ConstantDouble : public ConstantPool {
+public:
+    explicit ConstantDouble(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = 6; }
+    void read() override;
+    void print() const override;
+    std::string getVirtualConstant(int depth = 0) const override;
+    std::string getDouble(int depth = 0) const override;
+    void dump() const override;
+
+    std::uint32_t high_bytes = 0;
+    std::uint32_t low_bytes = 0;
+};
+
+class ConstantClass : public ConstantPool {
+public:
+    explicit ConstantClass(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = 7; }
+    void read() override;
+    void print() const override;
+    std::string getVirtualConstant(int depth = 0) const override;
+    std::string getClassName(int depth = 0) const override;
+    void dump() const override;
+
+    std::uint16_t name_index = 0;
+};
+
+class ConstantString : public ConstantPool {
+public:
+    explicit ConstantString(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = 8; }
+    void read() override;
+    void print() const override;
+    std::string getVirtualConstant(int depth = 0) const override;
+    std::string getString(int depth = 0) const override;
+    void dump() const override;
+
+    std::uint16_t string_index = 0;
+};
+
+// The shared base of the three member references.
+class ConstantRef : public ConstantPool {
+public:
+    void read() override;
+    std::string getClassName(int depth = 0) const override;
+    std::string getName(int depth = 0) const override;
+    std::string getSignature(int depth = 0) const override;
+    void dump() const override;
+
+    std::uint16_t class_index = 0;
+    std::uint16_t name_and_type_index = 0;
+
+protected:
+    ConstantRef(const ConstantPoolArray* pool, int refTag) : ConstantPool(pool) { tag = refTag; }
+    void printRef(const char* keyword) const;
+    // "<prefix>: class.name", the class asked before the name.
+    std::string describe(const char* prefix, int depth) const;
+};
+
+class ConstantFieldRef : public ConstantRef {
+public:
+    explicit ConstantFieldRef(const ConstantPoolArray* pool) : ConstantRef(pool, 9) {}
+    void print() const override { printRef("fieldref"); }
+    std::string getVirtualConstant(int depth = 0) const override { return describe("FieldRef: ", depth); }
+};
+
+class ConstantMethodRef : public ConstantRef {
+public:
+    explicit ConstantMethodRef(const ConstantPoolArray* pool) : ConstantRef(pool, 10) {}
+    void print() const override { printRef("methodref"); }
+    std::string getVirtualConstant(int depth = 0) const override { return describe("MethodRef: ", depth); }
+};
+
+class ConstantInterfaceMethodRef : public ConstantRef {
+public:
+    explicit ConstantInterfaceMethodRef(const ConstantPoolArray* pool) : ConstantRef(pool, 11) {}
+    void print() const override { printRef("interfacemethodref"); }
+    std::string getVirtualConstant(int depth = 0) const override
+    {
+        return describe("InterfaceMethodRef: ", depth);
+    }
+};
+
+class ConstantNameAndType : public ConstantPool {
+public:
+    explicit ConstantNameAndType(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = 12; }
+    void read() override;
+    void print() const override;
+    std::string getVirtualConstant(int depth = 0) const override;
+    std::string getName(int depth = 0) const override;
+    std::string getSignature(int depth = 0) const override;
+    void dump() const override;
+
+    std::uint16_t name_index = 0;
+    std::uint16_t signature_index = 0;
+};
+
+// The entry class for a tag byte of 0 to 12; null for any other byte.
+std::unique_ptr<ConstantPool> createConstant(std::uint8_t tagByte, const ConstantPoolArray* pool);

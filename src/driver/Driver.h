@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+class OutputStream;
+
+// The whole program: banner, command line, files, phases, end test.
+// Returns the exit status.
+int runTumbex(int argc, const char* const argv[]);
+
+// Runs the parse, print and generate-code phases and the end test on the
+// installed input and outputs, reporting failures on the console. Returns
+// the exit status. `listingName` names the listing in write-error messages.
+int runPhases(OutputStream& listing, OutputStream& code, const std::string& listingName);
+
+// Sets all process-wide state back to its start-up values.
+void resetProcessState();
+
+// One run over bytes in memory, with the listing, the console and the code
+// file kept apart in memory (as with a named listing file, without its box).
+struct MemoryRun {
+    int status = 0;
+    std::string listing;
+    std::string console;
+    std::string code;
+};
+MemoryRun runInMemory(std::span<const std::uint8_t> input, bool braced);

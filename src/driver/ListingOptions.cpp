@@ -1,0 +1,3 @@
+#include "driver/ListingOptions.h"
+
+ListingOptions listingOptions;

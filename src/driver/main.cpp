@@ -1,0 +1,6 @@
+#include "driver/Driver.h"
+
+int main(int argc, char* argv[])
+{
+    return runTumbex(argc, argv);
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+// The process-wide reader over the input class file: the only way the model
+// reads. Values are big-endian. The first read that meets the end of the
+// input raises "reached EOF"; no byte is ever invented.
+class ClassInput {
+public:
+    ClassInput() { setFile(nullptr); }
+    // `size` is the file's size when it is known (a regular file); it lets a
+    // run of bytes that the rest of the input cannot hold fail at once.
+    explicit ClassInput(std::FILE* file, std::optional<std::uint64_t> size = {}) { setFile(file, size); }
+
+    static void setFile(std::FILE* file, std::optional<std::uint64_t> size = {});
+    static void setMemory(const std::uint8_t* data, std::size_t size);
+    static void reset() { setFile(nullptr); }
+
+    static std::uint8_t readU1()
+    {
+        if (pos_ < end_) {
+            ++bytesRead_;
+            return buffer_[pos_++];
+        }
+        return readU1Slow();
+    }
+    static std::uint16_t readU2()
+    {
+        std::uint16_t high = readU1();
+        return static_cast<std::uint16_t>(high << 8 | readU1());
+    }
+    static std::uint32_t readU4()
+    {
+        std::uint32_t high = readU2();
+        return high << 16 | readU2();
+    }
+    // Reads `count` bytes into `out` (replacing its contents). Memory grows
+    // only with the bytes really read.
+    static void readBytes(std::uint32_t count, std::vector<std::uint8_t>& out);
+
+    // True when the input holds no further byte; consumes one byte if there is.
+    static bool atEnd();
+    static std::uint32_t bytesRead() { return bytesRead_; }
+
+private:
+    static std::uint8_t readU1Slow();
+    static bool refill();
+
+    static inline std::FILE* inputFile_ = nullptr;
+    static inline const std::uint8_t* buffer_ = nullptr;
+    static inline std::size_t pos_ = 0;
+    static inline std::size_t end_ = 0;
+    static inline bool endReached_ = false;
+    static inline std::uint32_t bytesRead_ = 0;
+    static inline std::optional<std::uint64_t> remainingInFile_;
+    static inline std::vector<std::uint8_t> chunk_;
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+class OutputStream;
+
+// The process-wide writer. Text side: the listing and its current column,
+// through which names, values and comments are placed at fixed columns.
+// Code side: big-endian values written back to the code file.
+class ClassOutput {
+public:
+    ClassOutput() { setListing(nullptr); setCode(nullptr); column_ = 0; }
+    explicit ClassOutput(OutputStream* listing) { setListing(listing); setCode(nullptr); column_ = 0; }
+
+    static void setListing(OutputStream* listing);
+    static void setCode(OutputStream* code);
+    static void reset() { setListing(nullptr); setCode(nullptr); column_ = 0; }
+
+    // Text side. Each adds the characters it writes to the column.
+    static void printString(std::string_view text);
+    static void printDec8(std::uint8_t value);
+    static void printDec16(std::uint16_t value);
+    static void printDec32(std::uint32_t value);   // as signed
+    static void printHex8(std::uint8_t value);      // 0x%02X
+    static void printHex16(std::uint16_t value);    // 0x%04X
+    static void printHex32(std::uint32_t value);    // 0x%08X
+    static void printRawHex8(std::uint8_t value);   // %02X
+    static void printRawHex16(std::uint16_t value); // %04X
+    static void printRawHex32(std::uint32_t value); // %08X
+    static void printHex64(std::uint32_t high, std::uint32_t low);
+    static void printFloat(std::uint32_t bits);
+    static void printDouble(std::uint32_t high, std::uint32_t low);
+    // Spaces up to the target column, and always at least one.
+    static void padTo(int target);
+    static void newLine();
+    static std::int64_t column() { return column_; }
+
+    // Code side.
+    static void writeU1(std::uint32_t value);
+    static void writeU2(std::uint32_t value);
+    static void writeU4(std::uint32_t value);
+    static void writeBytes(const std::vector<std::uint8_t>& bytes);
+
+private:
+    static void printHexDigits(std::uint64_t value, int digits, bool prefix);
+    static inline OutputStream* listingFile_ = nullptr;
+    static inline OutputStream* codeFile_ = nullptr;
+    static inline std::int64_t column_ = 0;
+};
+
+double floatFromBits(std::uint32_t bits);
+double doubleFromBits(std::uint32_t high, std::uint32_t low);

@@ -1,0 +1,80 @@
+#include "io/OutputStream.h"
+
+#include <algorithm>
+
+OutputStream::OutputStream() : buffer_(new char[capacity]) {}
+
+OutputStream::OutputStream(std::FILE* file, bool closeAtEnd)
+    : buffer_(new char[capacity]), file_(file), closeAtEnd_(closeAtEnd)
+{
+}
+
+OutputStream::OutputStream(std::string* memory) : buffer_(new char[capacity]), memory_(memory) {}
+
+OutputStream::~OutputStream()
+{
+    close();
+}
+
+void OutputStream::deliver(const char* data, std::size_t size)
+{
+    if (size == 0)
+        return;
+    if (memory_) {
+        memory_->append(data, size);
+    } else if (file_) {
+        if (!failed_ && std::fwrite(data, 1, size, file_) != size)
+            failed_ = true;
+    }
+}
+
+void OutputStream::drain()
+{
+    deliver(buffer_.get(), used_);
+    used_ = 0;
+}
+
+void OutputStream::writeSlow(const char* data, std::size_t size)
+{
+    drain();
+    if (size >= capacity) {
+        deliver(data, size);
+        return;
+    }
+    std::memcpy(buffer_.get(), data, size);
+    used_ = size;
+}
+
+void OutputStream::putSpaces(std::size_t count)
+{
+    static const char spaces[64] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                    ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                    ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                    ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                    ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    while (count > 0) {
+        std::size_t chunk = std::min(count, sizeof spaces);
+        write(spaces, chunk);
+        count -= chunk;
+    }
+}
+
+bool OutputStream::flush()
+{
+    drain();
+    if (file_ && !failed_ && std::fflush(file_) != 0)
+        failed_ = true;
+    return !failed_;
+}
+
+bool OutputStream::close()
+{
+    bool ok = flush();
+    if (file_ && closeAtEnd_) {
+        if (std::fclose(file_) != 0)
+            ok = false;
+        failed_ = failed_ || !ok;
+        file_ = nullptr;
+    }
+    return ok;
+}

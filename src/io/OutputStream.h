@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// A buffered byte sink over a file, a string in memory, or nothing at all.
+// Writing appends to a large buffer; the target sees one call per buffer.
+// A failed write is remembered, so that flush() and close() can report it.
+class OutputStream {
+public:
+    OutputStream();                                   // discards everything
+    OutputStream(std::FILE* file, bool closeAtEnd);   // writes to a file
+    explicit OutputStream(std::string* memory);       // appends to a string
+    ~OutputStream();
+    OutputStream(const OutputStream&) = delete;
+    OutputStream& operator=(const OutputStream&) = delete;
+
+    void write(const char* data, std::size_t size)
+    {
+        if (size == 0)
+            return;
+        if (size <= capacity - used_) {
+            std::memcpy(buffer_.get() + used_, data, size);
+            used_ += size;
+        } else {
+            writeSlow(data, size);
+        }
+    }
+    void write(std::string_view text) { write(text.data(), text.size()); }
+    void put(char c)
+    {
+        if (used_ == capacity)
+            drain();
+        buffer_[used_++] = c;
+    }
+    void putSpaces(std::size_t count);
+
+    bool flush();   // false when any write so far has failed
+    bool close();   // flushes and closes the file; false on any failure
+    bool failed() const { return failed_; }
+
+private:
+    static constexpr std::size_t capacity = 1 << 16;
+    void writeSlow(const char* data, std::size_t size);
+    void drain();
+    void deliver(const char* data, std::size_t size);
+
+    std::unique_ptr<char[]> buffer_;
+    std::size_t used_ = 0;
+    std::FILE* file_ = nullptr;
+    std::string* memory_ = nullptr;
+    bool closeAtEnd_ = false;
+    bool failed_ = false;
+};
