@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Assembles class-file bytes for tests, big-endian, in the order written.
+// Every call appends; pool helpers write the tag byte and the entry body.
+class ClassBuilder {
+public:
+    ClassBuilder& u1(std::uint32_t v) { bytes_.push_back(static_cast<std::uint8_t>(v)); return *this; }
+    ClassBuilder& u2(std::uint32_t v) { return u1(v >> 8).u1(v); }
+    ClassBuilder& u4(std::uint32_t v) { return u2(v >> 16).u2(v); }
+    ClassBuilder& raw(std::initializer_list<std::uint8_t> list)
+    {
+        bytes_.insert(bytes_.end(), list);
+        return *this;
+    }
+    ClassBuilder& raw(const std::vector<std::uint8_t>& more)
+    {
+        bytes_.insert(bytes_.end(), more.begin(), more.end());
+        return *this;
+    }
+    ClassBuilder& text(std::string_view s)
+    {
+        bytes_.insert(bytes_.end(), s.begin(), s.end());
+        return *this;
+    }
+
+    // magic, minor 3, major 45, and the pool count.
+    ClassBuilder& header(std::uint16_t poolCount) { return u4(0xCAFEBABE).u2(3).u2(45).u2(poolCount); }
+
+    ClassBuilder& utf8(std::string_view s) { return u1(1).u2(static_cast<std::uint32_t>(s.size())).text(s); }
+    ClassBuilder& unicode(std::string_view s) { return u1(2).u2(static_cast<std::uint32_t>(s.size())).text(s); }
+    ClassBuilder& integer(std::uint32_t v) { return u1(3).u4(v); }
+    ClassBuilder& floatBits(std::uint32_t v) { return u1(4).u4(v); }
+    ClassBuilder& longValue(std::uint32_t high, std::uint32_t low) { return u1(5).u4(high).u4(low); }
+    ClassBuilder& doubleBits(std::uint32_t high, std::uint32_t low) { return u1(6).u4(high).u4(low); }
+    ClassBuilder& classRef(std::uint16_t name) { return u1(7).u2(name); }
+    ClassBuilder& string(std::uint16_t utf8) { return u1(8).u2(utf8); }
+    ClassBuilder& fieldRef(std::uint16_t cls, std::uint16_t nat) { return u1(9).u2(cls).u2(nat); }
+    ClassBuilder& methodRef(std::uint16_t cls, std::uint16_t nat) { return u1(10).u2(cls).u2(nat); }
+    ClassBuilder& interfaceMethodRef(std::uint16_t cls, std::uint16_t nat) { return u1(11).u2(cls).u2(nat); }
+    ClassBuilder& nameAndType(std::uint16_t name, std::uint16_t sig) { return u1(12).u2(name).u2(sig); }
+
+    // access flags, this_class, super_class.
+    ClassBuilder& classInfo(std::uint16_t flags, std::uint16_t thisClass, std::uint16_t superClass)
+    {
+        return u2(flags).u2(thisClass).u2(superClass);
+    }
+    // A member record head: flags, name, signature, attribute count.
+    ClassBuilder& member(std::uint16_t flags, std::uint16_t name, std::uint16_t sig, std::uint16_t attributes)
+    {
+        return u2(flags).u2(name).u2(sig).u2(attributes);
+    }
+    // A raw attribute: name index, length, body.
+    ClassBuilder& attribute(std::uint16_t name, const std::vector<std::uint8_t>& body)
+    {
+        return u2(name).u4(static_cast<std::uint32_t>(body.size())).raw(body);
+    }
+    // A Code attribute with no exception entries and no nested attributes.
+    ClassBuilder& code(std::uint16_t name, const std::vector<std::uint8_t>& bytecode, std::uint16_t maxStack = 2,
+                       std::uint16_t maxLocals = 2)
+    {
+        return u2(name)
+            .u4(static_cast<std::uint32_t>(12 + bytecode.size()))
+            .u2(maxStack)
+            .u2(maxLocals)
+            .u4(static_cast<std::uint32_t>(bytecode.size()))
+            .raw(bytecode)
+            .u2(0)
+            .u2(0);
+    }
+
+    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+    std::size_t size() const { return bytes_.size(); }
+    // The bytes cut to their first `count`.
+    std::vector<std::uint8_t> prefix(std::size_t count) const
+    {
+        return {bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(std::min(count, bytes_.size()))};
+    }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+};
+
+// The smallest class: a pool count of 1 and every other count 0 (24 bytes).
+inline ClassBuilder emptyClass()
+{
+    ClassBuilder b;
+    b.header(1).classInfo(0, 0, 0).u2(0).u2(0).u2(0).u2(0);
+    return b;
+}
