@@ -80,6 +80,16 @@ void bracedTail()
     CO::newLine();
 }
 
+// The end of an array block: "}" (braced) or an empty line (flat), then an empty line.
+void blockTail(bool braced)
+{
+    if (braced)
+        bracedTail();
+    else
+        CO::newLine();
+    CO::newLine();
+}
+
 void flatCount(const char* label, std::uint16_t count)
 {
     labelValue(label);
@@ -230,16 +240,13 @@ void ClassFile::print() const
         CO::padTo(6);
         CO::printString("{");
         CO::newLine();
-        printConstantPool();
-        bracedTail();
     } else {
         labelValue("constant_pool_size");
         CO::printDec16(constant_pool_size);
         CO::newLine();
-        printConstantPool();
-        CO::newLine();
     }
-    CO::newLine();
+    printConstantPool();
+    blockTail(braced);
 
     separator();
     labelValue("access_flags");
@@ -277,11 +284,7 @@ void ClassFile::print() const
         CO::printString(poolEntry(&constant_pool, interfaces[i]).getVirtualConstant());
         CO::newLine();
     }
-    if (braced)
-        bracedTail();
-    else
-        CO::newLine();
-    CO::newLine();
+    blockTail(braced);
 
     auto records = [&](const char* head, const char* countLabel, std::uint16_t count, const auto& list,
                        int flatGap, int bracedGap) {
@@ -304,11 +307,7 @@ void ClassFile::print() const
             for (int gap = braced ? bracedGap : flatGap; gap > 0; --gap)
                 CO::newLine();
         }
-        if (braced)
-            bracedTail();
-        else
-            CO::newLine();
-        CO::newLine();
+        blockTail(braced);
     };
 
     framedTitle("Fields");
