@@ -1,0 +1,356 @@
+// End-to-end runs of the real Tumbex binary: console bytes, the listing
+// file, "Plim.plim" and the exit status, each run in a fresh directory.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "driver/Driver.h"
+#include "support/ClassBuilder.h"
+#include "support/Files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The notice line lives in the driver; the tests read it from there so
+// that the text is written down in one place only.
+std::string driverNotice()
+{
+    std::ifstream source(std::string(TUMBEX_SOURCE_DIR) + "/src/driver/Driver.cpp");
+    std::string text{std::istreambuf_iterator<char>(source), std::istreambuf_iterator<char>()};
+    const std::string key = "notice = \"";
+    std::size_t start = text.find(key);
+    if (start == std::string::npos)
+        return {};
+    start += key.size();
+    return text.substr(start, text.find('"', start) - start);
+}
+
+std::string banner()
+{
+    return "\tTumbex - Classfile Reader V1.10\n\t" + driverNotice() + "\n\n";
+}
+
+std::string boxLine(const std::string& text)
+{
+    std::string line = "//        " + text;
+    line.resize(72, ' ');
+    return line + "//\n";
+}
+
+std::string headerBox()
+{
+    const std::string rule = std::string(74, '/') + "\n";
+    return rule + boxLine("Tumbex - Classfile Reader V1.00") + boxLine(driverNotice()) + rule;
+}
+
+const std::string usage = "Usage: Tumbex infile {outfile}\n";
+const std::string endLine = "/* --- END --- */";
+const std::string parseEof = "Error while parsing: reached EOF";
+
+struct Result {
+    int status = -1;
+    std::string out;   // everything the binary wrote to standard output
+};
+
+// A fresh directory per test: the binary runs in cwd/, its standard output
+// is caught in a file beside it, so cwd/ holds only what the run created.
+class TumbexRun : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "tumbex-cli-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        cwd = root / "cwd";
+        fs::create_directory(cwd);
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    // Runs Tumbex in cwd/ with the arguments; standard output goes to
+    // `stdoutPath` when given, else to a capture file that is read back.
+    Result run(const std::vector<std::string>& args, const std::string& stdoutPath = {})
+    {
+        const std::string capture = stdoutPath.empty() ? (root / "stdout").string() : stdoutPath;
+        std::vector<char*> argv{const_cast<char*>(TUMBEX_BINARY)};
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+
+        std::fflush(nullptr);
+        pid_t child = fork();
+        if (child == 0) {
+            int fd = open(capture.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0 || chdir(cwd.c_str()) != 0)
+                _exit(126);
+            execv(TUMBEX_BINARY, argv.data());
+            _exit(127);
+        }
+        Result result;
+        int waitStatus = 0;
+        if (child > 0 && waitpid(child, &waitStatus, 0) == child && WIFEXITED(waitStatus))
+            result.status = WEXITSTATUS(waitStatus);
+        if (stdoutPath.empty())
+            result.out = file(root / "stdout");
+        return result;
+    }
+
+    void put(const std::string& name, const std::vector<std::uint8_t>& bytes)
+    {
+        std::ofstream(cwd / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                          static_cast<std::streamsize>(bytes.size()));
+    }
+    static std::string file(const fs::path& path) { return bytesAsString(readFileBytes(path.string())); }
+    std::string code() const { return file(cwd / "Plim.plim"); }
+    bool exists(const std::string& name) const { return fs::exists(fs::symlink_status(cwd / name)); }
+
+    fs::path root;
+    fs::path cwd;
+};
+
+std::vector<std::uint8_t> sample() { return readFileBytes(samplePath("Sample.class")); }
+
+// The listing the program gives for these bytes, without the header box.
+std::string listingOf(const std::vector<std::uint8_t>& bytes, bool braced)
+{
+    return runInMemory(bytes, braced).listing;
+}
+
+// One method with a Code attribute; pool: 1 "m", 2 "()V", 3 "Code".
+ClassBuilder classWithMethod()
+{
+    ClassBuilder b;
+    b.header(4).utf8("m").utf8("()V").utf8("Code").classInfo(0, 0, 0).u2(0).u2(0);
+    b.u2(1).member(0x0009, 1, 2, 1).code(3, {0xB1}).u2(0);
+    return b;
+}
+
+}
+
+TEST(CliExpectations, NoticeFitsTheHeaderBox)
+{
+    std::string notice = driverNotice();
+    ASSERT_FALSE(notice.empty());
+    EXPECT_LE(notice.size(), 62u);   // columns 10 to 71
+    std::string box = headerBox();
+    for (std::size_t line = 0; line < 4; ++line)
+        EXPECT_EQ(box.substr(line * 75, 75).find('\n'), 74u);
+}
+
+TEST_F(TumbexRun, UsageWhenTheInputNameIsMissing)
+{
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"-"}, {"-x"}, {"-Sample.class"}}) {
+        std::string shown = args.empty() ? "(none)" : args[0];
+        Result r = run(args);
+        EXPECT_EQ(r.out, banner() + usage) << shown;
+        EXPECT_EQ(r.status, 1) << shown;
+        EXPECT_FALSE(exists("Plim.plim")) << shown;
+    }
+}
+
+TEST_F(TumbexRun, OpenFailuresNameTheFile)
+{
+    put("in.class", sample());
+    struct Case {
+        std::vector<std::string> args;
+        std::string console;
+    };
+    const std::vector<Case> cases = {
+        {{"missing.class"}, "Cannot open missing.class as input\n"},
+        {{"-x", "missing.class", "out.txt"}, "Cannot open missing.class as input\n"},
+        {{""}, "Cannot open  as input\n"},
+        {{"in.class", "nodir/out.txt"}, "Cannot open nodir/out.txt as output\n"},
+    };
+    for (const Case& c : cases) {
+        Result r = run(c.args);
+        EXPECT_EQ(r.out, banner() + c.console) << c.console;
+        EXPECT_EQ(r.status, 1) << c.console;
+        EXPECT_FALSE(exists("Plim.plim")) << c.console;
+        EXPECT_FALSE(exists("out.txt")) << c.console;
+    }
+}
+
+TEST_F(TumbexRun, StylesAndListingTargets)
+{
+    const std::vector<std::uint8_t> input = sample();
+    put("in.class", input);
+    struct Case {
+        std::vector<std::string> args;
+        bool braced;
+        std::string listingFile;   // empty: the listing goes to standard output
+    };
+    const std::vector<Case> cases = {
+        {{"in.class"}, true, ""},
+        {{"-x", "in.class"}, false, ""},
+        {{"-", "in.class", "out.txt"}, false, "out.txt"},
+        {{"in.class", "out.txt", "extra.txt"}, true, "out.txt"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(cwd / "Plim.plim");
+        fs::remove(cwd / "out.txt");
+        Result r = run(c.args);
+        std::string listing = listingOf(input, c.braced);
+        ASSERT_TRUE(listing.ends_with("\n" + endLine));
+        if (c.listingFile.empty()) {
+            EXPECT_EQ(r.out, banner() + listing) << c.args[0];
+            EXPECT_FALSE(exists("out.txt"));
+        } else {
+            EXPECT_EQ(r.out, banner()) << c.args[0];
+            EXPECT_EQ(file(cwd / c.listingFile), headerBox() + listing) << c.args[0];
+        }
+        EXPECT_EQ(code(), bytesAsString(input)) << c.args[0];
+        EXPECT_EQ(r.status, 0) << c.args[0];
+        EXPECT_FALSE(exists("extra.txt"));
+    }
+}
+
+TEST_F(TumbexRun, InputFaultsToANamedListing)
+{
+    const std::vector<std::uint8_t> complete = sample();
+    std::vector<std::uint8_t> trailing = complete;
+    trailing.insert(trailing.end(), {0x00, 0x01, 0x02});
+    const std::string fullListing = listingOf(complete, true);
+    const std::string withoutEnd = fullListing.substr(0, fullListing.size() - endLine.size());
+    ClassBuilder method = classWithMethod();
+    ClassBuilder illegal;
+    illegal.header(3).utf8("a").u1(13).u2(0);
+
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> input;
+        std::string console;
+        int status;
+        std::string listing;   // after the header box
+        std::string code;
+    };
+    const std::vector<Case> cases = {
+        {"complete", complete, "", 0, fullListing, bytesAsString(complete)},
+        {"trailing bytes", trailing, "Error: full file not read\n", 1, withoutEnd, bytesAsString(complete)},
+        {"complete with a method", method.bytes(), "", 0, listingOf(method.bytes(), true),
+         bytesAsString(method.bytes())},
+        {"cut inside the methods", method.prefix(method.size() - 5), parseEof, 1, "", ""},
+        {"cut where a pool tag is due", ClassBuilder().header(3).utf8("a").bytes(), parseEof, 1, "", ""},
+        {"cut inside a Utf8 body", ClassBuilder().header(2).u1(1).u2(5).text("ab").bytes(), parseEof, 1, "", ""},
+        {"cut in the magic number", {0xCA, 0xFE}, parseEof, 1, "", ""},
+        {"empty", {}, parseEof, 1, "", ""},
+        {"illegal tag", illegal.bytes(), "ClassFile::readConstantPool - illegal case\naddress f - tag d - index 2\n", 1,
+         "", ""},
+    };
+    for (const Case& c : cases) {
+        put("in.class", c.input);
+        Result r = run({"in.class", "out.txt"});
+        EXPECT_EQ(r.out, banner() + c.console) << c.what;
+        EXPECT_EQ(r.status, c.status) << c.what;
+        EXPECT_EQ(file(cwd / "out.txt"), headerBox() + c.listing) << c.what;
+        EXPECT_EQ(code(), c.code) << c.what;
+    }
+}
+
+TEST_F(TumbexRun, ParseFailureOnStandardOutputListsNothing)
+{
+    // A directory opens, and its read error is the end of the input.
+    Result r = run({"."});
+    EXPECT_EQ(r.out, banner() + parseEof);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(code(), "");
+}
+
+TEST_F(TumbexRun, LookupReportSitsInTheListingWhereItWasMade)
+{
+    // One interface with index 0: listing it looks up the empty slot 0.
+    ClassBuilder b;
+    b.header(1).classInfo(0, 0, 0).u2(1).u2(0).u2(0).u2(0).u2(0);
+    put("in.class", b.bytes());
+    const std::string report =
+        "ConstantPool - illegal impl (or obfuscated code) - looking for getVirtualConstant in empty ConstantPool "
+        "entry\naddress - 1a\nSearch for '? <--' in output to find location\n\n";
+
+    Result named = run({"in.class", "out.txt"});
+    EXPECT_EQ(named.out, banner() + report);
+    std::string listing = file(cwd / "out.txt").substr(headerBox().size());
+    std::size_t marker = listing.find("? <--");
+    ASSERT_NE(marker, std::string::npos);
+
+    Result shared = run({"in.class"});
+    EXPECT_EQ(shared.out, banner() + listing.substr(0, marker) + report + listing.substr(marker));
+    EXPECT_EQ(shared.status, 0);
+}
+
+TEST_F(TumbexRun, WriteErrorsFailTheRun)
+{
+    put("in.class", sample());
+
+    Result toFullListing = run({"in.class", "/dev/full"});
+    EXPECT_EQ(toFullListing.out, banner() + "Error while printing: cannot write /dev/full");
+    EXPECT_EQ(toFullListing.status, 1);
+    EXPECT_EQ(code(), "");
+
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"in.class"}, {"-x", "in.class"}}) {
+        fs::remove(cwd / "Plim.plim");
+        EXPECT_EQ(run(args, "/dev/full").status, 1) << args[0];
+        EXPECT_EQ(code(), "") << args[0];
+    }
+
+    fs::remove(cwd / "Plim.plim");
+    fs::create_symlink("/dev/full", cwd / "Plim.plim");
+    Result toFullCode = run({"in.class", "out.txt"});
+    EXPECT_EQ(toFullCode.out, banner() + "Error while generating code: cannot write Plim.plim");
+    EXPECT_EQ(toFullCode.status, 1);
+    std::string fullListing = listingOf(sample(), true);
+    EXPECT_EQ(file(cwd / "out.txt"), headerBox() + fullListing.substr(0, fullListing.size() - endLine.size()));
+}
+
+TEST_F(TumbexRun, OutputThatIsTheInputIsRefused)
+{
+    const std::vector<std::uint8_t> input = sample();
+    struct Case {
+        const char* what;
+        std::string inputName;
+        std::vector<std::string> args;
+        std::string refused;
+        const char* link;   // made as this link to the input before the run
+        bool symbolic;
+    };
+    const std::vector<Case> cases = {
+        {"input named Plim.plim", "Plim.plim", {"Plim.plim"}, "Plim.plim", nullptr, false},
+        {"input named Plim.plim, listing named", "Plim.plim", {"Plim.plim", "out.txt"}, "Plim.plim", nullptr, false},
+        {"Plim.plim a link to the input", "in.class", {"in.class"}, "Plim.plim", "Plim.plim", true},
+        {"listing is the input", "in.class", {"in.class", "in.class"}, "in.class", nullptr, false},
+        {"listing a symbolic link to the input", "in.class", {"in.class", "soft.txt"}, "soft.txt", "soft.txt", true},
+        {"listing a hard link to the input", "in.class", {"-x", "in.class", "hard.txt"}, "hard.txt", "hard.txt",
+         false},
+    };
+    for (const Case& c : cases) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(cwd))
+            fs::remove(entry.path());
+        put(c.inputName, input);
+        if (c.link && c.symbolic)
+            fs::create_symlink(c.inputName, cwd / c.link);
+        else if (c.link)
+            fs::create_hard_link(cwd / c.inputName, cwd / c.link);
+
+        Result r = run(c.args);
+        EXPECT_EQ(r.out, banner() + "Cannot open " + c.refused + " as output\n") << c.what;
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_EQ(file(cwd / c.inputName), bytesAsString(input)) << c.what;
+        if (c.refused != "Plim.plim") {
+            EXPECT_FALSE(exists("Plim.plim")) << c.what;
+        }
+        // The listing opens before the code file, so it keeps its box.
+        if (c.args.back() == "out.txt") {
+            EXPECT_EQ(file(cwd / "out.txt"), headerBox()) << c.what;
+        }
+    }
+}
