@@ -1,0 +1,73 @@
+# Installs the man page and describes the Debian package that `cpack -G DEB`
+# builds from the install tree.
+
+set(TUMBEX_MAN_PAGE ${CMAKE_CURRENT_SOURCE_DIR}/man/Tumbex.1)
+set(TUMBEX_MAN_DIR ${CMAKE_INSTALL_MANDIR}/man1)
+
+# Debian ships man pages gzipped; -n leaves name and time out of the gzip
+# header so the package is the same from one build to the next.
+find_program(TUMBEX_GZIP gzip)
+if(TUMBEX_GZIP)
+  set(manBuildDir ${CMAKE_CURRENT_BINARY_DIR}/man)
+  add_custom_command(
+    OUTPUT ${manBuildDir}/Tumbex.1.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${manBuildDir}
+    COMMAND ${CMAKE_COMMAND} -E copy ${TUMBEX_MAN_PAGE} ${manBuildDir}/Tumbex.1
+    COMMAND ${TUMBEX_GZIP} -9 -n -f ${manBuildDir}/Tumbex.1
+    DEPENDS ${TUMBEX_MAN_PAGE}
+    COMMENT "Compressing the man page"
+    VERBATIM)
+  add_custom_target(tumbex_man ALL DEPENDS ${manBuildDir}/Tumbex.1.gz)
+  install(FILES ${manBuildDir}/Tumbex.1.gz DESTINATION ${TUMBEX_MAN_DIR})
+else()
+  install(FILES ${TUMBEX_MAN_PAGE} DESTINATION ${TUMBEX_MAN_DIR})
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tumbex)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Tumbex maintainers")
+set(TUMBEX_MAINTAINER "Tumbex maintainers <maintainers@users.noreply.c-seed-3e48d041.example>"
+    CACHE STRING "Maintainer field of the Debian package")
+set(CPACK_PACKAGE_CONTACT ${TUMBEX_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TUMBEX_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+# The long description, already wrapped for the control file.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Tumbex reads one compiled Java class file, parses all of it and writes an"
+  "annotated, column-aligned listing of the header, the constant pool, the"
+  "fields, the methods with their bytecode and every attribute, in a braced"
+  "or a flat style. It writes the class back to Plim.plim, byte for byte the"
+  "input when the input is well formed. It handles the class-file format of"
+  "the first published Java virtual machine specification.")
+set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/packages)
+set(CPACK_STRIP_FILES ON)
+
+find_program(TUMBEX_DPKG dpkg)
+if(TUMBEX_DPKG)
+  execute_process(COMMAND ${TUMBEX_DPKG} --print-architecture
+                  OUTPUT_VARIABLE debianArchitecture
+                  OUTPUT_STRIP_TRAILING_WHITESPACE
+                  RESULT_VARIABLE dpkgResult)
+  if(dpkgResult EQUAL 0 AND debianArchitecture)
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${debianArchitecture})
+  endif()
+endif()
+
+# dpkg-shlibdeps (from dpkg-dev) derives exact versioned dependencies from
+# the binary; without it the libraries every C++ program links are named.
+find_program(TUMBEX_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(TUMBEX_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
+endif()
+
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/Plim\\\\.plim$")
+
+include(CPack)
