@@ -303,6 +303,12 @@ TEST_F(TumbexRun, WriteErrorsFailTheRun)
         EXPECT_EQ(code(), "") << args[0];
     }
 
+    // A console that cannot be written is no failure while the listing goes to a file.
+    Result quietConsole = run({"in.class", "out.txt"}, "/dev/full");
+    EXPECT_EQ(quietConsole.status, 0);
+    EXPECT_EQ(file(cwd / "out.txt"), headerBox() + listingOf(sample(), true));
+    EXPECT_EQ(code(), bytesAsString(sample()));
+
     fs::remove(cwd / "Plim.plim");
     fs::create_symlink("/dev/full", cwd / "Plim.plim");
     Result toFullCode = run({"in.class", "out.txt"});
