@@ -74,6 +74,28 @@ public:
             .u2(0);
     }
 
+    // One exception table entry of a Code attribute.
+    struct ExceptionEntry {
+        std::uint16_t start_pc, end_pc, handler_pc, catch_type;
+    };
+    // A Code attribute with its exception entries and nested attributes, each
+    // nested one complete (name index, length, body); the length is computed.
+    ClassBuilder& code(std::uint16_t name, const std::vector<std::uint8_t>& bytecode,
+                       const std::vector<ExceptionEntry>& exceptions,
+                       const std::vector<std::vector<std::uint8_t>>& nested, std::uint16_t maxStack = 2,
+                       std::uint16_t maxLocals = 2)
+    {
+        ClassBuilder body;
+        body.u2(maxStack).u2(maxLocals).u4(static_cast<std::uint32_t>(bytecode.size())).raw(bytecode);
+        body.u2(static_cast<std::uint32_t>(exceptions.size()));
+        for (const ExceptionEntry& e : exceptions)
+            body.u2(e.start_pc).u2(e.end_pc).u2(e.handler_pc).u2(e.catch_type);
+        body.u2(static_cast<std::uint32_t>(nested.size()));
+        for (const std::vector<std::uint8_t>& attribute : nested)
+            body.raw(attribute);
+        return attribute(name, body.bytes());
+    }
+
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }
     std::size_t size() const { return bytes_.size(); }
     // The bytes cut to their first `count`.
