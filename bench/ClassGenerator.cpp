@@ -1,0 +1,388 @@
+// Writes the large class files of the benchmark, the same bytes on every run:
+//   pool.class     a constant pool of up to 65535 slots, mostly long Utf8 texts
+//   methods.class  hundreds of methods, each with close to 64 KiB of code that
+//                  uses every instruction of the set that javap decodes alike
+//   rawattr.class  one class attribute of tens of MiB that only a raw dump shows
+// Usage: ClassGenerator OUTDIR [SCALE]   (SCALE 1 is the full size)
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+class Bytes {
+public:
+    void u1(std::uint32_t v) { data.push_back(static_cast<std::uint8_t>(v)); }
+    void u2(std::uint32_t v) { u1(v >> 8); u1(v); }
+    void u4(std::uint32_t v) { u2(v >> 16); u2(v); }
+    void append(const Bytes& other) { data.insert(data.end(), other.data.begin(), other.data.end()); }
+    void setU4(std::size_t at, std::uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            data[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+    }
+    std::size_t size() const { return data.size(); }
+    std::vector<std::uint8_t> data;
+};
+
+// A fixed pseudo-random sequence, so that every run writes the same files.
+class Random {
+public:
+    std::uint32_t next()
+    {
+        state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<std::uint32_t>(state_ >> 33);
+    }
+    std::uint32_t below(std::uint32_t n) { return next() % n; }
+
+private:
+    std::uint64_t state_ = 0x5DEECE66DULL;
+};
+
+// The constant pool under construction; count() is the next free slot.
+class Pool {
+public:
+    std::uint32_t count() const { return next_; }
+    std::uint32_t utf8(const std::string& text)
+    {
+        bytes.u1(1);
+        bytes.u2(static_cast<std::uint32_t>(text.size()));
+        for (char c : text)
+            bytes.u1(static_cast<std::uint8_t>(c));
+        return next_++;
+    }
+    std::uint32_t integer(std::uint32_t v) { bytes.u1(3); bytes.u4(v); return next_++; }
+    std::uint32_t floating(std::uint32_t bits) { bytes.u1(4); bytes.u4(bits); return next_++; }
+    std::uint32_t longValue(std::uint32_t high, std::uint32_t low) { return wide(5, high, low); }
+    std::uint32_t doubleValue(std::uint32_t high, std::uint32_t low) { return wide(6, high, low); }
+    std::uint32_t classRef(std::uint32_t name) { return oneIndex(7, name); }
+    std::uint32_t string(std::uint32_t text) { return oneIndex(8, text); }
+    std::uint32_t fieldRef(std::uint32_t cls, std::uint32_t nat) { return twoIndices(9, cls, nat); }
+    std::uint32_t methodRef(std::uint32_t cls, std::uint32_t nat) { return twoIndices(10, cls, nat); }
+    std::uint32_t interfaceRef(std::uint32_t cls, std::uint32_t nat) { return twoIndices(11, cls, nat); }
+    std::uint32_t nameAndType(std::uint32_t name, std::uint32_t type) { return twoIndices(12, name, type); }
+
+    Bytes bytes;
+
+private:
+    std::uint32_t wide(int tag, std::uint32_t high, std::uint32_t low)
+    {
+        bytes.u1(tag);
+        bytes.u4(high);
+        bytes.u4(low);
+        std::uint32_t index = next_;
+        next_ += 2;
+        return index;
+    }
+    std::uint32_t oneIndex(int tag, std::uint32_t a) { bytes.u1(tag); bytes.u2(a); return next_++; }
+    std::uint32_t twoIndices(int tag, std::uint32_t a, std::uint32_t b)
+    {
+        bytes.u1(tag);
+        bytes.u2(a);
+        bytes.u2(b);
+        return next_++;
+    }
+    std::uint32_t next_ = 1;
+};
+
+std::string randomText(Random& random, std::size_t length)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_$/;.<>()[ ";
+    std::string text(length, ' ');
+    for (char& c : text)
+        c = letters[random.below(sizeof letters - 1)];
+    return text;
+}
+
+// Header, pool, flags, this and super class, no interfaces and no fields.
+Bytes classStart(const Pool& pool, std::uint32_t thisClass, std::uint32_t superClass)
+{
+    Bytes out;
+    out.u4(0xCAFEBABE);
+    out.u2(3);
+    out.u2(45);
+    out.u2(pool.count());
+    out.append(pool.bytes);
+    out.u2(0x0021);
+    out.u2(thisClass);
+    out.u2(superClass);
+    out.u2(0);
+    out.u2(0);
+    return out;
+}
+
+bool writeFile(const std::string& path, const Bytes& bytes)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    bool ok = std::fwrite(bytes.data.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && ok;
+}
+
+Bytes poolClass(double scale)
+{
+    Random random;
+    Pool pool;
+    const std::uint32_t slots = std::clamp<std::uint32_t>(static_cast<std::uint32_t>(65535 * scale), 16, 65535);
+    const std::uint32_t self = pool.classRef(pool.utf8("bench/Pool"));
+    const std::uint32_t object = pool.classRef(pool.utf8("java/lang/Object"));
+    const std::uint32_t name = pool.utf8("name");
+    const std::uint32_t type = pool.utf8("()V");
+    const std::uint32_t nat = pool.nameAndType(name, type);
+    std::uint32_t lastText = type;
+    // Blocks of 20 slots: ten long texts, then one entry of every other tag.
+    for (std::uint32_t kind = 0; pool.count() < slots; kind = (kind + 1) % 20) {
+        const std::uint32_t left = slots - pool.count();
+        if (kind < 10 || (left < 2 && (kind == 12 || kind == 13)))
+            lastText = pool.utf8(randomText(random, 64 + random.below(960)));
+        else if (kind == 10)
+            pool.integer(random.next());
+        else if (kind == 11)
+            pool.floating(0x3F800000u + random.below(1u << 23));
+        else if (kind == 12)
+            pool.longValue(random.next(), random.next());
+        else if (kind == 13)
+            pool.doubleValue(0x40000000u + random.below(1u << 20), random.next());
+        else if (kind == 14)
+            pool.string(lastText);
+        else if (kind == 15)
+            pool.classRef(lastText);
+        else if (kind == 16)
+            pool.nameAndType(name, type);
+        else if (kind == 17)
+            pool.fieldRef(self, nat);
+        else if (kind == 18)
+            pool.methodRef(object, nat);
+        else
+            pool.interfaceRef(self, nat);
+    }
+    Bytes out = classStart(pool, self, object);
+    out.u2(0);   // methods
+    out.u2(0);   // attributes
+    return out;
+}
+
+// The pool of the methods class: everything its code refers to.
+struct MethodsPool {
+    Pool pool;
+    std::uint32_t code, lineNumbers, localVariables, self, object, voidType;
+    std::uint32_t integer, floating, string, longValue, doubleValue;
+    std::uint32_t field, method, interfaceMethod, arrayClass, localName, localType;
+    std::vector<std::uint32_t> methodNames;
+
+    explicit MethodsPool(std::uint32_t methods)
+    {
+        code = pool.utf8("Code");
+        lineNumbers = pool.utf8("LineNumberTable");
+        localVariables = pool.utf8("LocalVariableTable");
+        self = pool.classRef(pool.utf8("bench/Methods"));
+        object = pool.classRef(pool.utf8("java/lang/Object"));
+        voidType = pool.utf8("()V");
+        integer = pool.integer(123456789);
+        floating = pool.floating(0x3FC00000);
+        string = pool.string(pool.utf8("a string constant"));
+        longValue = pool.longValue(1, 2);
+        doubleValue = pool.doubleValue(0x3FE00000, 0);
+        std::uint32_t nat = pool.nameAndType(pool.utf8("value"), pool.utf8("I"));
+        field = pool.fieldRef(self, nat);
+        std::uint32_t run = pool.nameAndType(pool.utf8("run"), voidType);
+        method = pool.methodRef(self, run);
+        interfaceMethod = pool.interfaceRef(pool.classRef(pool.utf8("java/lang/Runnable")), run);
+        arrayClass = pool.classRef(pool.utf8("[[I"));
+        localName = pool.utf8("local");
+        localType = pool.utf8("I");
+        char name[16];
+        for (std::uint32_t i = 0; i < methods; ++i) {
+            std::snprintf(name, sizeof name, "m%05u", i);
+            methodNames.push_back(pool.utf8(name));
+        }
+    }
+};
+
+constexpr std::uint32_t localCount = 16;
+
+// Code of close to 64 KiB that runs through every opcode from 0x00 to 0xC9
+// except 0xBA and 0xC4, over and over. Branches and switch entries go back
+// to recent instruction starts, so that every target is an instruction.
+Bytes methodCode(const MethodsPool& p, Random& random, std::vector<std::uint32_t>& starts)
+{
+    constexpr std::uint32_t target = 65532;
+    constexpr std::uint32_t longest = 96;   // more than any instruction below
+    Bytes code;
+    starts.clear();
+    std::uint32_t opcode = 0;
+    auto backTo = [&](std::uint32_t pc) {
+        std::uint32_t back = std::min<std::uint32_t>(static_cast<std::uint32_t>(starts.size()), 8);
+        std::uint32_t to = starts.empty() ? pc : starts[starts.size() - 1 - random.below(back)];
+        return static_cast<std::uint32_t>(static_cast<std::int32_t>(to) - static_cast<std::int32_t>(pc));
+    };
+    while (code.size() + longest < target) {
+        const std::uint32_t pc = static_cast<std::uint32_t>(code.size());
+        const std::uint32_t op = opcode;
+        opcode = opcode == 0xC9 ? 0 : opcode + 1;
+        if (op == 0xBA || op == 0xC4)
+            continue;
+        starts.push_back(pc);
+        code.u1(op);
+        switch (op) {
+        case 0x10: code.u1(random.next()); break;
+        case 0x11: code.u2(random.next()); break;
+        case 0x12: code.u1(random.below(3) == 0 ? p.integer : random.below(2) ? p.floating : p.string); break;
+        case 0x13: code.u2(random.below(2) ? p.integer : p.string); break;
+        case 0x14: code.u2(random.below(2) ? p.longValue : p.doubleValue); break;
+        case 0x15: case 0x16: case 0x17: case 0x18: case 0x19:
+        case 0x36: case 0x37: case 0x38: case 0x39: case 0x3A: case 0xA9:
+            code.u1(random.below(localCount));
+            break;
+        case 0x84: code.u1(random.below(localCount)); code.u1(random.next()); break;
+        case 0xAA: case 0xAB: {
+            while (code.size() % 4 != 0)
+                code.u1(0);
+            code.u4(backTo(pc));
+            if (op == 0xAA) {
+                std::int32_t low = static_cast<std::int32_t>(random.below(16)) - 8;
+                std::int32_t high = low + static_cast<std::int32_t>(random.below(8));
+                code.u4(static_cast<std::uint32_t>(low));
+                code.u4(static_cast<std::uint32_t>(high));
+                for (std::int32_t i = low; i <= high; ++i)
+                    code.u4(backTo(pc));
+            } else {
+                std::uint32_t pairs = random.below(6);
+                code.u4(pairs);
+                std::int32_t match = -static_cast<std::int32_t>(random.below(100000));
+                for (std::uint32_t i = 0; i < pairs; ++i) {
+                    match += 1 + static_cast<std::int32_t>(random.below(50000));
+                    code.u4(static_cast<std::uint32_t>(match));
+                    code.u4(backTo(pc));
+                }
+            }
+            break;
+        }
+        case 0xB2: case 0xB3: case 0xB4: case 0xB5: code.u2(p.field); break;
+        case 0xB6: case 0xB7: case 0xB8: code.u2(p.method); break;
+        case 0xB9: code.u2(p.interfaceMethod); code.u1(1); code.u1(0); break;
+        case 0xBB: case 0xBD: case 0xC0: case 0xC1: code.u2(random.below(2) ? p.self : p.object); break;
+        case 0xBC: code.u1(4 + random.below(8)); break;
+        case 0xC5: code.u2(p.arrayClass); code.u1(1 + random.below(2)); break;
+        case 0xC8: case 0xC9: code.u4(backTo(pc)); break;
+        default:
+            if ((op >= 0x99 && op <= 0xA8) || op == 0xC6 || op == 0xC7)
+                code.u2(backTo(pc));
+            break;
+        }
+    }
+    while (code.size() < target - 1) {
+        starts.push_back(static_cast<std::uint32_t>(code.size()));
+        code.u1(0x00);
+    }
+    starts.push_back(static_cast<std::uint32_t>(code.size()));
+    code.u1(0xB1);
+    return code;
+}
+
+Bytes codeAttribute(const MethodsPool& p, Random& random)
+{
+    std::vector<std::uint32_t> starts;
+    Bytes code = methodCode(p, random, starts);
+    const std::uint32_t length = static_cast<std::uint32_t>(code.size());
+    Bytes body;
+    body.u2(0x100);
+    body.u2(localCount);
+    body.u4(length);
+    body.append(code);
+    body.u2(2);   // exception table
+    body.u2(0); body.u2(length / 2); body.u2(starts[starts.size() / 2]); body.u2(p.object);
+    body.u2(starts[1]); body.u2(length); body.u2(0); body.u2(0);
+    body.u2(2);   // attributes
+    constexpr std::uint32_t lines = 64;
+    body.u2(p.lineNumbers);
+    body.u4(2 + 4 * lines);
+    body.u2(lines);
+    for (std::uint32_t i = 0; i < lines; ++i) {
+        body.u2(starts[starts.size() * i / lines]);
+        body.u2(10 + i);
+    }
+    body.u2(p.localVariables);
+    body.u4(2 + 10 * localCount);
+    body.u2(localCount);
+    for (std::uint32_t i = 0; i < localCount; ++i) {
+        body.u2(0);
+        body.u2(length);
+        body.u2(p.localName);
+        body.u2(p.localType);
+        body.u2(i);
+    }
+    Bytes out;
+    out.u2(p.code);
+    out.u4(static_cast<std::uint32_t>(body.size()));
+    out.append(body);
+    return out;
+}
+
+Bytes methodsClass(double scale)
+{
+    Random random;
+    const std::uint32_t methods = std::clamp<std::uint32_t>(static_cast<std::uint32_t>(200 * scale + 0.5), 1, 65535);
+    MethodsPool p(methods);
+    Bytes out = classStart(p.pool, p.self, p.object);
+    out.u2(methods);
+    for (std::uint32_t i = 0; i < methods; ++i) {
+        out.u2(0x0009);
+        out.u2(p.methodNames[i]);
+        out.u2(p.voidType);
+        out.u2(1);
+        out.append(codeAttribute(p, random));
+    }
+    out.u2(0);
+    return out;
+}
+
+Bytes rawAttributeClass(double scale)
+{
+    Random random;
+    Pool pool;
+    std::uint32_t attributeName = pool.utf8("BenchRawData");
+    std::uint32_t self = pool.classRef(pool.utf8("bench/RawAttribute"));
+    std::uint32_t object = pool.classRef(pool.utf8("java/lang/Object"));
+    const std::uint32_t length = std::max<std::uint32_t>(static_cast<std::uint32_t>(32.0 * 1024 * 1024 * scale), 16);
+    Bytes out = classStart(pool, self, object);
+    out.u2(0);   // methods
+    out.u2(1);
+    out.u2(attributeName);
+    out.u4(length);
+    out.data.reserve(out.size() + length);
+    for (std::uint32_t i = 0; i < length; i += 4) {
+        std::uint32_t v = random.next();
+        for (std::uint32_t k = 0; k < 4 && i + k < length; ++k)
+            out.u1(v >> (8 * k));
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: %s OUTDIR [SCALE]\n", argv[0]);
+        return 2;
+    }
+    const std::string dir = argv[1];
+    const double scale = argc == 3 ? std::atof(argv[2]) : 1.0;
+    if (!(scale > 0)) {
+        std::fprintf(stderr, "scale must be above 0\n");
+        return 2;
+    }
+    bool ok = writeFile(dir + "/pool.class", poolClass(scale)) &&
+              writeFile(dir + "/methods.class", methodsClass(scale)) &&
+              writeFile(dir + "/rawattr.class", rawAttributeClass(scale));
+    if (!ok) {
+        std::fprintf(stderr, "cannot write the class files in %s\n", dir.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,115 @@
+// Runs a command several times, one process each, and prints one line:
+//   <median seconds> <total seconds> <peak resident KiB> <failed runs>
+// Usage: ProcessTimer [--runs N] [--stdout FILE] [--list FILE] -- COMMAND ARGS...
+// --stdout sends the command's standard output to FILE (truncated each run);
+// otherwise it goes to /dev/null. With --list, every "{}" argument is replaced
+// by the next line of FILE, from the first line again after the last.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Run {
+    double seconds = 0;
+    long peakKiB = 0;
+    bool failed = false;
+};
+
+Run runOnce(const std::vector<std::string>& args, const char* outPath)
+{
+    std::vector<char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+
+    Run run;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t child = fork();
+    if (child < 0) {
+        std::perror("fork");
+        std::exit(2);
+    }
+    if (child == 0) {
+        int out = open(outPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int in = open("/dev/null", O_RDONLY);
+        if (out < 0 || in < 0)
+            _exit(126);
+        dup2(out, 1);
+        dup2(in, 0);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) < 0) {
+        std::perror("wait4");
+        std::exit(2);
+    }
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.peakKiB = usage.ru_maxrss;
+    run.failed = !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+    return run;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int runs = 1;
+    const char* outPath = "/dev/null";
+    std::vector<std::string> list;
+    int at = 1;
+    for (; at < argc && std::strcmp(argv[at], "--") != 0; ++at) {
+        if (std::strcmp(argv[at], "--runs") == 0 && at + 1 < argc) {
+            runs = std::max(1, std::atoi(argv[++at]));
+        } else if (std::strcmp(argv[at], "--stdout") == 0 && at + 1 < argc) {
+            outPath = argv[++at];
+        } else if (std::strcmp(argv[at], "--list") == 0 && at + 1 < argc) {
+            std::ifstream in(argv[++at]);
+            for (std::string line; std::getline(in, line);)
+                if (!line.empty())
+                    list.push_back(line);
+        } else {
+            std::fprintf(stderr, "unknown option %s\n", argv[at]);
+            return 2;
+        }
+    }
+    if (at + 1 >= argc) {
+        std::fprintf(stderr, "usage: %s [--runs N] [--stdout FILE] [--list FILE] -- COMMAND ARGS...\n", argv[0]);
+        return 2;
+    }
+    const std::vector<std::string> command(argv + at + 1, argv + argc);
+
+    std::vector<double> times;
+    double total = 0;
+    long peak = 0;
+    int failures = 0;
+    for (int i = 0; i < runs; ++i) {
+        std::vector<std::string> args = command;
+        if (!list.empty())
+            for (std::string& arg : args)
+                if (arg == "{}")
+                    arg = list[static_cast<std::size_t>(i) % list.size()];
+        Run run = runOnce(args, outPath);
+        times.push_back(run.seconds);
+        total += run.seconds;
+        peak = std::max(peak, run.peakKiB);
+        failures += run.failed;
+    }
+    std::sort(times.begin(), times.end());
+    const std::size_t n = times.size();
+    const double median = n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+    std::printf("%.6f %.6f %ld %d\n", median, total, peak, failures);
+    return 0;
+}

@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# Tumbex benchmark: generates large class files, lists each in both styles
+# several times, and compares the time with `cat` writing the same listing
+# and, when it is installed, with `javap -c -v -p`. See bench/README.md.
+set -euo pipefail
+
+usage() {
+  cat <<'EOF'
+usage: bench/run.sh [--size full|small] [--runs N] [--tumbex PATH] [--work DIR]
+  --size    full (default): the large files at full size, and again at a tenth
+            of it to show how the cost grows; small: tiny files, for CI
+  --runs    timed runs per measurement; the median is shown (default 5, small 2)
+  --tumbex  the Tumbex binary to measure (default: a Release build made here)
+  --work    scratch directory for tools, class files and listings
+            (default ${TMPDIR:-/tmp}/tumbex-bench)
+EOF
+}
+
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(cd "$here/.." && pwd)
+size=full
+runs=
+tumbex=
+work=${TMPDIR:-/tmp}/tumbex-bench
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --size) size=$2; shift 2 ;;
+    --runs) runs=$2; shift 2 ;;
+    --tumbex) tumbex=$2; shift 2 ;;
+    --work) work=$2; shift 2 ;;
+    -h|--help) usage; exit 0 ;;
+    *) usage >&2; exit 2 ;;
+  esac
+done
+case "$size" in
+  full) scale=1; runs=${runs:-5}; small_runs=1000; javap_small_runs=20 ;;
+  small) scale=0.01; runs=${runs:-2}; small_runs=100; javap_small_runs=4 ;;
+  *) usage >&2; exit 2 ;;
+esac
+
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+jobs=$(nproc 2>/dev/null || echo 2)
+
+echo "== building the benchmark tools" >&2
+cmake -S "$here" -B "$work/tools" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$work/tools" -j"$jobs" >/dev/null
+timer=$work/tools/ProcessTimer
+if [ -z "$tumbex" ]; then
+  echo "== building Tumbex (Release)" >&2
+  cmake -S "$repo" -B "$work/tumbex-build" -DCMAKE_BUILD_TYPE=Release -DTUMBEX_TESTS=OFF >/dev/null
+  cmake --build "$work/tumbex-build" -j"$jobs" --target Tumbex >/dev/null
+  tumbex=$work/tumbex-build/Tumbex
+fi
+tumbex=$(cd "$(dirname "$tumbex")" && pwd)/$(basename "$tumbex")
+
+have_javap=false
+if command -v javap >/dev/null 2>&1; then have_javap=true; fi
+
+generate() {   # DIR SCALE
+  mkdir -p "$1"
+  "$work/tools/ClassGenerator" "$1" "$2"
+}
+
+run_dir=$work/run
+rm -rf "$run_dir"
+mkdir -p "$run_dir"
+cd "$run_dir"   # Tumbex writes Plim.plim into the current directory
+
+echo "== generating the class files (scale $scale)" >&2
+generate "$work/classes" "$scale"
+files=("$work/classes/pool.class" "$work/classes/methods.class" "$work/classes/rawattr.class")
+for sample in "$repo"/samples/*.class; do files+=("$sample"); done
+
+filesize() { wc -c <"$1" | tr -d ' '; }
+
+# Median seconds of Tumbex listing FILE in STYLE (braced or flat) to OUT,
+# and its peak resident KiB: "<seconds> <KiB> <failures>".
+time_tumbex() {   # FILE STYLE OUT
+  local flag=()
+  [ "$2" = flat ] && flag=(-)
+  "$timer" --runs "$runs" -- "$tumbex" "${flag[@]}" "$1" "$3" | awk '{print $1, $3, $4}'
+}
+
+echo
+echo "Tumbex benchmark: size $size, $runs runs per figure, medians of whole processes"
+echo "MB = 10^6 bytes; MiB = 2^20 bytes; limit = twice the input plus 16 MiB; x cat = Tumbex time / cat time"
+printf '%-20s %-6s %9s %10s %8s %7s %8s %8s %8s %6s\n' \
+  file style "input MB" "listing MB" "time s" "MB/s" "peak MiB" "limit" "cat s" "x cat"
+declare -A braced_time
+failures=0
+for file in "${files[@]}"; do
+  name=$(basename "$file")
+  input=$(filesize "$file")
+  for style in braced flat; do
+    listing=$run_dir/listing.txt
+    read -r seconds peak failed < <(time_tumbex "$file" "$style" "$listing")
+    failures=$((failures + failed))
+    out=$(filesize "$listing")
+    read -r cat_seconds _ _ _ < <("$timer" --runs "$runs" --stdout "$run_dir/copy.txt" -- cat "$listing")
+    [ "$style" = braced ] && braced_time[$name]=$seconds
+    awk -v f="$name" -v s="$style" -v in_="$input" -v out="$out" -v t="$seconds" -v p="$peak" -v c="$cat_seconds" 'BEGIN {
+      printf "%-20s %-6s %9.2f %10.2f %8.4f %7.0f %8.1f %8.1f %8.4f %6.2f\n",
+        f, s, in_ / 1e6, out / 1e6, t, (t > 0 ? out / 1e6 / t : 0), p / 1024,
+        2 * in_ / 1048576 + 16, c, (c > 0 ? t / c : 0) }'
+    rm -f "$listing" "$run_dir/copy.txt"
+  done
+done
+
+if $have_javap; then
+  echo
+  echo "javap -c -v -p: one run per file (it is slow); ratio = javap time / Tumbex braced time"
+  printf '%-20s %9s %10s %10s %8s\n' file "javap s" "javap MB" "peak MiB" ratio
+  for file in "${files[@]}"; do
+    name=$(basename "$file")
+    read -r seconds _ peak _ < <("$timer" --runs 1 --stdout "$run_dir/javap.txt" -- javap -c -v -p "$file")
+    out=$(filesize "$run_dir/javap.txt")
+    awk -v f="$name" -v t="$seconds" -v out="$out" -v p="$peak" -v b="${braced_time[$name]}" 'BEGIN {
+      printf "%-20s %9.3f %10.2f %10.1f %8.0f\n", f, t, out / 1e6, p / 1024, (b > 0 ? t / b : 0) }'
+    rm -f "$run_dir/javap.txt"
+  done
+else
+  echo
+  echo "javap is not on this machine: the comparison with it is skipped"
+fi
+
+if [ "$size" = full ]; then
+  echo
+  echo "Growth: the same files at a tenth of the size (scale 0.1); ratio = full / tenth"
+  generate "$work/tenth" 0.1
+  printf '%-20s %-6s %12s %11s\n' file style "input ratio" "time ratio"
+  for name in pool.class methods.class rawattr.class; do
+    big=$work/classes/$name
+    small=$work/tenth/$name
+    for style in braced flat; do
+      read -r t_big _ _ < <(time_tumbex "$big" "$style" "$run_dir/listing.txt")
+      read -r t_small _ _ < <(time_tumbex "$small" "$style" "$run_dir/listing.txt")
+      awk -v f="$name" -v s="$style" -v a="$(filesize "$big")" -v b="$(filesize "$small")" -v x="$t_big" -v y="$t_small" 'BEGIN {
+        printf "%-20s %-6s %12.2f %11.2f\n", f, s, a / b, (y > 0 ? x / y : 0) }'
+    done
+  done
+  rm -f "$run_dir/listing.txt"
+fi
+
+echo
+list=$run_dir/small-classes.txt
+ls "$repo"/samples/*.class >"$list"
+count=$(wc -l <"$list" | tr -d ' ')
+echo "Small classes: $small_runs runs, one process each, over the $count bundled sample classes in turn"
+read -r _ total _ failed < <("$timer" --runs "$small_runs" --list "$list" -- "$tumbex" "{}" "$run_dir/small.txt")
+failures=$((failures + failed))
+awk -v n="$small_runs" -v t="$total" 'BEGIN { printf "  Tumbex: %.3f s in all, %.3f ms per class\n", t, t / n * 1000 }'
+if $have_javap; then
+  read -r _ jtotal _ _ < <("$timer" --runs "$javap_small_runs" --list "$list" -- javap -c -v -p "{}")
+  awk -v n="$small_runs" -v m="$javap_small_runs" -v t="$total" -v j="$jtotal" 'BEGIN {
+    per = j / m
+    printf "  javap -c -v -p: %d runs took %.3f s, scaled to %d runs: %.3f s, %.3f ms per class\n", m, j, n, per * n, per * 1000
+    printf "  javap / Tumbex per class: %.0f\n", per / (t / n) }'
+fi
+rm -f "$run_dir/small.txt" "$run_dir/Plim.plim"
+
+if [ "$failures" -ne 0 ]; then
+  echo "Tumbex failed in $failures runs" >&2
+  exit 1
+fi
