@@ -297,6 +297,13 @@ TEST_F(TumbexRun, WriteErrorsFailTheRun)
     EXPECT_EQ(toFullListing.status, 1);
     EXPECT_EQ(code(), "");
 
+    // The header box alone meets the full device only at the last close,
+    // which is checked after the parse failure has been reported.
+    put("cut.class", {0xCA, 0xFE});
+    Result cutToFullListing = run({"cut.class", "/dev/full"});
+    EXPECT_EQ(cutToFullListing.out, banner() + parseEof + "Error while printing: cannot write /dev/full");
+    EXPECT_EQ(cutToFullListing.status, 1);
+
     for (const std::vector<std::string>& args : {std::vector<std::string>{"in.class"}, {"-x", "in.class"}}) {
         fs::remove(cwd / "Plim.plim");
         EXPECT_EQ(run(args, "/dev/full").status, 1) << args[0];
