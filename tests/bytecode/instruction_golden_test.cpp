@@ -2,6 +2,8 @@
 // switches at every padding, and the forms behind a wide prefix.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "bytecode/MethodFixture.h"
 #include "support/Files.h"
 
@@ -868,6 +870,8 @@ struct GoldenCase {
     const std::string* braced;
     const std::string* flat;
 };
+
+void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
 
 class InstructionGolden : public testing::TestWithParam<GoldenCase> {};
 

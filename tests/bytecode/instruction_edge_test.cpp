@@ -1,0 +1,155 @@
+// Instructions cut off by the end of the code, switch tables that reach past
+// it, and operands that the pool cannot name.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ostream>
+
+#include "bytecode/MethodFixture.h"
+#include "support/Files.h"
+
+namespace {
+
+// The instruction lines of a method's listing: between the code_length line
+// and the excep_length line, without the braced style's brace lines.
+std::string instructionLines(const std::string& attributes, bool braced)
+{
+    std::size_t first = attributes.find('\n', attributes.find("code_length")) + 1;
+    std::size_t end = attributes.rfind('\n', attributes.find("excep_length")) + 1;
+    std::string lines = attributes.substr(first, end - first);
+    if (braced) {
+        const std::string open = std::string(16, ' ') + "{\n", close = std::string(16, ' ') + "}\n";
+        if (!lines.starts_with(open) || !lines.ends_with(close))
+            return "(no brace lines) " + lines;
+        lines = lines.substr(open.size(), lines.size() - open.size() - close.size());
+    }
+    return lines;
+}
+
+struct EdgeCase {
+    const char* name;
+    std::vector<std::uint8_t> code;
+    std::string flat;
+    std::string braced;
+};
+void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
+
+class CutOff : public testing::TestWithParam<EdgeCase> {};
+
+// One line with what is left of the code, "? <--" at column 44, no report;
+// the listing and the code file go on as usual.
+TEST_P(CutOff, ListsTheRestOfTheCodeAsOneLine)
+{
+    const EdgeCase& c = GetParam();
+    std::vector<std::vector<std::uint8_t>> attributes = {fixture::codeAttribute(c.code)};
+    for (bool braced : {false, true}) {
+        fixture::MethodRun method = fixture::runMethod(attributes, braced);
+        EXPECT_EQ(method.run.status, 0);
+        EXPECT_EQ(method.run.console, "");
+        EXPECT_EQ(instructionLines(method.attributes, braced), fixture::golden(braced ? c.braced : c.flat))
+            << (braced ? "braced" : "flat");
+        EXPECT_EQ(method.run.code, bytesAsString(fixture::methodClass(attributes)));
+    }
+}
+
+const std::string nop = "                          nop               |\n";
+INSTANTIATE_TEST_SUITE_P(
+    EndOfCode, CutOff,
+    testing::Values(
+        EdgeCase{"ImmediateMissing", {0x10},
+                 "00000000 10               bipush            ? <--\n",
+                 "                          bipush            ? <--\n"},
+        EdgeCase{"SecondImmediateMissingAfterNop", {0x00, 0x11, 0x01},
+                 "00000000 00               nop               |\n"
+                 "00000001 1101             sipush            ? <--\n",
+                 nop + "                          sipush            ? <--\n"},
+        EdgeCase{"WideAlone", {0xC4},
+                 "00000000 C4               wide              ? <--\n",
+                 "                          wide              ? <--\n"},
+        EdgeCase{"WideWithHighByteOnly", {0xC4, 0x01},
+                 "00000000 C401             wide              ? <--\n",
+                 "                          wide              ? <--\n"},
+        EdgeCase{"WideBeforeWide", {0xC4, 0x01, 0xC4},
+                 "00000000 C401C4           wide              ? <--\n",
+                 "                          wide              ? <--\n"},
+        EdgeCase{"WidenedOperandMissing", {0xC4, 0x01, 0x15},
+                 "00000000 C40115           iload             ? <--\n",
+                 "                          iload             ? <--\n"},
+        EdgeCase{"InterfaceCallLastByteMissing", {0xB9, 0x00, 0x0D, 0x01},
+                 "00000000 B9000D01         invokeinterface   ? <--\n",
+                 "                          invokeinterface   ? <--\n"},
+        EdgeCase{"Branch32Short", {0xC8, 0x00, 0x00},
+                 "00000000 C80000           goto_w            ? <--\n",
+                 "                          goto_w            ? <--\n"},
+        EdgeCase{"SwitchPaddingMissing", {0x00, 0x00, 0xAA},
+                 "00000000 00               nop               |\n"
+                 "00000001 00               nop               |\n"
+                 "00000002 AA               tableswitch       ? <--\n",
+                 nop + nop + "                          tableswitch       ? <--\n"},
+        EdgeCase{"LookupHeaderShort", {0x00, 0xAB, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+                 "00000000 00               nop               |\n"
+                 "00000001 AB000000000000000000 lookupswitch  ? <--\n",
+                 nop + "                          lookupswitch      ? <--\n"},
+        EdgeCase{"TableOffsetMissing",
+                 {0xAA, 0, 0, 0, 0, 0, 0, 0x10, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0x18},
+                 "00000000 AA00000000000010000000000000000100000018 tableswitch ? <--\n",
+                 "                          tableswitch       ? <--\n"},
+        EdgeCase{"TableOfFourBillionEntries",
+                 {0xAA, 0, 0, 0, 0, 0, 0, 0, 0x80, 0, 0, 0, 0x7F, 0xFF, 0xFF, 0xFF},
+                 "00000000 AA00000000000000800000007FFFFFFF tableswitch ? <--\n",
+                 "                          tableswitch       ? <--\n"},
+        EdgeCase{"LargestPairCount", {0xAB, 0, 0, 0, 0, 0, 0, 0, 0x7F, 0xFF, 0xFF, 0xFF},
+                 "00000000 AB000000000000007FFFFFFF lookupswitch ? <--\n",
+                 "                          lookupswitch      ? <--\n"}),
+    [](const testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.name); });
+
+// code_length 0: a brace pair with nothing between, and nothing at all flat.
+TEST(CodeListing, EmptyCode)
+{
+    std::vector<std::vector<std::uint8_t>> attributes = {fixture::codeAttribute({})};
+    fixture::MethodRun braced = fixture::runMethod(attributes, true);
+    EXPECT_EQ(instructionLines(braced.attributes, true), "");
+    EXPECT_NE(braced.attributes.find("code_length 0x00000000\n                {\n                }\n"
+                                     "              excep_length"),
+              std::string::npos)
+        << braced.attributes;
+    fixture::MethodRun flat = fixture::runMethod(attributes, false);
+    EXPECT_NE(flat.attributes.find("    code_length           0x00000000\n    excep_length"), std::string::npos)
+        << flat.attributes;
+    EXPECT_EQ(flat.run.code, bytesAsString(fixture::methodClass(attributes)));
+}
+
+TEST(CodeListing, ArrayTypesAndUnknownType)
+{
+    fixture::MethodRun method =
+        fixture::runMethod({fixture::codeAttribute({0xBC, 0x04, 0xBC, 0x0B, 0xBC, 0x03, 0xBC, 0x0C})}, true);
+    EXPECT_EQ(instructionLines(method.attributes, true), fixture::golden(R"(
+                          newarray          boolean
+                          newarray          long
+                          newarray          - unknown type- [3]
+                          newarray          - unknown type- [12]
+)"));
+    EXPECT_EQ(method.run.console, "");
+}
+
+// Index 0 and an index beyond the pool: "? <--" in place of the text, and one
+// report for the first of them, at the final input offset.
+TEST(CodeListing, OperandIndicesThePoolCannotName)
+{
+    std::vector<std::vector<std::uint8_t>> attributes = {
+        fixture::codeAttribute({0x13, 0x01, 0x00, 0xBB, 0x00, 0x00, 0xB6, 0xFF, 0xFF})};
+    fixture::MethodRun method = fixture::runMethod(attributes, false);
+    EXPECT_EQ(instructionLines(method.attributes, false), fixture::golden(R"(
+00000000 130100           ldc2              0x0100  // ? <--
+00000003 BB0000           new               0x0000  // ? <--
+00000006 B6FFFF           invokevirtual     0xFFFF // ? <--.? <--  Signature: ? <--
+)"));
+    char address[16];
+    std::snprintf(address, sizeof address, "%zx", fixture::methodClass(attributes).size());
+    EXPECT_EQ(method.run.console, std::string("ConstantPool - illegal impl (or obfuscated code) - looking for "
+                                              "getVirtualConstant in empty ConstantPool entry\naddress - ") +
+                                      address + "\nSearch for '? <--' in output to find location\n\n");
+    EXPECT_EQ(method.run.status, 0);
+}
+
+}  // namespace
