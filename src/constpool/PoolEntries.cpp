@@ -1,6 +1,6 @@
 #include "constpool/PoolEntries.h"
 
-#include <cstring>
+#include <algorithm>
 
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
@@ -25,9 +25,8 @@ void ConstantBytes::read()
 {
     length = ClassInput::readU2();
     ClassInput::readBytes(length, bytes);
-    const void* zero = std::memchr(bytes.data(), 0, bytes.size());
-    textLength = zero ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - bytes.data())
-                      : bytes.size();
+    // The text ends at the first zero byte, if there is one.
+    textLength = static_cast<std::size_t>(std::find(bytes.begin(), bytes.end(), 0) - bytes.begin());
 }
 
 void ConstantBytes::dump() const
