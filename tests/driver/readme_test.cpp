@@ -1,0 +1,180 @@
+// The listing excerpts in README.md and man/Tumbex.1 are pasted program
+// output on samples/Sample.class. Each one is marked with its name and style,
+// in the README as "<!-- listing: NAME STYLE -->" before a fenced block, in
+// the man page as '.\" listing: NAME STYLE' before an .EX/.EE block. These
+// tests fail when the listing and the documents part, so the documents never
+// show output the program no longer writes.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/Driver.h"
+#include "support/Files.h"
+
+namespace {
+
+struct Excerpt {
+    std::string name;
+    bool braced = true;
+    std::vector<std::string> lines;
+    int lineNumber = 0;
+};
+
+std::string trimRight(std::string text)
+{
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
+// Lines without trailing blanks: instruction lines are padded to column 44
+// even without operands, and documents do not keep trailing blanks.
+std::vector<std::string> splitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(trimRight(line));
+    return lines;
+}
+
+std::string readText(const std::string& path)
+{
+    std::vector<std::uint8_t> bytes = readFileBytes(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+// Reads "MARKER NAME STYLE" and the block that follows it, from `open` to `close`.
+std::vector<Excerpt> findExcerpts(const std::vector<std::string>& lines, std::string_view marker,
+                                  std::string_view open, std::string_view close)
+{
+    std::vector<Excerpt> excerpts;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!lines[i].starts_with(marker))
+            continue;
+        Excerpt excerpt;
+        excerpt.lineNumber = static_cast<int>(i + 1);
+        std::istringstream words(lines[i].substr(marker.size()));
+        std::string style;
+        words >> excerpt.name >> style;
+        EXPECT_TRUE(style == "braced" || style == "flat") << "line " << excerpt.lineNumber << ": " << lines[i];
+        excerpt.braced = style == "braced";
+        std::size_t j = i + 1;
+        EXPECT_TRUE(j < lines.size() && lines[j].starts_with(open))
+            << "line " << excerpt.lineNumber << ": no " << open << " after the marker";
+        for (++j; j < lines.size() && !lines[j].starts_with(close); ++j)
+            excerpt.lines.push_back(lines[j]);
+        EXPECT_LT(j, lines.size()) << "line " << excerpt.lineNumber << ": block not closed";
+        excerpts.push_back(excerpt);
+        i = j;
+    }
+    return excerpts;
+}
+
+// The man page writes a literal '-' as "\-" and guards some lines with "\&".
+std::string untroff(const std::string& line)
+{
+    std::string text;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '\\' && i + 1 < line.size()) {
+            char escape = line[++i];
+            if (escape == '-')
+                text += '-';
+            else if (escape == 'e')
+                text += '\\';
+            else
+                EXPECT_EQ(escape, '&') << "unexpected troff escape in " << line;
+            continue;
+        }
+        text += line[i];
+    }
+    return text;
+}
+
+std::vector<std::string> sampleListing(bool braced)
+{
+    std::vector<std::uint8_t> input = readFileBytes(samplePath("Sample.class"));
+    MemoryRun run = runInMemory(input, braced);
+    EXPECT_EQ(run.status, 0);
+    return splitLines(run.listing);
+}
+
+std::size_t matchingLines(const std::vector<std::string>& listing, std::size_t at, const std::vector<std::string>& excerpt)
+{
+    std::size_t count = 0;
+    for (std::size_t k = 0; k < excerpt.size() && at + k < listing.size(); ++k)
+        count += listing[at + k] == excerpt[k];
+    return count;
+}
+
+// Where the listing comes closest to the excerpt, the lines that differ.
+std::string describeDrift(const std::vector<std::string>& listing, const std::vector<std::string>& excerpt)
+{
+    std::size_t best = 0;
+    std::size_t bestCount = 0;
+    for (std::size_t at = 0; at < listing.size(); ++at) {
+        std::size_t count = matchingLines(listing, at, excerpt);
+        if (count > bestCount) {
+            best = at;
+            bestCount = count;
+        }
+    }
+    std::ostringstream text;
+    text << "closest at listing line " << best + 1 << ", differing lines:\n";
+    for (std::size_t k = 0; k < excerpt.size(); ++k) {
+        std::string actual = best + k < listing.size() ? listing[best + k] : "(end of listing)";
+        if (actual != excerpt[k])
+            text << "  document: " << excerpt[k] << "\n  program:  " << actual << "\n";
+    }
+    return text.str();
+}
+
+// Every excerpt is a run of whole, consecutive listing lines, and every name
+// is shown in both styles.
+void expectExcerptsMatch(const std::vector<Excerpt>& excerpts, const std::string& document)
+{
+    const std::vector<std::string> braced = sampleListing(true);
+    const std::vector<std::string> flat = sampleListing(false);
+    std::map<std::string, std::set<bool>> styles;
+    for (const Excerpt& excerpt : excerpts) {
+        styles[excerpt.name].insert(excerpt.braced);
+        const std::vector<std::string>& listing = excerpt.braced ? braced : flat;
+        ASSERT_FALSE(excerpt.lines.empty()) << document << ":" << excerpt.lineNumber;
+        bool found = false;
+        for (std::size_t at = 0; at < listing.size() && !found; ++at)
+            found = matchingLines(listing, at, excerpt.lines) == excerpt.lines.size();
+        if (!found)
+            ADD_FAILURE() << document << ":" << excerpt.lineNumber << ": excerpt '" << excerpt.name << "' ("
+                          << (excerpt.braced ? "braced" : "flat")
+                          << ") is no longer the program's output on samples/Sample.class; update it.\n"
+                          << describeDrift(listing, excerpt.lines);
+    }
+    for (const auto& [name, shownStyles] : styles)
+        EXPECT_EQ(shownStyles.size(), 2u) << document << ": excerpt '" << name << "' is not shown in both styles";
+}
+
+}
+
+TEST(DocumentExcerpts, ReadmeShowsTheRealListingInBothStyles)
+{
+    const std::string document = std::string(TUMBEX_SOURCE_DIR) + "/README.md";
+    std::vector<Excerpt> excerpts = findExcerpts(splitLines(readText(document)), "<!-- listing:", "```", "```");
+    ASSERT_GE(excerpts.size(), 2u) << "no marked listing excerpts in " << document;
+    expectExcerptsMatch(excerpts, "README.md");
+}
+
+TEST(DocumentExcerpts, ManPageShowsTheRealListingInBothStyles)
+{
+    const std::string document = std::string(TUMBEX_SOURCE_DIR) + "/man/Tumbex.1";
+    std::vector<Excerpt> excerpts = findExcerpts(splitLines(readText(document)), ".\\\" listing:", ".EX", ".EE");
+    for (Excerpt& excerpt : excerpts)
+        for (std::string& line : excerpt.lines)
+            line = untroff(line);
+    ASSERT_GE(excerpts.size(), 2u) << "no marked listing excerpts in " << document;
+    expectExcerptsMatch(excerpts, "man/Tumbex.1");
+}
