@@ -63,6 +63,18 @@ inline std::vector<std::uint8_t> rawAttribute(std::uint16_t name, const ClassBui
     return ClassBuilder().attribute(name, body.bytes()).bytes();
 }
 
+// An attribute whose body is a count and then rows of 16-bit values.
+inline std::vector<std::uint8_t> tableAttribute(std::uint16_t name,
+                                                const std::vector<std::vector<std::uint16_t>>& rows)
+{
+    ClassBuilder body;
+    body.u2(static_cast<std::uint32_t>(rows.size()));
+    for (const std::vector<std::uint16_t>& row : rows)
+        for (std::uint16_t value : row)
+            body.u2(value);
+    return rawAttribute(name, body);
+}
+
 struct LocalVariable {
     std::uint16_t start_pc, length, name_index, signature_index, slot;
 };
