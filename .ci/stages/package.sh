@@ -31,7 +31,7 @@ rm -rf "$build/packages"
 (cd "$build" && cpack -G DEB)
 debs=("$build"/packages/tumbex_*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one package in $build/packages"
-deb=${debs[0]}
+deb=$(realpath "${debs[0]}")
 dpkg-deb --info "$deb"
 dpkg-deb --contents "$deb"
 
@@ -64,7 +64,7 @@ if [ -f "$page" ]; then
   [ "$(man -w Tumbex)" = "$page" ] || fail "man -w Tumbex does not find $page"
 else
   # Some minimal images tell dpkg to skip /usr/share/man; check the page itself.
-  dpkg -L tumbex | grep -qx "$page" || fail "the package does not hold $page"
+  dpkg-deb --contents "$deb" | grep -q " \.$page\$" || fail "the package does not hold $page"
   echo "dpkg left out $page (path-exclude); checking the source page"
   page=$source_dir/man/Tumbex.1
 fi
