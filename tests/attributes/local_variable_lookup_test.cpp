@@ -94,6 +94,18 @@ TEST(LocalVariableLookup, RangeEndBeyondSixteenBits)
     EXPECT_EQ(method.run.console, "");
 }
 
+// Behind a wide prefix the lookup uses the prefix's own offset: x covers
+// only pc 1, where the prefix stands, not pc 3 of the widened opcode.
+TEST(LocalVariableLookup, WideInstructionIsLookedUpAtThePrefix)
+{
+    MethodRun method = runMethod(
+        {codeAttribute({0x00, 0xC4, 0x00, 0x15, 0x05, 0xB1},
+                       {localVariableTable({{0, 1, NameY, SigI, 5}, {1, 1, NameX, SigI, 5}})})},
+        true);
+    EXPECT_NE(method.attributes.find("iload             WIDE:0x0005  // x\n"), std::string::npos)
+        << method.attributes;
+}
+
 // Without a table the names are made up from the number, wide ones too.
 TEST(LocalVariableLookup, MadeUpNamesWithoutATable)
 {
