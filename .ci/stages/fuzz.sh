@@ -30,7 +30,7 @@ cp fuzz/corpus/* "$work/corpus/"
 status=0
 build-fuzz/fuzz/tumbex_fuzz "$work/corpus" \
   -max_total_time=120 -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
-  -print_final_stats=1 -artifact_prefix="$work/findings/" || status=$?
+  -dict=fuzz/tumbex.dict -print_final_stats=1 -artifact_prefix="$work/findings/" || status=$?
 
 if [ "$status" -ne 0 ] || [ -n "$(ls -A "$work/findings")" ]; then
   echo "fuzz: finding (status $status); the inputs that showed it:"
