@@ -7,7 +7,6 @@
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
 #include "io/Failure.h"
-#include "io/TextFormat.h"
 
 using CO = ClassOutput;
 
@@ -63,20 +62,7 @@ void GenericAttribute::print(int indent) const
     std::string name = poolEntry(pool, attribute_name).getUtf8();
     printHeader(indent, "// - Generic attribute: '" + name + "' -");
     CO::padTo(indent);
-    // The whole body on one line, formatted in slices to keep memory small.
-    const bool braced = listingOptions.braced;
-    std::string line;
-    constexpr std::size_t slice = 1 << 14;
-    for (std::size_t at = 0; at < bytes.size(); at += slice) {
-        line.clear();
-        std::size_t end = std::min(bytes.size(), at + slice);
-        for (std::size_t i = at; i < end; ++i) {
-            text::appendHex(line, bytes[i], 2);
-            if (braced)
-                line.push_back(' ');
-        }
-        CO::printString(line);
-    }
+    CO::printHexBytes(bytes.data(), bytes.size(), listingOptions.braced);   // the whole body on one line
     CO::newLine();
 }
 

@@ -1,14 +1,19 @@
 // The instruction-by-instruction listing of a method's code.
+#include <array>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "attributes/CodeAttribute.h"
 #include "attributes/TableAttributes.h"
 #include "bytecode/OpcodeTable.h"
 #include "driver/ListingOptions.h"
 #include "io/ClassOutput.h"
+#include "io/OutputStream.h"
 #include "io/TextFormat.h"
 
 using CO = ClassOutput;
+using namespace std::string_view_literals;
 
 namespace {
 // Scratch texts, reused so that listing an instruction allocates nothing.
@@ -52,13 +57,24 @@ const char* arrayTypeName(std::uint8_t code)
 
 void appendHexBytes(std::string& out, const std::uint8_t* bytes, std::uint64_t count)
 {
-    for (std::uint64_t i = 0; i < count; ++i)
-        text::appendHex(out, bytes[i], 2);
+    text::appendHexBytes(out, bytes, static_cast<std::size_t>(count));
+}
+
+// The mnemonics as views, so that no line measures its label again.
+const std::array<std::string_view, 256>& mnemonics()
+{
+    static const std::array<std::string_view, 256> views = [] {
+        std::array<std::string_view, 256> v;
+        for (std::size_t i = 0; i < v.size(); ++i)
+            v[i] = opcodeTable[i].mnemonic;
+        return v;
+    }();
+    return views;
 }
 
 void appendIndex(std::string& out, std::uint32_t value)
 {
-    out += "0x";
+    out += "0x"sv;
     text::appendHex(out, value, 4);
 }
 
@@ -66,10 +82,10 @@ void appendBranch(std::string& out, std::uint32_t pc, std::int64_t offset, bool 
 {
     if (braced) {
         if (offset >= 1) {
-            out += "$ + ";
+            out += "$ + "sv;
             text::appendSigned(out, offset - 1);
         } else {
-            out += "$ - ";
+            out += "$ - "sv;
             text::appendSigned(out, 1 - offset);
         }
     } else {
@@ -77,27 +93,75 @@ void appendBranch(std::string& out, std::uint32_t pc, std::int64_t offset, bool 
     }
 }
 
-// Writes the rest of an instruction line: hex text (flat), label, operand text.
-void writeLine(bool flat, const std::string& hex, const char* label, const std::string& operands)
+
+std::int64_t padding(std::int64_t column, int target)
 {
-    if (flat)
+    return column < target ? target - column : 1;
+}
+
+// Room for this many spaces more than the line needs lets short runs of
+// padding be stored as one fixed block.
+constexpr std::size_t padSlack = 64;
+
+char* spaces(char* out, std::int64_t count)
+{
+    if (count <= static_cast<std::int64_t>(padSlack))
+        std::memset(out, ' ', padSlack);
+    else
+        std::memset(out, ' ', static_cast<std::size_t>(count));
+    return out + count;
+}
+
+char* copy(char* out, std::string_view text)
+{
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+}
+
+// Writes the rest of a line but its newline: padding up to the indent (none
+// when it is negative), hex text (flat), label and operand text, each at its
+// column. A line that fits is formatted in place at once.
+void writeLine(int indent, bool flat, std::string_view hex, std::string_view label, std::string_view operands)
+{
+    if (!flat)
+        hex = {};
+    std::int64_t column = CO::column();
+    const std::int64_t toIndent = indent >= 0 ? padding(column, indent) : 0;
+    column += toIndent + static_cast<std::int64_t>(hex.size());
+    const std::int64_t toLabel = padding(column, 26);
+    column += toLabel + static_cast<std::int64_t>(label.size());
+    const std::int64_t toOperands = padding(column, 44);
+    const std::size_t size = static_cast<std::size_t>(column + toOperands - CO::column()) + operands.size();
+    if (size + padSlack > OutputStream::claimLimit) {
+        if (indent >= 0)
+            CO::padTo(indent);
         CO::printString(hex);
-    CO::padTo(26);
-    CO::printString(label);
-    CO::padTo(44);
-    CO::printString(operands);
+        CO::padTo(26);
+        CO::printString(label);
+        CO::padTo(44);
+        CO::printString(operands);
+        return;
+    }
+    char* const start = CO::claimText(size + padSlack);
+    char* out = start;
+    out = spaces(out, toIndent);
+    out = copy(out, hex);
+    out = spaces(out, toLabel);
+    out = copy(out, label);
+    out = spaces(out, toOperands);
+    out = copy(out, operands);
+    CO::commitText(static_cast<std::size_t>(out - start));
 }
 
 // One entry of a switch table on a line of its own.
-void switchEntry(bool flat, int indent, const std::uint8_t* bytes, const char* label)
+void switchEntry(bool flat, int indent, const std::uint8_t* bytes, std::string_view label)
 {
-    CO::padTo(indent);
     hexText.clear();
     operandText.clear();
     if (flat)
         appendHexBytes(hexText, bytes, 4);
     text::appendSignedPadded(operandText, signed32(bytes), 8);
-    writeLine(flat, hexText, label, operandText);
+    writeLine(indent, flat, hexText, label, operandText);
     CO::newLine();
 }
 }
@@ -117,6 +181,8 @@ std::uint32_t CodeAttribute::listInstruction(const std::uint8_t* bytes, std::uin
     const bool flat = !braced;
     const std::uint64_t available = static_cast<std::uint64_t>(code_length) - pc;
 
+    // The offset and indent go out first: a lookup below may report on the
+    // console, which can be the listing's own stream.
     if (flat)
         CO::printRawHex32(pc);
     CO::padTo(indent);
@@ -128,11 +194,11 @@ std::uint32_t CodeAttribute::listInstruction(const std::uint8_t* bytes, std::uin
 
     // An instruction that would reach past the code: one line with what is
     // left of the code, and it consumes all of it.
-    auto cutOff = [&](const char* label) {
+    auto cutOff = [&](std::string_view label) {
         hex.clear();
         if (flat)
             appendHexBytes(hex, bytes, available);
-        writeLine(flat, hex, label, std::string(marker));
+        writeLine(-1, flat, hex, label, marker);
         return static_cast<std::uint32_t>(available);
     };
 
@@ -141,19 +207,22 @@ std::uint32_t CodeAttribute::listInstruction(const std::uint8_t* bytes, std::uin
     const OpcodeInfo* row = nullptr;
     for (;;) {
         std::uint8_t opcode = bytes[used++];
-        text::appendHex(hex, opcode, 2);
+        if (flat)
+            hex.append(text::hexPair(opcode), 2);
         row = &opcodeTable[opcode];
         if (row->format != WidePrefix)
             break;
         if (used >= available)
             return cutOff("wide");
         wideHigh = static_cast<std::uint32_t>(bytes[used]) * 256;
-        text::appendHex(hex, bytes[used++], 2);
-        ops += "WIDE:";
+        if (flat)
+            hex.append(text::hexPair(bytes[used]), 2);
+        ++used;
+        ops += "WIDE:"sv;
         if (used >= available)
             return cutOff("wide");
     }
-    const char* label = row->mnemonic;
+    const std::string_view label = mnemonics()[static_cast<std::size_t>(row - opcodeTable.data())];
     const int format = row->format;
 
     if (format == TableSwitch || format == LookupSwitch) {
@@ -175,8 +244,9 @@ std::uint32_t CodeAttribute::listInstruction(const std::uint8_t* bytes, std::uin
         if (total > available)
             return cutOff(label);
 
-        appendHexBytes(hex, bytes + used, padding);
-        writeLine(flat, hex, label, ops);
+        if (flat)
+            appendHexBytes(hex, bytes + used, padding);
+        writeLine(-1, flat, hex, label, ops);
         CO::newLine();
         switchEntry(flat, indent, values, "// default");
         if (table) {
@@ -196,7 +266,7 @@ std::uint32_t CodeAttribute::listInstruction(const std::uint8_t* bytes, std::uin
         }
         hex.clear();
         ops.clear();
-        writeLine(flat, hex, "", ops);
+        writeLine(-1, flat, hex, "", ops);
         return static_cast<std::uint32_t>(total);
     }
 
@@ -204,7 +274,8 @@ std::uint32_t CodeAttribute::listInstruction(const std::uint8_t* bytes, std::uin
     if (used + size > available)
         return cutOff(label);
     const std::uint8_t* b = bytes + used;
-    appendHexBytes(hex, b, size);
+    if (flat)
+        appendHexBytes(hex, b, size);
     used += size;
 
     switch (format) {
@@ -213,21 +284,21 @@ std::uint32_t CodeAttribute::listInstruction(const std::uint8_t* bytes, std::uin
         break;
     case Immediate8:
     case Immediate8Alt:
-        ops += "0x";
-        text::appendHex(ops, b[0], 2);
+        ops += "0x"sv;
+        ops.append(text::hexPair(b[0]), 2);
         break;
     case Immediate16:
     case Immediate16Alt:
     case Immediate24:
     case Immediate32:
-        ops += "0x";
+        ops += "0x"sv;
         appendHexBytes(ops, b, size);
         break;
     case LocalIndex16:
     case LocalIndex8: {
         std::uint16_t number = static_cast<std::uint16_t>(format == LocalIndex16 ? unsigned16(b) : wideHigh + b[0]);
         appendIndex(ops, number);
-        ops += "  // ";
+        ops += "  // "sv;
         ops += localVariableName(number, pc);
         break;
     }
@@ -235,23 +306,23 @@ std::uint32_t CodeAttribute::listInstruction(const std::uint8_t* bytes, std::uin
     case ImplicitLocal1:
     case ImplicitLocal2:
     case ImplicitLocal3:
-        ops += "  // ";
+        ops += "  // "sv;
         ops += localVariableName(static_cast<std::uint16_t>(format - ImplicitLocal0), pc);
         break;
     case LocalIncrement: {
         std::uint16_t number = static_cast<std::uint16_t>(wideHigh + b[0]);
         appendIndex(ops, number);
-        ops += " /*";
+        ops += " /*"sv;
         ops += localVariableName(number, pc);
-        ops += "*/,";
+        ops += "*/,"sv;
         text::appendSigned(ops, static_cast<std::int8_t>(b[1]));
         break;
     }
     case MultiNewArray:
         ops += poolEntry(pool, unsigned16(b)).getClassName();
-        ops += " [";
+        ops += " ["sv;
         text::appendUnsigned(ops, b[2]);
-        ops += "]";
+        ops += "]"sv;
         break;
     case FieldRef:
     case MethodRef:
@@ -264,12 +335,12 @@ std::uint32_t CodeAttribute::listInstruction(const std::uint8_t* bytes, std::uin
         appendIndex(ops, index);
         ops += format == InterfaceMethodRef ? "  // " : " // ";
         ops += className;
-        ops += ".";
+        ops += "."sv;
         ops += name;
-        ops += "  Signature: ";
+        ops += "  Signature: "sv;
         ops += signature;
         if (format == InterfaceMethodRef) {
-            ops += ", nargs = ";
+            ops += ", nargs = "sv;
             text::appendUnsigned(ops, b[2]);
         }
         break;
@@ -277,7 +348,7 @@ std::uint32_t CodeAttribute::listInstruction(const std::uint8_t* bytes, std::uin
     case ClassRef: {
         std::uint16_t index = unsigned16(b);
         appendIndex(ops, index);
-        ops += "  // ";
+        ops += "  // "sv;
         ops += poolEntry(pool, index).getClassName();
         break;
     }
@@ -285,7 +356,7 @@ std::uint32_t CodeAttribute::listInstruction(const std::uint8_t* bytes, std::uin
     case ConstantIndex16: {
         std::uint32_t index = format == ConstantIndex8 ? wideHigh + b[0] : unsigned16(b);
         appendIndex(ops, index);
-        ops += "  // ";
+        ops += "  // "sv;
         ops += poolEntry(pool, index).getVirtualConstant();
         break;
     }
@@ -299,17 +370,17 @@ std::uint32_t CodeAttribute::listInstruction(const std::uint8_t* bytes, std::uin
         if (const char* name = arrayTypeName(b[0])) {
             ops += name;
         } else {
-            ops += "- unknown type- [";
+            ops += "- unknown type- ["sv;
             text::appendUnsigned(ops, b[0]);
-            ops += "]";
+            ops += "]"sv;
         }
         break;
     default:
-        ops += "unknown tag ";
+        ops += "unknown tag "sv;
         text::appendSigned(ops, format);
         break;
     }
 
-    writeLine(flat, hex, label, ops);
+    writeLine(-1, flat, hex, label, ops);
     return static_cast<std::uint32_t>(used);
 }

@@ -1,6 +1,8 @@
 #include "io/ClassOutput.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "io/OutputStream.h"
 #include "io/TextFormat.h"
@@ -41,39 +43,28 @@ void ClassOutput::printString(std::string_view text)
 
 void ClassOutput::printHexDigits(std::uint64_t value, int digits, bool prefix)
 {
-    static const char hexDigits[] = "0123456789ABCDEF";
-    char buf[18];
-    int n = 0;
+    const std::size_t size = static_cast<std::size_t>(digits) + (prefix ? 2 : 0);
+    char* out = listingFile_->claim(size);
     if (prefix) {
-        buf[n++] = '0';
-        buf[n++] = 'x';
+        out[0] = '0';
+        out[1] = 'x';
     }
-    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
-        buf[n++] = hexDigits[(value >> shift) & 0xF];
-    listingFile_->write(buf, static_cast<std::size_t>(n));
-    column_ += n;
+    text::writeHex(out + size - static_cast<std::size_t>(digits), value, digits);
+    listingFile_->advance(size);
+    column_ += static_cast<std::int64_t>(size);
 }
 
-void ClassOutput::printDec8(std::uint8_t value)
+void ClassOutput::printDecimal(std::int64_t value)
 {
-    std::string s;
-    text::appendUnsigned(s, value);
-    printString(s);
+    char* out = listingFile_->claim(text::maxDecimal);
+    std::size_t size = text::writeSigned(out, value);
+    listingFile_->advance(size);
+    column_ += static_cast<std::int64_t>(size);
 }
 
-void ClassOutput::printDec16(std::uint16_t value)
-{
-    std::string s;
-    text::appendUnsigned(s, value);
-    printString(s);
-}
-
-void ClassOutput::printDec32(std::uint32_t value)
-{
-    std::string s;
-    text::appendSigned(s, static_cast<std::int32_t>(value));
-    printString(s);
-}
+void ClassOutput::printDec8(std::uint8_t value) { printDecimal(value); }
+void ClassOutput::printDec16(std::uint16_t value) { printDecimal(value); }
+void ClassOutput::printDec32(std::uint32_t value) { printDecimal(static_cast<std::int32_t>(value)); }
 
 void ClassOutput::printHex8(std::uint8_t value) { printHexDigits(value, 2, true); }
 void ClassOutput::printHex16(std::uint16_t value) { printHexDigits(value, 4, true); }
@@ -88,6 +79,37 @@ void ClassOutput::printHex64(std::uint32_t high, std::uint32_t low)
     printRawHex32(low);
 }
 
+namespace {
+template <bool spaced>
+char* hexBytesInto(char* out, const std::uint8_t* bytes, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        std::memcpy(out, text::hexPair(bytes[i]), 2);
+        if constexpr (spaced) {
+            out[2] = ' ';
+            out += 3;
+        } else {
+            out += 2;
+        }
+    }
+    return out;
+}
+}
+
+void ClassOutput::printHexBytes(const std::uint8_t* bytes, std::size_t count, bool spaced)
+{
+    const std::size_t width = spaced ? 3 : 2;
+    column_ += static_cast<std::int64_t>(count * width);
+    while (count > 0) {
+        const std::size_t take = std::min(count, OutputStream::claimLimit / width);
+        char* out = listingFile_->claim(take * width);
+        char* end = spaced ? hexBytesInto<true>(out, bytes, take) : hexBytesInto<false>(out, bytes, take);
+        listingFile_->advance(static_cast<std::size_t>(end - out));
+        bytes += take;
+        count -= take;
+    }
+}
+
 void ClassOutput::printFloat(std::uint32_t bits)
 {
     printString(text::fixed(floatFromBits(bits)));
@@ -96,6 +118,17 @@ void ClassOutput::printFloat(std::uint32_t bits)
 void ClassOutput::printDouble(std::uint32_t high, std::uint32_t low)
 {
     printString(text::fixed(doubleFromBits(high, low)));
+}
+
+char* ClassOutput::claimText(std::size_t size)
+{
+    return listingFile_->claim(size);
+}
+
+void ClassOutput::commitText(std::size_t used)
+{
+    listingFile_->advance(used);
+    column_ += static_cast<std::int64_t>(used);
 }
 
 void ClassOutput::padTo(int target)

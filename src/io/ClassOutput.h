@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -30,9 +31,15 @@ public:
     static void printRawHex16(std::uint16_t value); // %04X
     static void printRawHex32(std::uint32_t value); // %08X
     static void printHex64(std::uint32_t high, std::uint32_t low);
+    // Every byte as "%02X", followed by a space when `spaced`.
+    static void printHexBytes(const std::uint8_t* bytes, std::size_t count, bool spaced);
     static void printFloat(std::uint32_t bits);
     static void printDouble(std::uint32_t high, std::uint32_t low);
     // Spaces up to the target column, and always at least one.
+    // Room for `size` characters of text written in place (at most
+    // OutputStream::claimLimit); commitText keeps and counts the first `used`.
+    static char* claimText(std::size_t size);
+    static void commitText(std::size_t used);
     static void padTo(int target);
     static void newLine();
     static std::int64_t column() { return column_; }
@@ -45,6 +52,7 @@ public:
 
 private:
     static void printHexDigits(std::uint64_t value, int digits, bool prefix);
+    static void printDecimal(std::int64_t value);
     static inline OutputStream* listingFile_ = nullptr;
     static inline OutputStream* codeFile_ = nullptr;
     static inline std::int64_t column_ = 0;

@@ -45,16 +45,14 @@ void OutputStream::writeSlow(const char* data, std::size_t size)
     used_ = size;
 }
 
-void OutputStream::putSpaces(std::size_t count)
+void OutputStream::putSpacesSlow(std::size_t count)
 {
-    static const char spaces[64] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                    ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                    ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                    ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                    ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
     while (count > 0) {
-        std::size_t chunk = std::min(count, sizeof spaces);
-        write(spaces, chunk);
+        if (used_ == capacity)
+            drain();
+        std::size_t chunk = std::min(count, capacity - used_);
+        std::memset(buffer_.get() + used_, ' ', chunk);
+        used_ += chunk;
         count -= chunk;
     }
 }

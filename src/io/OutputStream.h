@@ -37,15 +37,38 @@ public:
             drain();
         buffer_[used_++] = c;
     }
-    void putSpaces(std::size_t count);
+    void putSpaces(std::size_t count)
+    {
+        // Short runs, the usual padding, store a fixed 64 bytes and keep `count`.
+        if (count <= 64 && capacity - used_ >= 64) {
+            std::memset(buffer_.get() + used_, ' ', 64);
+            used_ += count;
+        } else if (count <= capacity - used_) {
+            std::memset(buffer_.get() + used_, ' ', count);
+            used_ += count;
+        } else {
+            putSpacesSlow(count);
+        }
+    }
+    // Room for `size` bytes (at most `claimLimit`) written straight into the
+    // buffer; advance() then keeps the first `used` of them.
+    static constexpr std::size_t claimLimit = 1 << 15;
+    char* claim(std::size_t size)
+    {
+        if (size > capacity - used_)
+            drain();
+        return buffer_.get() + used_;
+    }
+    void advance(std::size_t used) { used_ += used; }
 
     bool flush();   // false when any write so far has failed
     bool close();   // flushes and closes the file; false on any failure
     bool failed() const { return failed_; }
 
 private:
-    static constexpr std::size_t capacity = 1 << 16;
+    static constexpr std::size_t capacity = 1 << 18;
     void writeSlow(const char* data, std::size_t size);
+    void putSpacesSlow(std::size_t count);
     void drain();
     void deliver(const char* data, std::size_t size);
 

@@ -1,53 +1,79 @@
 #include "io/TextFormat.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace text {
 
+namespace {
+// The decimal digits of `value`, written backwards so that they end at `end`.
+char* unsignedDigitsBefore(char* end, std::uint64_t value)
+{
+    do {
+        *--end = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    return end;
+}
+}
+
+std::size_t writeSigned(char* out, std::int64_t value)
+{
+    char buf[maxDecimal];
+    char* end = buf + sizeof buf;
+    const bool negative = value < 0;
+    char* first = unsignedDigitsBefore(end, negative ? 0 - static_cast<std::uint64_t>(value)
+                                                     : static_cast<std::uint64_t>(value));
+    if (negative)
+        *--first = '-';
+    const std::size_t size = static_cast<std::size_t>(end - first);
+    std::memcpy(out, first, size);
+    return size;
+}
+
 void appendHex(std::string& out, std::uint64_t value, int digits)
 {
-    static const char hexDigits[] = "0123456789ABCDEF";
-    char buf[16];
-    int n = 0;
-    do {
-        buf[n++] = hexDigits[value & 0xF];
-        value >>= 4;
-    } while (value != 0);
-    for (int i = n; i < digits; ++i)
-        out.push_back('0');
-    while (n > 0)
-        out.push_back(buf[--n]);
+    int needed = 1;
+    for (std::uint64_t rest = value >> 4; rest != 0; rest >>= 4)
+        ++needed;
+    const int size = std::max(needed, digits);
+    const int written = std::min(size, 16);   // any digits in front of these are zeros
+    const std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(size), '0');
+    writeHex(out.data() + at + static_cast<std::size_t>(size - written), value, written);
+}
+
+void appendHexBytes(std::string& out, const std::uint8_t* bytes, std::size_t count)
+{
+    const std::size_t at = out.size();
+    out.resize(at + 2 * count);
+    char* p = out.data() + at;
+    for (std::size_t i = 0; i < count; ++i, p += 2)
+        std::memcpy(p, hexPair(bytes[i]), 2);
 }
 
 void appendUnsigned(std::string& out, std::uint64_t value)
 {
-    char buf[20];
-    int n = 0;
-    do {
-        buf[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    while (n > 0)
-        out.push_back(buf[--n]);
+    char buf[maxDecimal];
+    char* end = buf + sizeof buf;
+    char* first = unsignedDigitsBefore(end, value);
+    out.append(first, end);
 }
 
 void appendSigned(std::string& out, std::int64_t value)
 {
-    if (value < 0) {
-        out.push_back('-');
-        appendUnsigned(out, 0 - static_cast<std::uint64_t>(value));
-    } else {
-        appendUnsigned(out, static_cast<std::uint64_t>(value));
-    }
+    char buf[maxDecimal];
+    out.append(buf, writeSigned(buf, value));
 }
 
 void appendSignedPadded(std::string& out, std::int64_t value, int width)
 {
-    std::string digits;
-    appendSigned(digits, value);
-    for (int i = static_cast<int>(digits.size()); i < width; ++i)
-        out.push_back(' ');
-    out += digits;
+    char buf[maxDecimal];
+    const std::size_t size = writeSigned(buf, value);
+    if (static_cast<int>(size) < width)
+        out.append(static_cast<std::size_t>(width) - size, ' ');
+    out.append(buf, size);
 }
 
 std::string fixed(double value)

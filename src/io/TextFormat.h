@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -7,8 +9,38 @@
 // appends to a text and matches the printf format named beside it.
 namespace text {
 
+// The two upper-case hexadecimal digits of every byte value, "00" to "FF".
+inline constexpr std::array<char, 512> hexPairs = [] {
+    const char digits[] = "0123456789ABCDEF";
+    std::array<char, 512> pairs{};
+    for (std::size_t i = 0; i < 256; ++i) {
+        pairs[2 * i] = digits[i >> 4];
+        pairs[2 * i + 1] = digits[i & 0xF];
+    }
+    return pairs;
+}();
+inline const char* hexPair(std::uint8_t byte) { return hexPairs.data() + 2 * byte; }
+
+// Exactly `digits` upper-case hexadecimal digits of the low bits of `value`.
+inline void writeHex(char* out, std::uint64_t value, int digits)
+{
+    for (int i = digits - 2; i >= 0; i -= 2, value >>= 8) {
+        const char* pair = hexPair(static_cast<std::uint8_t>(value));
+        out[i] = pair[0];
+        out[i + 1] = pair[1];
+    }
+    if (digits % 2)
+        out[0] = hexPairs[2 * (value & 0xF) + 1];
+}
+// "%d" of a 64-bit value into `out`, which has room for maxDecimal
+// characters; returns the number written.
+constexpr std::size_t maxDecimal = 20;
+std::size_t writeSigned(char* out, std::int64_t value);
+
 // "%0*X": `digits` upper-case hexadecimal digits (more when the value needs them).
 void appendHex(std::string& out, std::uint64_t value, int digits);
+// The bytes as two hexadecimal digits each, with no separator.
+void appendHexBytes(std::string& out, const std::uint8_t* bytes, std::size_t count);
 // "%u" / "%d" of 64-bit values.
 void appendUnsigned(std::string& out, std::uint64_t value);
 void appendSigned(std::string& out, std::int64_t value);
