@@ -114,7 +114,9 @@ char* spaces(char* out, std::int64_t count)
 
 char* copy(char* out, std::string_view text)
 {
-    std::memcpy(out, text.data(), text.size());
+    // An empty view may hold no pointer at all, which memcpy must not get.
+    if (!text.empty())
+        std::memcpy(out, text.data(), text.size());
     return out + text.size();
 }
 
