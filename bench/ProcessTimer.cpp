@@ -1,9 +1,11 @@
 // Runs a command several times, one process each, and prints one line:
 //   <median seconds> <total seconds> <peak resident KiB> <failed runs>
-// Usage: ProcessTimer [--runs N] [--stdout FILE] [--list FILE] -- COMMAND ARGS...
-// --stdout sends the command's standard output to FILE (truncated each run);
-// otherwise it goes to /dev/null. With --list, every "{}" argument is replaced
-// by the next line of FILE, from the first line again after the last.
+// Usage: ProcessTimer [--runs N] [--stdout FILE] [--fresh FILE]... [--list FILE] -- COMMAND ARGS...
+// --stdout sends the command's standard output to FILE, otherwise it goes to
+// /dev/null. --fresh removes FILE before each run, outside the timed span, so
+// that every run writes a new file rather than truncating the last run's.
+// With --list, every "{}" argument is replaced by the next line of FILE, from
+// the first line again after the last.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -69,12 +71,15 @@ int main(int argc, char** argv)
     int runs = 1;
     const char* outPath = "/dev/null";
     std::vector<std::string> list;
+    std::vector<std::string> fresh;
     int at = 1;
     for (; at < argc && std::strcmp(argv[at], "--") != 0; ++at) {
         if (std::strcmp(argv[at], "--runs") == 0 && at + 1 < argc) {
             runs = std::max(1, std::atoi(argv[++at]));
         } else if (std::strcmp(argv[at], "--stdout") == 0 && at + 1 < argc) {
             outPath = argv[++at];
+        } else if (std::strcmp(argv[at], "--fresh") == 0 && at + 1 < argc) {
+            fresh.emplace_back(argv[++at]);
         } else if (std::strcmp(argv[at], "--list") == 0 && at + 1 < argc) {
             std::ifstream in(argv[++at]);
             for (std::string line; std::getline(in, line);)
@@ -86,7 +91,8 @@ int main(int argc, char** argv)
         }
     }
     if (at + 1 >= argc) {
-        std::fprintf(stderr, "usage: %s [--runs N] [--stdout FILE] [--list FILE] -- COMMAND ARGS...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--runs N] [--stdout FILE] [--fresh FILE]... [--list FILE] -- COMMAND ARGS...\n",
+                     argv[0]);
         return 2;
     }
     const std::vector<std::string> command(argv + at + 1, argv + argc);
@@ -101,6 +107,10 @@ int main(int argc, char** argv)
             for (std::string& arg : args)
                 if (arg == "{}")
                     arg = list[static_cast<std::size_t>(i) % list.size()];
+        for (const std::string& path : fresh)
+            unlink(path.c_str());
+        if (std::strcmp(outPath, "/dev/null") != 0)
+            unlink(outPath);
         Run run = runOnce(args, outPath);
         times.push_back(run.seconds);
         total += run.seconds;

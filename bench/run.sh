@@ -79,11 +79,13 @@ filesize() { wc -c <"$1" | tr -d ' '; }
 time_tumbex() {   # FILE STYLE OUT
   local flag=()
   [ "$2" = flat ] && flag=(-)
-  "$timer" --runs "$runs" -- "$tumbex" "${flag[@]}" "$1" "$3" | awk '{print $1, $3, $4}'
+  "$timer" --runs "$runs" --fresh "$3" --fresh "$run_dir/Plim.plim" -- "$tumbex" "${flag[@]}" "$1" "$3" |
+    awk '{print $1, $3, $4}'
 }
 
 echo
 echo "Tumbex benchmark: size $size, $runs runs per figure, medians of whole processes"
+echo "Every run writes new files: the last run's listing, Plim.plim and cat's copy are removed before it, untimed"
 echo "MB = 10^6 bytes; MiB = 2^20 bytes; limit = twice the input plus 16 MiB; x cat = Tumbex time / cat time"
 printf '%-20s %-6s %9s %10s %8s %7s %8s %8s %8s %6s\n' \
   file style "input MB" "listing MB" "time s" "MB/s" "peak MiB" "limit" "cat s" "x cat"
