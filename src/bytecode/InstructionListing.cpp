@@ -1,5 +1,6 @@
 // The instruction-by-instruction listing of a method's code.
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -166,6 +167,131 @@ void switchEntry(bool flat, int indent, const std::uint8_t* bytes, std::string_v
     writeLine(indent, flat, hexText, label, operandText);
     CO::newLine();
 }
+
+// Formats whose line needs no lookup, so that nothing can reach the console
+// while the line is under way: their whole line is formatted in place.
+bool selfContained(int format)
+{
+    switch (format) {
+    case NoOperandsAlt: case NoOperands: case Immediate8: case Immediate8Alt: case Immediate16:
+    case Immediate16Alt: case Immediate24: case Immediate32: case Branch16: case Branch32: case ArrayType:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Mnemonics padded with spaces to a fixed width, so that each is stored in
+// one move; a longer mnemonic has no padded form.
+constexpr std::size_t labelWidth = 16;
+struct PaddedLabel {
+    std::array<char, labelWidth> text;
+    bool fits;
+};
+
+const std::array<PaddedLabel, 256>& paddedMnemonics()
+{
+    static const std::array<PaddedLabel, 256> labels = [] {
+        std::array<PaddedLabel, 256> padded;
+        for (std::size_t i = 0; i < padded.size(); ++i) {
+            std::string_view name = mnemonics()[i];
+            padded[i].fits = name.size() <= labelWidth;
+            padded[i].text.fill(' ');
+            if (padded[i].fits)
+                std::memcpy(padded[i].text.data(), name.data(), name.size());
+        }
+        return padded;
+    }();
+    return labels;
+}
+
+// Room a self-contained line needs beyond its indent: offset, hex text,
+// label, operand text and the padding between them, with slack for the
+// fixed-size moves.
+constexpr std::size_t plainLineRoom = 256;
+
+char* putHexBytes(char* out, const std::uint8_t* bytes, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i, out += 2)
+        std::memcpy(out, text::hexPair(bytes[i]), 2);
+    return out;
+}
+
+// "0x" and at least four hexadecimal digits, as appendIndex writes them.
+char* putIndex(char* out, std::uint32_t value)
+{
+    const int needed = value == 0 ? 1 : (32 - std::countl_zero(value) + 3) / 4;
+    const int digits = needed > 4 ? needed : 4;
+    out[0] = '0';
+    out[1] = 'x';
+    text::writeHex(out + 2, value, digits);
+    return out + 2 + digits;
+}
+
+char* putBranch(char* out, std::uint32_t pc, std::int64_t offset, bool braced)
+{
+    if (!braced)
+        return putIndex(out, static_cast<std::uint32_t>(pc + static_cast<std::uint64_t>(offset)));
+    std::memcpy(out, offset >= 1 ? "$ + " : "$ - ", 4);
+    out += 4;
+    return out + text::writeSigned(out, offset >= 1 ? offset - 1 : 1 - offset);
+}
+
+// The line of an instruction of a self-contained format whose operands lie
+// within the code; the same text as the general path below.
+std::uint32_t listSelfContained(const std::uint8_t* bytes, std::uint32_t pc, int indent, int format,
+                                std::uint32_t size, bool braced)
+{
+    const bool flat = !braced;
+    const std::int64_t start = CO::column();
+    char* const begin = CO::claimText(static_cast<std::size_t>(indent) + plainLineRoom);
+    char* out = begin;
+    auto column = [&] { return start + (out - begin); };
+    if (flat) {
+        text::writeHex(out, pc, 8);
+        out += 8;
+    }
+    out = spaces(out, padding(column(), indent));
+    if (flat)
+        out = putHexBytes(out, bytes, 1 + size);
+    out = spaces(out, padding(column(), 26));
+    std::memcpy(out, paddedMnemonics()[bytes[0]].text.data(), labelWidth);
+    out += mnemonics()[bytes[0]].size();
+    out = spaces(out, padding(column(), 44));
+
+    const std::uint8_t* b = bytes + 1;
+    switch (format) {
+    case Immediate8:
+    case Immediate8Alt:
+    case Immediate16:
+    case Immediate16Alt:
+    case Immediate24:
+    case Immediate32:
+        *out++ = '0';
+        *out++ = 'x';
+        out = putHexBytes(out, b, size);
+        break;
+    case Branch32:
+        out = putBranch(out, pc, signed32(b), braced);
+        break;
+    case Branch16:
+        out = putBranch(out, pc, static_cast<std::int16_t>(unsigned16(b)), braced);
+        break;
+    case ArrayType:
+        if (const char* name = arrayTypeName(b[0])) {
+            out = copy(out, name);
+        } else {
+            out = copy(out, "- unknown type- ["sv);
+            out += text::writeSigned(out, b[0]);
+            *out++ = ']';
+        }
+        break;
+    default:
+        break;
+    }
+    CO::commitText(static_cast<std::size_t>(out - begin));
+    return 1 + size;
+}
 }
 
 std::string CodeAttribute::localVariableName(std::uint16_t number, std::uint32_t pc) const
@@ -182,6 +308,14 @@ std::uint32_t CodeAttribute::listInstruction(const std::uint8_t* bytes, std::uin
     const bool braced = listingOptions.braced;
     const bool flat = !braced;
     const std::uint64_t available = static_cast<std::uint64_t>(code_length) - pc;
+
+    {
+        const int format = opcodeTable[bytes[0]].format;
+        const std::uint32_t size = operandSize(format);
+        if (selfContained(format) && 1 + size <= available && paddedMnemonics()[bytes[0]].fits &&
+            static_cast<std::size_t>(indent) + plainLineRoom <= OutputStream::claimLimit)
+            return listSelfContained(bytes, pc, indent, format, size, braced);
+    }
 
     // The offset and indent go out first: a lookup below may report on the
     // console, which can be the listing's own stream.

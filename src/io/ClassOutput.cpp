@@ -35,12 +35,6 @@ void ClassOutput::setCode(OutputStream* code)
     codeFile_ = code ? code : &discard();
 }
 
-void ClassOutput::printString(std::string_view text)
-{
-    listingFile_->write(text);
-    column_ += static_cast<std::int64_t>(text.size());
-}
-
 void ClassOutput::printHexDigits(std::uint64_t value, int digits, bool prefix)
 {
     const std::size_t size = static_cast<std::size_t>(digits) + (prefix ? 2 : 0);
@@ -120,28 +114,11 @@ void ClassOutput::printDouble(std::uint32_t high, std::uint32_t low)
     printString(text::fixed(doubleFromBits(high, low)));
 }
 
-char* ClassOutput::claimText(std::size_t size)
-{
-    return listingFile_->claim(size);
-}
-
-void ClassOutput::commitText(std::size_t used)
-{
-    listingFile_->advance(used);
-    column_ += static_cast<std::int64_t>(used);
-}
-
 void ClassOutput::padTo(int target)
 {
     std::int64_t count = column_ < target ? target - column_ : 1;
     listingFile_->putSpaces(static_cast<std::size_t>(count));
     column_ += count;
-}
-
-void ClassOutput::newLine()
-{
-    listingFile_->put('\n');
-    column_ = 0;
 }
 
 void ClassOutput::writeU1(std::uint32_t value)

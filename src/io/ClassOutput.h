@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-class OutputStream;
+#include "io/OutputStream.h"
 
 // The process-wide writer. Text side: the listing and its current column,
 // through which names, values and comments are placed at fixed columns.
@@ -20,7 +20,11 @@ public:
     static void reset() { setListing(nullptr); setCode(nullptr); column_ = 0; }
 
     // Text side. Each adds the characters it writes to the column.
-    static void printString(std::string_view text);
+    static void printString(std::string_view text)
+    {
+        listingFile_->write(text);
+        column_ += static_cast<std::int64_t>(text.size());
+    }
     static void printDec8(std::uint8_t value);
     static void printDec16(std::uint16_t value);
     static void printDec32(std::uint32_t value);   // as signed
@@ -38,10 +42,18 @@ public:
     // Spaces up to the target column, and always at least one.
     // Room for `size` characters of text written in place (at most
     // OutputStream::claimLimit); commitText keeps and counts the first `used`.
-    static char* claimText(std::size_t size);
-    static void commitText(std::size_t used);
+    static char* claimText(std::size_t size) { return listingFile_->claim(size); }
+    static void commitText(std::size_t used)
+    {
+        listingFile_->advance(used);
+        column_ += static_cast<std::int64_t>(used);
+    }
     static void padTo(int target);
-    static void newLine();
+    static void newLine()
+    {
+        listingFile_->put('\n');
+        column_ = 0;
+    }
     static std::int64_t column() { return column_; }
 
     // Code side.

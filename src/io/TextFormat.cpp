@@ -1,6 +1,7 @@
 #include "io/TextFormat.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -78,6 +79,12 @@ void appendSignedPadded(std::string& out, std::int64_t value, int width)
 
 std::string fixed(double value)
 {
+    // Six decimals in fixed notation are exactly what "%f" writes, infinities
+    // and not-a-number included; the largest double needs 316 characters.
+    char buf[400];
+    auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6);
+    if (result.ec == std::errc())
+        return std::string(buf, result.ptr);
     int size = std::snprintf(nullptr, 0, "%f", value);
     std::string s(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
     std::snprintf(s.data(), s.size() + 1, "%f", value);
