@@ -64,6 +64,19 @@ void ClassInput::readBytes(std::uint32_t count, std::vector<std::uint8_t>& out)
     if (remainingInFile_)
         out.reserve(count);   // the input is known to hold them all
     while (out.size() < count) {
+        const std::size_t wanted = count - out.size();
+        if (pos_ == end_ && remainingInFile_ && inputFile_ && !endReached_ && wanted >= chunkSize) {
+            // A long run goes from the file straight into its place; the
+            // check above has shown that the file holds it.
+            const std::size_t at = out.size();
+            out.resize(at + wanted);
+            const std::size_t got = std::fread(out.data() + at, 1, wanted, inputFile_);
+            out.resize(at + got);
+            *remainingInFile_ -= std::min<std::uint64_t>(*remainingInFile_, got);
+            bytesRead_ += static_cast<std::uint32_t>(got);
+            if (got == wanted)
+                break;
+        }
         if (pos_ == end_ && (endReached_ || !refill())) {
             endReached_ = true;
             failReachedEof();
