@@ -1,9 +1,9 @@
 // Runs a command several times, one process each, and prints one line:
 //   <median seconds> <total seconds> <peak resident KiB> <failed runs>
 // Usage: ProcessTimer [--runs N] [--stdout FILE] [--fresh FILE]... [--list FILE] -- COMMAND ARGS...
-// --stdout sends the command's standard output to FILE, otherwise it goes to
-// /dev/null. --fresh removes FILE before each run, outside the timed span, so
-// that every run writes a new file rather than truncating the last run's.
+// --stdout sends the command's standard output to FILE (truncated), otherwise
+// to /dev/null. --fresh removes FILE before each run, outside the timed span,
+// so that the run writes a new file rather than truncating the last run's.
 // With --list, every "{}" argument is replaced by the next line of FILE, from
 // the first line again after the last.
 #include <sys/resource.h>
@@ -109,8 +109,6 @@ int main(int argc, char** argv)
                     arg = list[static_cast<std::size_t>(i) % list.size()];
         for (const std::string& path : fresh)
             unlink(path.c_str());
-        if (std::strcmp(outPath, "/dev/null") != 0)
-            unlink(outPath);
         Run run = runOnce(args, outPath);
         times.push_back(run.seconds);
         total += run.seconds;

@@ -75,20 +75,30 @@ for sample in "$repo"/samples/*.class; do files+=("$sample"); done
 filesize() { wc -c <"$1" | tr -d ' '; }
 
 # Median seconds of Tumbex listing FILE in STYLE (braced or flat) to OUT,
-# and its peak resident KiB: "<seconds> <KiB> <failures>".
-time_tumbex() {   # FILE STYLE OUT
-  local flag=()
+# and its peak resident KiB: "<seconds> <KiB> <failures>". With MODE "new"
+# the outputs of the previous run are removed first (untimed); with
+# "overwrite" each run truncates them, as a second run in a row does.
+time_tumbex() {   # FILE STYLE OUT MODE
+  local flag=() fresh=()
   [ "$2" = flat ] && flag=(-)
-  "$timer" --runs "$runs" --fresh "$3" --fresh "$run_dir/Plim.plim" -- "$tumbex" "${flag[@]}" "$1" "$3" |
-    awk '{print $1, $3, $4}'
+  [ "${4:-new}" = new ] && fresh=(--fresh "$3" --fresh "$run_dir/Plim.plim")
+  "$timer" --runs "$runs" "${fresh[@]}" -- "$tumbex" "${flag[@]}" "$1" "$3" | awk '{print $1, $3, $4}'
+}
+
+time_cat() {   # LISTING MODE
+  local fresh=()
+  [ "$2" = new ] && fresh=(--fresh "$run_dir/copy.txt")
+  "$timer" --runs "$runs" "${fresh[@]}" --stdout "$run_dir/copy.txt" -- cat "$1" | awk '{print $1}'
 }
 
 echo
 echo "Tumbex benchmark: size $size, $runs runs per figure, medians of whole processes"
-echo "Every run writes new files: the last run's listing, Plim.plim and cat's copy are removed before it, untimed"
+echo "new files: the previous run's listing, Plim.plim and cat's copy are removed before each run (untimed);"
+echo "overwriting: each run truncates and rewrites them, as a second run in a row does"
 echo "MB = 10^6 bytes; MiB = 2^20 bytes; limit = twice the input plus 16 MiB; x cat = Tumbex time / cat time"
-printf '%-20s %-6s %9s %10s %8s %7s %8s %8s %8s %6s\n' \
-  file style "input MB" "listing MB" "time s" "MB/s" "peak MiB" "limit" "cat s" "x cat"
+printf '%-20s %-6s %8s %10s %8s %7s | %-29s | %-29s\n' "" "" "" "" "" "" "new files" "overwriting"
+printf '%-20s %-6s %8s %10s %8s %7s | %8s %6s %7s %5s | %8s %6s %7s %5s\n' \
+  file style "input MB" "listing MB" "peak MiB" limit "Tumbex s" "MB/s" "cat s" "x cat" "Tumbex s" "MB/s" "cat s" "x cat"
 declare -A braced_time
 failures=0
 for file in "${files[@]}"; do
@@ -96,16 +106,22 @@ for file in "${files[@]}"; do
   input=$(filesize "$file")
   for style in braced flat; do
     listing=$run_dir/listing.txt
-    read -r seconds peak failed < <(time_tumbex "$file" "$style" "$listing")
+    read -r seconds peak failed < <(time_tumbex "$file" "$style" "$listing" new)
     failures=$((failures + failed))
+    cat_seconds=$(time_cat "$listing" new)
+    read -r o_seconds o_peak failed < <(time_tumbex "$file" "$style" "$listing" overwrite)
+    failures=$((failures + failed))
+    [ "$o_peak" -gt "$peak" ] && peak=$o_peak
+    o_cat_seconds=$(time_cat "$listing" overwrite)
     out=$(filesize "$listing")
-    read -r cat_seconds _ _ _ < <("$timer" --runs "$runs" --stdout "$run_dir/copy.txt" -- cat "$listing")
     [ "$style" = braced ] && braced_time[$name]=$seconds
-    awk -v f="$name" -v s="$style" -v in_="$input" -v out="$out" -v t="$seconds" -v p="$peak" -v c="$cat_seconds" 'BEGIN {
-      printf "%-20s %-6s %9.2f %10.2f %8.4f %7.0f %8.1f %8.1f %8.4f %6.2f\n",
-        f, s, in_ / 1e6, out / 1e6, t, (t > 0 ? out / 1e6 / t : 0), p / 1024,
-        2 * in_ / 1048576 + 16, c, (c > 0 ? t / c : 0) }'
-    rm -f "$listing" "$run_dir/copy.txt"
+    awk -v f="$name" -v s="$style" -v in_="$input" -v out="$out" -v p="$peak" \
+        -v t="$seconds" -v c="$cat_seconds" -v ot="$o_seconds" -v oc="$o_cat_seconds" 'BEGIN {
+      printf "%-20s %-6s %8.2f %10.2f %8.1f %7.1f | %8.4f %6.0f %7.4f %5.2f | %8.4f %6.0f %7.4f %5.2f\n",
+        f, s, in_ / 1e6, out / 1e6, p / 1024, 2 * in_ / 1048576 + 16,
+        t, (t > 0 ? out / 1e6 / t : 0), c, (c > 0 ? t / c : 0),
+        ot, (ot > 0 ? out / 1e6 / ot : 0), oc, (oc > 0 ? ot / oc : 0) }'
+    rm -f "$listing" "$run_dir/copy.txt" "$run_dir/Plim.plim"
   done
 done
 
@@ -128,7 +144,7 @@ fi
 
 if [ "$size" = full ]; then
   echo
-  echo "Growth: the same files at a tenth of the size (scale 0.1); ratio = full / tenth"
+  echo "Growth: the same files at a tenth of the size (scale 0.1), new files; ratio = full / tenth"
   generate "$work/tenth" 0.1
   printf '%-20s %-6s %12s %11s\n' file style "input ratio" "time ratio"
   for name in pool.class methods.class rawattr.class; do

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# CI stage: run the benchmark once on small sizes, so that the generator, the
+# timer and the runner keep working. It checks that every run succeeds and
+# asserts nothing about the times.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+need=()
+for pkg in g++ cmake make mawk; do
+  dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
+done
+if [ ${#need[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq "${need[@]}"
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+args=(--size small --work "$work")
+# The Release build of the earlier CI step, when there is one.
+if [ -x build/Tumbex ]; then
+  args+=(--tumbex build/Tumbex)
+fi
+bash bench/run.sh "${args[@]}"
