@@ -96,6 +96,7 @@ TEST_F(OutputToMemory, PadToWritesAtLeastOneSpace)
     };
     const Case cases[] = {
         {0, 26, 26}, {25, 26, 1}, {26, 26, 1}, {30, 26, 1}, {3, 4, 1}, {43, 44, 1}, {44, 44, 1}, {10, 44, 34},
+        {0, 70, 70}, {1, 300, 299},   // deep nesting: padding longer than any fixed block of spaces
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "padTo(" << c.target << ") at column " << c.from);
