@@ -114,30 +114,6 @@ void ClassOutput::printDouble(std::uint32_t high, std::uint32_t low)
     printString(text::fixed(doubleFromBits(high, low)));
 }
 
-void ClassOutput::padTo(int target)
-{
-    std::int64_t count = column_ < target ? target - column_ : 1;
-    listingFile_->putSpaces(static_cast<std::size_t>(count));
-    column_ += count;
-}
-
-void ClassOutput::writeU1(std::uint32_t value)
-{
-    codeFile_->put(static_cast<char>(value & 0xFF));
-}
-
-void ClassOutput::writeU2(std::uint32_t value)
-{
-    writeU1(value >> 8);
-    writeU1(value);
-}
-
-void ClassOutput::writeU4(std::uint32_t value)
-{
-    writeU2(value >> 16);
-    writeU2(value);
-}
-
 void ClassOutput::writeBytes(const std::vector<std::uint8_t>& bytes)
 {
     codeFile_->write(reinterpret_cast<const char*>(bytes.data()), bytes.size());

@@ -39,7 +39,6 @@ public:
     static void printHexBytes(const std::uint8_t* bytes, std::size_t count, bool spaced);
     static void printFloat(std::uint32_t bits);
     static void printDouble(std::uint32_t high, std::uint32_t low);
-    // Spaces up to the target column, and always at least one.
     // Room for `size` characters of text written in place (at most
     // OutputStream::claimLimit); commitText keeps and counts the first `used`.
     static char* claimText(std::size_t size) { return listingFile_->claim(size); }
@@ -48,7 +47,13 @@ public:
         listingFile_->advance(used);
         column_ += static_cast<std::int64_t>(used);
     }
-    static void padTo(int target);
+    // Spaces up to the target column, and always at least one.
+    static void padTo(int target)
+    {
+        const std::int64_t count = column_ < target ? target - column_ : 1;
+        listingFile_->putSpaces(static_cast<std::size_t>(count));
+        column_ += count;
+    }
     static void newLine()
     {
         listingFile_->put('\n');
@@ -57,9 +62,17 @@ public:
     static std::int64_t column() { return column_; }
 
     // Code side.
-    static void writeU1(std::uint32_t value);
-    static void writeU2(std::uint32_t value);
-    static void writeU4(std::uint32_t value);
+    static void writeU1(std::uint32_t value) { codeFile_->put(static_cast<char>(value & 0xFF)); }
+    static void writeU2(std::uint32_t value)
+    {
+        writeU1(value >> 8);
+        writeU1(value);
+    }
+    static void writeU4(std::uint32_t value)
+    {
+        writeU2(value >> 16);
+        writeU2(value);
+    }
     static void writeBytes(const std::vector<std::uint8_t>& bytes);
 
 private:
