@@ -181,28 +181,35 @@ bool selfContained(int format)
     }
 }
 
-// Mnemonics padded with spaces to a fixed width, so that each is stored in
-// one move; a longer mnemonic has no padded form.
+// What the in-place path needs of each opcode, in one row: the mnemonic
+// padded with spaces to a fixed width, so that it is stored in one move, its
+// length, the operand size, and whether the in-place path takes the opcode
+// at all (a self-contained format and a mnemonic that fits the width).
 constexpr std::size_t labelWidth = 16;
-struct PaddedLabel {
-    std::array<char, labelWidth> text;
-    bool fits;
+struct InPlaceRow {
+    std::array<char, labelWidth> label;
+    std::uint8_t labelLength;
+    std::uint8_t operandSize;
+    bool taken;
 };
 
-const std::array<PaddedLabel, 256>& paddedMnemonics()
+const std::array<InPlaceRow, 256>& inPlaceRows()
 {
-    static const std::array<PaddedLabel, 256> labels = [] {
-        std::array<PaddedLabel, 256> padded;
-        for (std::size_t i = 0; i < padded.size(); ++i) {
-            std::string_view name = mnemonics()[i];
-            padded[i].fits = name.size() <= labelWidth;
-            padded[i].text.fill(' ');
-            if (padded[i].fits)
-                std::memcpy(padded[i].text.data(), name.data(), name.size());
+    static const std::array<InPlaceRow, 256> rows = [] {
+        std::array<InPlaceRow, 256> table;
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            const std::string_view name = mnemonics()[i];
+            const bool fits = name.size() <= labelWidth;
+            table[i].label.fill(' ');
+            if (fits)
+                std::memcpy(table[i].label.data(), name.data(), name.size());
+            table[i].labelLength = static_cast<std::uint8_t>(fits ? name.size() : 0);
+            table[i].operandSize = static_cast<std::uint8_t>(operandSize(opcodeTable[i].format));
+            table[i].taken = fits && selfContained(opcodeTable[i].format);
         }
-        return padded;
+        return table;
     }();
-    return labels;
+    return rows;
 }
 
 // Room a self-contained line needs beyond its indent: offset, hex text,
@@ -255,8 +262,9 @@ std::uint32_t listSelfContained(const std::uint8_t* bytes, std::uint32_t pc, int
     if (flat)
         out = putHexBytes(out, bytes, 1 + size);
     out = spaces(out, padding(column(), 26));
-    std::memcpy(out, paddedMnemonics()[bytes[0]].text.data(), labelWidth);
-    out += mnemonics()[bytes[0]].size();
+    const InPlaceRow& row = inPlaceRows()[bytes[0]];
+    std::memcpy(out, row.label.data(), labelWidth);
+    out += row.labelLength;
     out = spaces(out, padding(column(), 44));
 
     const std::uint8_t* b = bytes + 1;
@@ -310,11 +318,10 @@ std::uint32_t CodeAttribute::listInstruction(const std::uint8_t* bytes, std::uin
     const std::uint64_t available = static_cast<std::uint64_t>(code_length) - pc;
 
     {
-        const int format = opcodeTable[bytes[0]].format;
-        const std::uint32_t size = operandSize(format);
-        if (selfContained(format) && 1 + size <= available && paddedMnemonics()[bytes[0]].fits &&
+        const InPlaceRow& row = inPlaceRows()[bytes[0]];
+        if (row.taken && 1u + row.operandSize <= available &&
             static_cast<std::size_t>(indent) + plainLineRoom <= OutputStream::claimLimit)
-            return listSelfContained(bytes, pc, indent, format, size, braced);
+            return listSelfContained(bytes, pc, indent, opcodeTable[bytes[0]].format, row.operandSize, braced);
     }
 
     // The offset and indent go out first: a lookup below may report on the
