@@ -164,8 +164,10 @@ echo
 list=$run_dir/small-classes.txt
 ls "$repo"/samples/*.class >"$list"
 count=$(wc -l <"$list" | tr -d ' ')
-echo "Small classes: $small_runs runs, one process each, over the $count bundled sample classes in turn"
-read -r _ total _ failed < <("$timer" --runs "$small_runs" --list "$list" -- "$tumbex" "{}" "$run_dir/small.txt")
+echo "Small classes: $small_runs runs, one process each, over the $count bundled sample classes in turn;"
+echo "Tumbex lists to a new file each time (and writes a new Plim.plim), javap writes to /dev/null"
+read -r _ total _ failed < <("$timer" --runs "$small_runs" --list "$list" --fresh "$run_dir/small.txt" \
+  --fresh "$run_dir/Plim.plim" -- "$tumbex" "{}" "$run_dir/small.txt")
 failures=$((failures + failed))
 awk -v n="$small_runs" -v t="$total" 'BEGIN { printf "  Tumbex: %.3f s in all, %.3f ms per class\n", t, t / n * 1000 }'
 if $have_javap; then
