@@ -1,6 +1,7 @@
 #include "io/ClassOutput.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -74,18 +75,41 @@ void ClassOutput::printHex64(std::uint32_t high, std::uint32_t low)
 }
 
 namespace {
-template <bool spaced>
-char* hexBytesInto(char* out, const std::uint8_t* bytes, std::size_t count)
+// Each byte's two digits and a space, padded to four characters, so that one
+// four-byte move writes a byte and the next move overwrites the padding.
+constexpr std::array<std::array<char, 4>, 256> spacedPairs = [] {
+    std::array<std::array<char, 4>, 256> table{};
+    for (std::size_t i = 0; i < table.size(); ++i)
+        table[i] = {text::hexPairs[2 * i], text::hexPairs[2 * i + 1], ' ', ' '};
+    return table;
+}();
+
+// `out` has room for one character more than the text needs.
+char* hexBytesInto(char* out, const std::uint8_t* bytes, std::size_t count, bool spaced)
 {
-    for (std::size_t i = 0; i < count; ++i) {
-        std::memcpy(out, text::hexPair(bytes[i]), 2);
-        if constexpr (spaced) {
-            out[2] = ' ';
-            out += 3;
-        } else {
-            out += 2;
+    if (spaced) {
+        for (std::size_t i = 0; i < count; ++i, out += 3)
+            std::memcpy(out, spacedPairs[bytes[i]].data(), 4);
+        return out;
+    }
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Four bytes at a time: each nibble spread to a byte of its own, in
+        // the order the digits are written, then all eight made digits at once.
+        for (; i + 4 <= count; i += 4, out += 8) {
+            std::uint32_t four;
+            std::memcpy(&four, bytes + i, 4);
+            std::uint64_t v = four;
+            v = (v | v << 16) & 0x0000FFFF0000FFFFull;
+            v = (v | v << 8) & 0x00FF00FF00FF00FFull;
+            const std::uint64_t nibbles = (v >> 4 & 0x000F000F000F000Full) | (v & 0x000F000F000F000Full) << 8;
+            const std::uint64_t letters = (nibbles + 0x0606060606060606ull) >> 4 & 0x0101010101010101ull;
+            const std::uint64_t digits = nibbles + 0x3030303030303030ull + letters * 7;
+            std::memcpy(out, &digits, 8);
         }
     }
+    for (; i < count; ++i, out += 2)
+        std::memcpy(out, text::hexPair(bytes[i]), 2);
     return out;
 }
 }
@@ -96,8 +120,8 @@ void ClassOutput::printHexBytes(const std::uint8_t* bytes, std::size_t count, bo
     column_ += static_cast<std::int64_t>(count * width);
     while (count > 0) {
         const std::size_t take = std::min(count, OutputStream::claimLimit / width);
-        char* out = listingFile_->claim(take * width);
-        char* end = spaced ? hexBytesInto<true>(out, bytes, take) : hexBytesInto<false>(out, bytes, take);
+        char* out = listingFile_->claim(take * width + 1);
+        char* end = hexBytesInto(out, bytes, take, spaced);
         listingFile_->advance(static_cast<std::size_t>(end - out));
         bytes += take;
         count -= take;
