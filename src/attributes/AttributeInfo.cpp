@@ -3,6 +3,7 @@
 #include "attributes/CodeAttribute.h"
 #include "attributes/SimpleAttributes.h"
 #include "attributes/TableAttributes.h"
+#include "constpool/PoolEntries.h"
 #include "driver/ListingOptions.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
@@ -59,8 +60,8 @@ GenericAttribute::GenericAttribute(std::uint16_t nameIndex, const ConstantPoolAr
 
 void GenericAttribute::print(int indent) const
 {
-    std::string name = poolEntry(pool, attribute_name).getUtf8();
-    printHeader(indent, "// - Generic attribute: '" + name + "' -");
+    const std::string_view name = utf8Text(pool, attribute_name);
+    printHeader(indent, "// - Generic attribute: '" + std::string(name) + "' -");
     CO::padTo(indent);
     CO::printHexBytes(bytes.data(), bytes.size(), listingOptions.braced);   // the whole body on one line
     CO::newLine();
@@ -75,7 +76,7 @@ void GenericAttribute::dump() const
 std::unique_ptr<AttributeInfo> createAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool,
                                                int codeNesting)
 {
-    const std::string name = poolEntry(pool, nameIndex).getUtf8();
+    const std::string_view name = utf8Text(pool, nameIndex);
     if (name == "Code" && codeNesting < maxCodeNesting)
         return std::make_unique<CodeAttribute>(nameIndex, pool, codeNesting);
     if (name == "SourceFile")

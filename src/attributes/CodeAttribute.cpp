@@ -1,6 +1,7 @@
 #include "attributes/CodeAttribute.h"
 
 #include "attributes/TableAttributes.h"
+#include "constpool/PoolEntries.h"
 #include "driver/ListingOptions.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
@@ -54,7 +55,7 @@ CodeAttribute::CodeAttribute(std::uint16_t nameIndex, const ConstantPoolArray* p
     for (std::uint32_t i = 0; i < attributes_count; ++i) {
         std::uint16_t index = ClassInput::readU2();
         attributes.push_back(createAttribute(index, pool, codeNesting + 1));
-        if (poolEntry(pool, index).getUtf8() == "LocalVariableTable")
+        if (utf8Text(pool, index) == "LocalVariableTable")
             localVariableTable = dynamic_cast<const LocalVariableTableAttribute*>(attributes.back().get());
     }
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "attributes/AttributeInfo.h"
@@ -31,7 +32,8 @@ public:
     // unended. Never reads past the end of `code`.
     std::uint32_t listInstruction(const std::uint8_t* bytes, std::uint32_t pc, int indent) const;
     // The name of local variable `number` as used by the instruction at `pc`.
-    std::string localVariableName(std::uint16_t number, std::uint32_t pc) const;
+    // The text stays valid until the next call.
+    std::string_view localVariableName(std::uint16_t number, std::uint32_t pc) const;
 
     const LocalVariableTableAttribute* localVariableTable = nullptr;
     std::uint16_t max_stack = 0;

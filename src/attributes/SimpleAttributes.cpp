@@ -1,5 +1,6 @@
 #include "attributes/SimpleAttributes.h"
 
+#include "constpool/PoolEntries.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
 
@@ -49,7 +50,7 @@ void SourceFileAttribute::print(int indent) const
     printLabelHex16(indent, "source_file_index", source_file_index);
     CO::padTo(44);
     CO::printString("// ");
-    CO::printString(poolEntry(pool, source_file_index).getUtf8());
+    CO::printString(utf8Text(pool, source_file_index));
     CO::newLine();
 }
 

@@ -5,6 +5,7 @@
 #include <queue>
 
 #include "classfile/AccessFlags.h"
+#include "constpool/PoolEntries.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
 #include "io/Console.h"
@@ -53,9 +54,9 @@ void LineNumberTableAttribute::dump() const
     }
 }
 
-std::string LocalVariableEntry::nameText() const
+std::string_view LocalVariableEntry::nameText() const
 {
-    return poolEntry(pool, name_index).getUtf8();
+    return utf8Text(pool, name_index);
 }
 
 // For each slot, its entries in table order, and a sweep over pc that finds
@@ -93,7 +94,7 @@ LocalVariableTableAttribute::LocalVariableTableAttribute(std::uint16_t nameIndex
 
 LocalVariableTableAttribute::~LocalVariableTableAttribute() = default;
 
-std::string LocalVariableTableAttribute::lookupName(std::uint16_t number, std::uint32_t pc) const
+std::string_view LocalVariableTableAttribute::lookupName(std::uint16_t number, std::uint32_t pc) const
 {
     if (!slotIndex_) {
         slotIndex_ = std::make_unique<SlotIndex>();
@@ -158,7 +159,7 @@ void LocalVariableTableAttribute::print(int indent) const
         CO::newLine();
         printLabelHex16(e, "signature_index ", entry.signature_index);
         CO::padTo(44);
-        CO::printString(poolEntry(pool, entry.signature_index).getUtf8());
+        CO::printString(utf8Text(pool, entry.signature_index));
         CO::newLine();
         printEntryLine(e, "slot ", entry.slot);
     }
@@ -214,7 +215,7 @@ void InnerClassesAttribute::print(int indent) const
         printLabelHex16(e, "inner_class_name ", entry.inner_class_name);
         if (entry.inner_class_name != 0) {
             CO::padTo(44);
-            CO::printString(poolEntry(pool, entry.inner_class_name).getUtf8());
+            CO::printString(utf8Text(pool, entry.inner_class_name));
         }
         CO::newLine();
         printLabelHex16(e, "inner_class_access_flags ", entry.inner_class_access_flags);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "attributes/AttributeInfo.h"
@@ -19,7 +20,7 @@ struct LocalVariableEntry {
     std::uint16_t signature_index = 0;
     std::uint16_t slot = 0;
 
-    std::string nameText() const;
+    std::string_view nameText() const;
     bool covers(std::uint32_t pc) const
     {
         return start_pc <= pc && pc < static_cast<std::uint32_t>(start_pc) + length;
@@ -56,7 +57,7 @@ public:
     // The name of local variable `number` at `pc`: the first entry for that
     // slot whose range covers pc, else the first entry for that slot, else
     // "mean_local_name ? <--" with the once-per-run report.
-    std::string lookupName(std::uint16_t number, std::uint32_t pc) const;
+    std::string_view lookupName(std::uint16_t number, std::uint32_t pc) const;
 
     std::uint16_t local_variable_table_length = 0;
     std::vector<LocalVariableEntry> entries;

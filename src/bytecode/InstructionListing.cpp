@@ -302,11 +302,12 @@ std::uint32_t listSelfContained(const std::uint8_t* bytes, std::uint32_t pc, int
 }
 }
 
-std::string CodeAttribute::localVariableName(std::uint16_t number, std::uint32_t pc) const
+std::string_view CodeAttribute::localVariableName(std::uint16_t number, std::uint32_t pc) const
 {
     if (localVariableTable)
         return localVariableTable->lookupName(number, pc);
-    std::string name = "LocalVar_";
+    static std::string name;
+    name = "LocalVar_";
     text::appendUnsigned(name, number);
     return name;
 }

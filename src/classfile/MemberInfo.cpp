@@ -1,6 +1,7 @@
 #include "classfile/MemberInfo.h"
 
 #include "classfile/AccessFlags.h"
+#include "constpool/PoolEntries.h"
 #include "driver/ListingOptions.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
@@ -40,10 +41,10 @@ void FieldInfo::print() const
     AccessFlags(access_flags, AccessFlags::memberContext).printFlags();
     CO::newLine();
     line("name_index", name_index);
-    CO::printString(poolEntry(pool, name_index).getUtf8());
+    CO::printString(utf8Text(pool, name_index));
     CO::newLine();
     line("signature_index", signature_index);
-    CO::printString(poolEntry(pool, signature_index).getUtf8());
+    CO::printString(utf8Text(pool, signature_index));
     CO::newLine();
 
     if (braced) {

@@ -191,6 +191,15 @@ std::string ConstantNameAndType::getSignature(int depth) const
 }
 void ConstantNameAndType::dump() const { writeTag(); CO::writeU2(name_index); CO::writeU2(signature_index); }
 
+std::string_view utf8Text(const ConstantPoolArray* pool, std::uint32_t index)
+{
+    const ConstantPool& entry = poolEntry(pool, index);
+    if (entry.getTag() == 1)
+        return static_cast<const ConstantUtf8&>(entry).text();
+    entry.getUtf8();
+    return marker;
+}
+
 std::unique_ptr<ConstantPool> createConstant(std::uint8_t tagByte, const ConstantPoolArray* pool)
 {
     switch (tagByte) {

@@ -180,5 +180,9 @@ public:
     std::uint16_t signature_index = 0;
 };
 
+// The getUtf8 answer of the entry at `index`, without copying the text: the
+// Utf8 entry's own text, or the marker (with the lookup report) for any other.
+std::string_view utf8Text(const ConstantPoolArray* pool, std::uint32_t index);
+
 // The entry class for a tag byte of 0 to 12; null for any other byte.
 std::unique_ptr<ConstantPool> createConstant(std::uint8_t tagByte, const ConstantPoolArray* pool);
