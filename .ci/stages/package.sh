@@ -16,14 +16,8 @@ if dpkg -s tumbex >/dev/null 2>&1; then
 fi
 
 # man -l needs man-db; groff-base brings groff with the man macros.
-need=()
-command -v groff >/dev/null 2>&1 || need+=(groff-base)
-command -v man >/dev/null 2>&1 || need+=(man-db)
-if [ ${#need[@]} -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${need[@]}"
-fi
+source .ci/lib.sh
+install_missing groff-base man-db
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)"
