@@ -38,8 +38,8 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "annotated, column-aligned listing of the header, the constant pool, the"
   "fields, the methods with their bytecode and every attribute, in a braced"
   "or a flat style. It writes the class back to Plim.plim, byte for byte the"
-  "input when the input is well formed. It handles the class-file format of"
-  "the first published Java virtual machine specification.")
+  "input when the input is well formed. It handles the early class-file"
+  "format of the first Java virtual machine release.")
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
