@@ -59,20 +59,96 @@ std::string_view LocalVariableEntry::nameText() const
     return utf8Text(pool, name_index);
 }
 
-// For each slot, its entries in table order, and a sweep over pc that finds
-// the first entry whose range covers it. The listing asks in ascending pc,
-// so each entry enters and leaves the sweep once; a lower pc restarts it.
+// For each slot, its answer as a function of pc: the pcs where an entry's
+// range starts or ends cut the pc axis into pieces, and within a piece the
+// answer stays the same entry. Built once with a sweep over those pcs, so a
+// slot with many entries costs n log n; a lookup then finds its piece next
+// to the previous one, as the listing asks in ascending pc.
 struct LocalVariableTableAttribute::SlotIndex {
+    struct Piece {
+        std::uint32_t from = 0;    // the first pc of the piece
+        std::uint32_t entry = 0;   // the position of the answer in the table
+    };
     struct Slot {
         std::uint16_t number = 0;
-        std::vector<std::uint32_t> byStart;   // positions, ordered by start_pc
-        std::size_t nextStart = 0;
-        std::priority_queue<std::uint32_t, std::vector<std::uint32_t>, std::greater<>> active;
-        std::uint32_t lastPc = 0;
-        std::uint32_t first = 0;   // the slot's first entry in table order
+        std::vector<Piece> pieces;   // ascending `from`, the first from 0
+        std::size_t current = 0;     // the piece of the previous lookup
     };
     std::vector<Slot> slots;   // ordered by slot number
+    // Slot numbers to positions in `slots` (noSlot where none), kept when
+    // the highest number is small next to the table; else a binary search.
+    static constexpr std::uint32_t noSlot = 0xFFFFFFFF;
+    std::vector<std::uint32_t> byNumber;
+
+    SlotIndex(const std::vector<LocalVariableEntry>& entries);
+    Slot* find(std::uint16_t number);
 };
+
+LocalVariableTableAttribute::SlotIndex::SlotIndex(const std::vector<LocalVariableEntry>& entries)
+{
+    std::vector<std::uint32_t> order(entries.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        if (entries[a].slot != entries[b].slot)
+            return entries[a].slot < entries[b].slot;
+        return entries[a].start_pc < entries[b].start_pc;
+    });
+
+    auto end = [&](std::uint32_t position) {
+        return static_cast<std::uint32_t>(entries[position].start_pc) + entries[position].length;
+    };
+    std::vector<std::uint32_t> cuts;
+    std::priority_queue<std::uint32_t, std::vector<std::uint32_t>, std::greater<>> active;
+    for (std::size_t begin = 0; begin < order.size();) {
+        const std::uint16_t number = entries[order[begin]].slot;
+        std::size_t last = begin;
+        std::uint32_t first = order[begin];
+        cuts.assign(1, 0);
+        for (; last < order.size() && entries[order[last]].slot == number; ++last) {
+            first = std::min(first, order[last]);
+            cuts.push_back(entries[order[last]].start_pc);
+            cuts.push_back(end(order[last]));
+        }
+        std::sort(cuts.begin(), cuts.end());
+        cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+
+        Slot& slot = slots.emplace_back();
+        slot.number = number;
+        active = {};
+        std::size_t next = begin;   // the next entry by start_pc to enter the sweep
+        for (std::uint32_t pc : cuts) {
+            while (next < last && entries[order[next]].start_pc <= pc)
+                active.push(order[next++]);
+            // An entry that no longer covers pc has ended and never covers again.
+            while (!active.empty() && !entries[active.top()].covers(pc))
+                active.pop();
+            const std::uint32_t answer = active.empty() ? first : active.top();
+            if (slot.pieces.empty() || slot.pieces.back().entry != answer)
+                slot.pieces.push_back({pc, answer});
+        }
+        begin = last;
+    }
+
+    const std::size_t highest = slots.empty() ? 0 : slots.back().number;
+    if (highest < 4 * slots.size() + 256) {
+        byNumber.assign(highest + 1, noSlot);
+        for (std::uint32_t i = 0; i < slots.size(); ++i)
+            byNumber[slots[i].number] = i;
+    }
+}
+
+LocalVariableTableAttribute::SlotIndex::Slot* LocalVariableTableAttribute::SlotIndex::find(std::uint16_t number)
+{
+    if (!byNumber.empty() || slots.empty()) {
+        if (number >= byNumber.size() || byNumber[number] == noSlot)
+            return nullptr;
+        return &slots[byNumber[number]];
+    }
+    auto found = std::lower_bound(slots.begin(), slots.end(), number,
+                                  [](const Slot& s, std::uint16_t n) { return s.number < n; });
+    return found != slots.end() && found->number == number ? &*found : nullptr;
+}
 
 LocalVariableTableAttribute::LocalVariableTableAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool)
     : AttributeInfo(pool)
@@ -96,32 +172,11 @@ LocalVariableTableAttribute::~LocalVariableTableAttribute() = default;
 
 std::string_view LocalVariableTableAttribute::lookupName(std::uint16_t number, std::uint32_t pc) const
 {
-    if (!slotIndex_) {
-        slotIndex_ = std::make_unique<SlotIndex>();
-        std::vector<std::uint32_t> order(entries.size());
-        for (std::uint32_t i = 0; i < order.size(); ++i)
-            order[i] = i;
-        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-            if (entries[a].slot != entries[b].slot)
-                return entries[a].slot < entries[b].slot;
-            return entries[a].start_pc < entries[b].start_pc;
-        });
-        for (std::uint32_t position : order) {
-            auto& slots = slotIndex_->slots;
-            if (slots.empty() || slots.back().number != entries[position].slot) {
-                slots.emplace_back();
-                slots.back().number = entries[position].slot;
-                slots.back().first = position;
-            }
-            slots.back().first = std::min(slots.back().first, position);
-            slots.back().byStart.push_back(position);
-        }
-    }
+    if (!slotIndex_)
+        slotIndex_ = std::make_unique<SlotIndex>(entries);
 
-    auto& slots = slotIndex_->slots;
-    auto found = std::lower_bound(slots.begin(), slots.end(), number,
-                                  [](const SlotIndex::Slot& s, std::uint16_t n) { return s.number < n; });
-    if (found == slots.end() || found->number != number) {
+    SlotIndex::Slot* slot = slotIndex_->find(number);
+    if (!slot) {
         if (missingLocalPending) {
             missingLocalPending = false;
             Console::write("LocalVariableTableAttribute - illegal impl (or obfuscated code) - looking for local "
@@ -130,19 +185,25 @@ std::string_view LocalVariableTableAttribute::lookupName(std::uint16_t number, s
         return "mean_local_name ? <--";
     }
 
-    SlotIndex::Slot& slot = *found;
-    if (pc < slot.lastPc) {
-        slot.nextStart = 0;
-        slot.active = {};
+    const std::vector<SlotIndex::Piece>& pieces = slot->pieces;
+    std::size_t at = slot->current;
+    if (pc < pieces[at].from) {
+        at = 0;
     }
-    slot.lastPc = pc;
-    while (slot.nextStart < slot.byStart.size() && entries[slot.byStart[slot.nextStart]].start_pc <= pc)
-        slot.active.push(slot.byStart[slot.nextStart++]);
-    while (!slot.active.empty() && !entries[slot.active.top()].covers(pc))
-        slot.active.pop();
-    if (!slot.active.empty())
-        return entries[slot.active.top()].nameText();
-    return entries[slot.first].nameText();
+    // A few steps forward, then a search for pcs further on.
+    for (int step = 0; at + 1 < pieces.size() && pieces[at + 1].from <= pc; ++step, ++at) {
+        if (step == 4) {
+            at = static_cast<std::size_t>(std::upper_bound(pieces.begin() + static_cast<std::ptrdiff_t>(at),
+                                                           pieces.end(), pc,
+                                                           [](std::uint32_t p, const SlotIndex::Piece& piece) {
+                                                               return p < piece.from;
+                                                           }) -
+                                          pieces.begin()) - 1;
+            break;
+        }
+    }
+    slot->current = at;
+    return entries[pieces[at].entry].nameText();
 }
 
 void LocalVariableTableAttribute::print(int indent) const

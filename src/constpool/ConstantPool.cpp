@@ -55,11 +55,22 @@ std::string ConstantPool::baseAnswer(Lookup which)
     return std::string(marker);
 }
 
-std::string ConstantPool::follow(std::uint16_t index, Lookup which, int depth) const
+std::string_view ConstantPool::baseText(Lookup which)
+{
+    reportIllegalLookup(lookupName(which));
+    return marker;
+}
+
+std::string_view ConstantPool::followText(std::uint16_t index, Lookup which, int depth) const
 {
     if (depth >= maxChainSteps)
-        return baseAnswer(which);
-    return poolEntry(pool, index).ask(which, depth + 1);
+        return baseText(which);
+    return poolEntry(pool, index).textAnswer(which, depth + 1);
+}
+
+std::string_view ConstantPool::textAnswer(Lookup which, int) const
+{
+    return baseText(which);
 }
 
 std::string ConstantPool::ask(Lookup which, int depth) const

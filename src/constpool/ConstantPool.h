@@ -63,14 +63,21 @@ public:
 
     std::string ask(Lookup which, int depth = 0) const;
 
+    // The answer of a lookup whose answers are always stored texts (ClassName,
+    // Name, Signature, String, Utf8): a Utf8 entry's own text or the marker,
+    // valid as long as the pool. The string lookups of these kinds answer
+    // with a copy of it.
+    virtual std::string_view textAnswer(Lookup which, int depth = 0) const;
+
     // The once-per-run report flag of the lookups.
     static inline bool illegalLookupPending = true;
 
 protected:
     // The base answer: the once-per-run report, then "? <--".
     static std::string baseAnswer(Lookup which);
+    static std::string_view baseText(Lookup which);
     // One step of a chain: the lookup asked of the entry at `index`.
-    std::string follow(std::uint16_t index, Lookup which, int depth) const;
+    std::string_view followText(std::uint16_t index, Lookup which, int depth) const;
 
     const ConstantPoolArray* pool = nullptr;
     int tag = 0;

@@ -45,7 +45,11 @@ void ConstantBytes::print(const char* keyword) const
 }
 
 std::string ConstantUtf8::getVirtualConstant(int) const { return "Utf8: " + std::string(text()); }
-std::string ConstantUtf8::getUtf8(int) const { return std::string(text()); }
+std::string ConstantUtf8::getUtf8(int depth) const { return std::string(textAnswer(Lookup::Utf8, depth)); }
+std::string_view ConstantUtf8::textAnswer(Lookup which, int depth) const
+{
+    return which == Lookup::Utf8 ? text() : ConstantPool::textAnswer(which, depth);
+}
 void ConstantUtf8::dump() const { writeTag(); body.dump(); }
 
 std::string ConstantUnicode::getVirtualConstant(int) const { return "Unicode: " + std::string(body.text()); }
@@ -122,7 +126,15 @@ void ConstantClass::print() const
     CO::printHex16(name_index);
 }
 std::string ConstantClass::getVirtualConstant(int depth) const { return "Class: " + getClassName(depth); }
-std::string ConstantClass::getClassName(int depth) const { return follow(name_index, Lookup::Utf8, depth); }
+std::string ConstantClass::getClassName(int depth) const
+{
+    return std::string(textAnswer(Lookup::ClassName, depth));
+}
+std::string_view ConstantClass::textAnswer(Lookup which, int depth) const
+{
+    return which == Lookup::ClassName ? followText(name_index, Lookup::Utf8, depth)
+                                      : ConstantPool::textAnswer(which, depth);
+}
 void ConstantClass::dump() const { writeTag(); CO::writeU2(name_index); }
 
 void ConstantString::read() { string_index = ClassInput::readU2(); }
@@ -133,7 +145,12 @@ void ConstantString::print() const
     CO::printHex16(string_index);
 }
 std::string ConstantString::getVirtualConstant(int depth) const { return "String: " + getString(depth); }
-std::string ConstantString::getString(int depth) const { return follow(string_index, Lookup::Utf8, depth); }
+std::string ConstantString::getString(int depth) const { return std::string(textAnswer(Lookup::String, depth)); }
+std::string_view ConstantString::textAnswer(Lookup which, int depth) const
+{
+    return which == Lookup::String ? followText(string_index, Lookup::Utf8, depth)
+                                   : ConstantPool::textAnswer(which, depth);
+}
 void ConstantString::dump() const { writeTag(); CO::writeU2(string_index); }
 
 void ConstantRef::read()
@@ -141,11 +158,23 @@ void ConstantRef::read()
     class_index = ClassInput::readU2();
     name_and_type_index = ClassInput::readU2();
 }
-std::string ConstantRef::getClassName(int depth) const { return follow(class_index, Lookup::ClassName, depth); }
-std::string ConstantRef::getName(int depth) const { return follow(name_and_type_index, Lookup::Name, depth); }
+std::string ConstantRef::getClassName(int depth) const
+{
+    return std::string(textAnswer(Lookup::ClassName, depth));
+}
+std::string ConstantRef::getName(int depth) const { return std::string(textAnswer(Lookup::Name, depth)); }
 std::string ConstantRef::getSignature(int depth) const
 {
-    return follow(name_and_type_index, Lookup::Signature, depth);
+    return std::string(textAnswer(Lookup::Signature, depth));
+}
+std::string_view ConstantRef::textAnswer(Lookup which, int depth) const
+{
+    switch (which) {
+    case Lookup::ClassName: return followText(class_index, Lookup::ClassName, depth);
+    case Lookup::Name: return followText(name_and_type_index, Lookup::Name, depth);
+    case Lookup::Signature: return followText(name_and_type_index, Lookup::Signature, depth);
+    default: return ConstantPool::textAnswer(which, depth);
+    }
 }
 void ConstantRef::dump() const { writeTag(); CO::writeU2(class_index); CO::writeU2(name_and_type_index); }
 
@@ -184,10 +213,18 @@ std::string ConstantNameAndType::getVirtualConstant(int depth) const
     std::string signature = getSignature(depth);
     return "NameAndType: " + name + ", " + signature;
 }
-std::string ConstantNameAndType::getName(int depth) const { return follow(name_index, Lookup::Utf8, depth); }
+std::string ConstantNameAndType::getName(int depth) const { return std::string(textAnswer(Lookup::Name, depth)); }
 std::string ConstantNameAndType::getSignature(int depth) const
 {
-    return follow(signature_index, Lookup::Utf8, depth);
+    return std::string(textAnswer(Lookup::Signature, depth));
+}
+std::string_view ConstantNameAndType::textAnswer(Lookup which, int depth) const
+{
+    switch (which) {
+    case Lookup::Name: return followText(name_index, Lookup::Utf8, depth);
+    case Lookup::Signature: return followText(signature_index, Lookup::Utf8, depth);
+    default: return ConstantPool::textAnswer(which, depth);
+    }
 }
 void ConstantNameAndType::dump() const { writeTag(); CO::writeU2(name_index); CO::writeU2(signature_index); }
 

@@ -31,6 +31,7 @@ public:
     void print() const override { body.print("utf8"); }
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getUtf8(int depth = 0) const override;
+    std::string_view textAnswer(Lookup which, int depth = 0) const override;
     void dump() const override;
     std::string_view text() const { return body.text(); }
 
@@ -106,6 +107,7 @@ public:
     void print() const override;
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getClassName(int depth = 0) const override;
+    std::string_view textAnswer(Lookup which, int depth = 0) const override;
     void dump() const override;
 
     std::uint16_t name_index = 0;
@@ -118,6 +120,7 @@ public:
     void print() const override;
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getString(int depth = 0) const override;
+    std::string_view textAnswer(Lookup which, int depth = 0) const override;
     void dump() const override;
 
     std::uint16_t string_index = 0;
@@ -130,6 +133,7 @@ public:
     std::string getClassName(int depth = 0) const override;
     std::string getName(int depth = 0) const override;
     std::string getSignature(int depth = 0) const override;
+    std::string_view textAnswer(Lookup which, int depth = 0) const override;
     void dump() const override;
 
     std::uint16_t class_index = 0;
@@ -174,6 +178,7 @@ public:
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getName(int depth = 0) const override;
     std::string getSignature(int depth = 0) const override;
+    std::string_view textAnswer(Lookup which, int depth = 0) const override;
     void dump() const override;
 
     std::uint16_t name_index = 0;
