@@ -156,18 +156,6 @@ void writeLine(int indent, bool flat, std::string_view hex, std::string_view lab
     CO::commitText(static_cast<std::size_t>(out - start));
 }
 
-// One entry of a switch table on a line of its own.
-void switchEntry(bool flat, int indent, const std::uint8_t* bytes, std::string_view label)
-{
-    hexText.clear();
-    operandText.clear();
-    if (flat)
-        appendHexBytes(hexText, bytes, 4);
-    text::appendSignedPadded(operandText, signed32(bytes), 8);
-    writeLine(indent, flat, hexText, label, operandText);
-    CO::newLine();
-}
-
 // Formats whose line needs no lookup, so that nothing can reach the console
 // while the line is under way: their whole line is formatted in place.
 bool selfContained(int format)
@@ -181,16 +169,32 @@ bool selfContained(int format)
     }
 }
 
-// What the in-place path needs of each opcode, in one row: the mnemonic
+// Formats whose operand text is looked up in the pool or the local
+// variable table; their lines are formatted in place around the lookups.
+bool looksUp(int format)
+{
+    switch (format) {
+    case LocalIndex16: case LocalIndex8: case ImplicitLocal0: case ImplicitLocal1: case ImplicitLocal2:
+    case ImplicitLocal3: case LocalIncrement: case MultiNewArray: case FieldRef: case MethodRef:
+    case InterfaceMethodRef: case ClassRef: case ConstantIndex8: case ConstantIndex16:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// What the in-place paths need of each opcode, in one row: the mnemonic
 // padded with spaces to a fixed width, so that it is stored in one move, its
-// length, the operand size, and whether the in-place path takes the opcode
-// at all (a self-contained format and a mnemonic that fits the width).
+// length, the operand size, whether the self-contained path takes the opcode
+// (a self-contained format and a mnemonic that fits the width), and whether
+// the looking-up path does.
 constexpr std::size_t labelWidth = 16;
 struct InPlaceRow {
     std::array<char, labelWidth> label;
     std::uint8_t labelLength;
     std::uint8_t operandSize;
     bool taken;
+    bool looksUp;
 };
 
 const std::array<InPlaceRow, 256>& inPlaceRows()
@@ -206,6 +210,7 @@ const std::array<InPlaceRow, 256>& inPlaceRows()
             table[i].labelLength = static_cast<std::uint8_t>(fits ? name.size() : 0);
             table[i].operandSize = static_cast<std::uint8_t>(operandSize(opcodeTable[i].format));
             table[i].taken = fits && selfContained(opcodeTable[i].format);
+            table[i].looksUp = looksUp(opcodeTable[i].format);
         }
         return table;
     }();
@@ -242,6 +247,38 @@ char* putBranch(char* out, std::uint32_t pc, std::int64_t offset, bool braced)
     std::memcpy(out, offset >= 1 ? "$ + " : "$ - ", 4);
     out += 4;
     return out + text::writeSigned(out, offset >= 1 ? offset - 1 : 1 - offset);
+}
+
+// One entry of a switch table on a line of its own.
+void switchEntry(bool flat, int indent, const std::uint8_t* bytes, std::string_view label)
+{
+    if (static_cast<std::size_t>(indent) + plainLineRoom > OutputStream::claimLimit) {
+        hexText.clear();
+        operandText.clear();
+        if (flat)
+            appendHexBytes(hexText, bytes, 4);
+        text::appendSignedPadded(operandText, signed32(bytes), 8);
+        writeLine(indent, flat, hexText, label, operandText);
+        CO::newLine();
+        return;
+    }
+    const std::int64_t start = CO::column();
+    char* const begin = CO::claimText(static_cast<std::size_t>(indent) + plainLineRoom);
+    char* out = begin;
+    auto column = [&] { return start + (out - begin); };
+    out = spaces(out, padding(column(), indent));
+    if (flat)
+        out = putHexBytes(out, bytes, 4);
+    out = spaces(out, padding(column(), 26));
+    out = copy(out, label);
+    out = spaces(out, padding(column(), 44));
+    char digits[text::maxDecimal];
+    const std::size_t size = text::writeSigned(digits, signed32(bytes));
+    if (size < 8)
+        out = spaces(out, static_cast<std::int64_t>(8 - size));
+    out = copy(out, {digits, size});
+    CO::commitText(static_cast<std::size_t>(out - begin));
+    CO::newLine();
 }
 
 // The line of an instruction of a self-contained format whose operands lie
@@ -300,6 +337,147 @@ std::uint32_t listSelfContained(const std::uint8_t* bytes, std::uint32_t pc, int
     CO::commitText(static_cast<std::size_t>(out - begin));
     return 1 + size;
 }
+
+// Room a looking-up line needs beyond its indent and the looked-up texts:
+// offset, hex text, label, the short operand texts and the padding between
+// them, with slack for the fixed-size moves.
+constexpr std::size_t lookupLineRoom = 320;
+
+// The line of an instruction of a looking-up format whose operands lie
+// within the code and that has no wide prefix; the same text as the general
+// path below. The looked-up texts are views; the rest is written in place.
+std::uint32_t listLookingUp(const CodeAttribute& code, const ConstantPoolArray* pool, const std::uint8_t* bytes,
+                            std::uint32_t pc, int indent, int format, std::uint32_t size, bool braced)
+{
+    const bool flat = !braced;
+    {
+        // The offset and indent go out first: a lookup below may report on
+        // the console, which can be the listing's own stream.
+        const std::int64_t start = CO::column();
+        char* const begin = CO::claimText(static_cast<std::size_t>(indent) + 8 + padSlack);
+        char* out = begin;
+        if (flat) {
+            text::writeHex(out, pc, 8);
+            out += 8;
+        }
+        out = spaces(out, padding(start + (out - begin), indent));
+        CO::commitText(static_cast<std::size_t>(out - begin));
+    }
+
+    const std::uint8_t* b = bytes + 1;
+    std::uint32_t index = 0;   // the local variable number or pool index shown
+    std::string_view first, second, third;
+    switch (format) {
+    case LocalIndex16:
+    case LocalIndex8:
+        index = format == LocalIndex16 ? unsigned16(b) : b[0];
+        first = code.localVariableName(static_cast<std::uint16_t>(index), pc);
+        break;
+    case ImplicitLocal0:
+    case ImplicitLocal1:
+    case ImplicitLocal2:
+    case ImplicitLocal3:
+        first = code.localVariableName(static_cast<std::uint16_t>(format - ImplicitLocal0), pc);
+        break;
+    case LocalIncrement:
+        index = b[0];
+        first = code.localVariableName(b[0], pc);
+        break;
+    case MultiNewArray:
+    case ClassRef:
+        index = unsigned16(b);
+        first = poolEntry(pool, index).textAnswer(Lookup::ClassName);
+        break;
+    case FieldRef:
+    case MethodRef:
+    case InterfaceMethodRef: {
+        index = unsigned16(b);
+        const ConstantPool& entry = poolEntry(pool, index);
+        third = entry.textAnswer(Lookup::Signature);
+        second = entry.textAnswer(Lookup::Name);
+        first = entry.textAnswer(Lookup::ClassName);
+        break;
+    }
+    case ConstantIndex8:
+    case ConstantIndex16:
+        index = format == ConstantIndex8 ? b[0] : unsigned16(b);
+        operandText = poolEntry(pool, index).getVirtualConstant();
+        first = operandText;
+        break;
+    default:
+        break;
+    }
+
+    const std::string_view label = mnemonics()[bytes[0]];
+    const std::size_t room = lookupLineRoom + label.size() + first.size() + second.size() + third.size();
+    // A line too long for one claim is formatted as a text of its own.
+    const bool inPlace = static_cast<std::size_t>(indent) + room <= OutputStream::claimLimit;
+    std::string longLine;
+    if (!inPlace)
+        longLine.resize(room);
+    char* const begin = inPlace ? CO::claimText(room) : longLine.data();
+    const std::int64_t start = CO::column();
+    char* out = begin;
+    auto column = [&] { return start + (out - begin); };
+    if (flat)
+        out = putHexBytes(out, bytes, 1 + size);
+    out = spaces(out, padding(column(), 26));
+    out = copy(out, label);
+    out = spaces(out, padding(column(), 44));
+    switch (format) {
+    case LocalIndex16:
+    case LocalIndex8:
+    case ClassRef:
+    case ConstantIndex8:
+    case ConstantIndex16:
+        out = putIndex(out, index);
+        out = copy(out, "  // "sv);
+        out = copy(out, first);
+        break;
+    case ImplicitLocal0:
+    case ImplicitLocal1:
+    case ImplicitLocal2:
+    case ImplicitLocal3:
+        out = copy(out, "  // "sv);
+        out = copy(out, first);
+        break;
+    case LocalIncrement:
+        out = putIndex(out, index);
+        out = copy(out, " /*"sv);
+        out = copy(out, first);
+        out = copy(out, "*/,"sv);
+        out += text::writeSigned(out, static_cast<std::int8_t>(b[1]));
+        break;
+    case MultiNewArray:
+        out = copy(out, first);
+        out = copy(out, " ["sv);
+        out += text::writeSigned(out, b[2]);
+        *out++ = ']';
+        break;
+    case FieldRef:
+    case MethodRef:
+    case InterfaceMethodRef:
+        out = putIndex(out, index);
+        out = copy(out, format == InterfaceMethodRef ? "  // "sv : " // "sv);
+        out = copy(out, first);
+        *out++ = '.';
+        out = copy(out, second);
+        out = copy(out, "  Signature: "sv);
+        out = copy(out, third);
+        if (format == InterfaceMethodRef) {
+            out = copy(out, ", nargs = "sv);
+            out += text::writeSigned(out, b[2]);
+        }
+        break;
+    default:
+        break;
+    }
+    if (inPlace)
+        CO::commitText(static_cast<std::size_t>(out - begin));
+    else
+        CO::printString({begin, static_cast<std::size_t>(out - begin)});
+    return 1 + size;
+}
 }
 
 std::string_view CodeAttribute::localVariableName(std::uint16_t number, std::uint32_t pc) const
@@ -323,6 +501,10 @@ std::uint32_t CodeAttribute::listInstruction(const std::uint8_t* bytes, std::uin
         if (row.taken && 1u + row.operandSize <= available &&
             static_cast<std::size_t>(indent) + plainLineRoom <= OutputStream::claimLimit)
             return listSelfContained(bytes, pc, indent, opcodeTable[bytes[0]].format, row.operandSize, braced);
+        if (row.looksUp && 1u + row.operandSize <= available &&
+            static_cast<std::size_t>(indent) + lookupLineRoom <= OutputStream::claimLimit)
+            return listLookingUp(*this, pool, bytes, pc, indent, opcodeTable[bytes[0]].format, row.operandSize,
+                                 braced);
     }
 
     // The offset and indent go out first: a lookup below may report on the
