@@ -68,6 +68,10 @@ struct LocalVariableTableAttribute::SlotIndex {
     struct Piece {
         std::uint32_t from = 0;    // the first pc of the piece
         std::uint32_t entry = 0;   // the position of the answer in the table
+        // The answer's name, kept from the piece's first lookup: asked again it
+        // gives the same text, and a lookup report can only come the first time.
+        bool named = false;
+        std::string_view name;
     };
     struct Slot {
         std::uint16_t number = 0;
@@ -81,7 +85,17 @@ struct LocalVariableTableAttribute::SlotIndex {
     std::vector<std::uint32_t> byNumber;
 
     SlotIndex(const std::vector<LocalVariableEntry>& entries);
-    Slot* find(std::uint16_t number);
+    Slot* find(std::uint16_t number)
+    {
+        if (!byNumber.empty() || slots.empty()) {
+            if (number >= byNumber.size() || byNumber[number] == noSlot)
+                return nullptr;
+            return &slots[byNumber[number]];
+        }
+        auto found = std::lower_bound(slots.begin(), slots.end(), number,
+                                      [](const Slot& s, std::uint16_t n) { return s.number < n; });
+        return found != slots.end() && found->number == number ? &*found : nullptr;
+    }
 };
 
 LocalVariableTableAttribute::SlotIndex::SlotIndex(const std::vector<LocalVariableEntry>& entries)
@@ -125,7 +139,7 @@ LocalVariableTableAttribute::SlotIndex::SlotIndex(const std::vector<LocalVariabl
                 active.pop();
             const std::uint32_t answer = active.empty() ? first : active.top();
             if (slot.pieces.empty() || slot.pieces.back().entry != answer)
-                slot.pieces.push_back({pc, answer});
+                slot.pieces.push_back({pc, answer, false, {}});
         }
         begin = last;
     }
@@ -136,18 +150,6 @@ LocalVariableTableAttribute::SlotIndex::SlotIndex(const std::vector<LocalVariabl
         for (std::uint32_t i = 0; i < slots.size(); ++i)
             byNumber[slots[i].number] = i;
     }
-}
-
-LocalVariableTableAttribute::SlotIndex::Slot* LocalVariableTableAttribute::SlotIndex::find(std::uint16_t number)
-{
-    if (!byNumber.empty() || slots.empty()) {
-        if (number >= byNumber.size() || byNumber[number] == noSlot)
-            return nullptr;
-        return &slots[byNumber[number]];
-    }
-    auto found = std::lower_bound(slots.begin(), slots.end(), number,
-                                  [](const Slot& s, std::uint16_t n) { return s.number < n; });
-    return found != slots.end() && found->number == number ? &*found : nullptr;
 }
 
 LocalVariableTableAttribute::LocalVariableTableAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool)
@@ -187,9 +189,8 @@ std::string_view LocalVariableTableAttribute::lookupName(std::uint16_t number, s
 
     const std::vector<SlotIndex::Piece>& pieces = slot->pieces;
     std::size_t at = slot->current;
-    if (pc < pieces[at].from) {
+    if (pc < pieces[at].from)
         at = 0;
-    }
     // A few steps forward, then a search for pcs further on.
     for (int step = 0; at + 1 < pieces.size() && pieces[at + 1].from <= pc; ++step, ++at) {
         if (step == 4) {
@@ -203,7 +204,12 @@ std::string_view LocalVariableTableAttribute::lookupName(std::uint16_t number, s
         }
     }
     slot->current = at;
-    return entries[pieces[at].entry].nameText();
+    SlotIndex::Piece& piece = slot->pieces[at];
+    if (!piece.named) {
+        piece.name = entries[piece.entry].nameText();
+        piece.named = true;
+    }
+    return piece.name;
 }
 
 void LocalVariableTableAttribute::print(int indent) const

@@ -1,4 +1,5 @@
 // The instruction-by-instruction listing of a method's code.
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -115,10 +116,29 @@ char* spaces(char* out, std::int64_t count)
 
 char* copy(char* out, std::string_view text)
 {
-    // An empty view may hold no pointer at all, which memcpy must not get.
-    if (!text.empty())
-        std::memcpy(out, text.data(), text.size());
-    return out + text.size();
+    // Short texts, the usual names, move as two overlapping words within
+    // the text; an empty view may hold no pointer at all.
+    const char* from = text.data();
+    const std::size_t size = text.size();
+    if (size >= 8 && size <= 16) {
+        std::uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + size - 8, 8);
+        std::memcpy(out, &head, 8);
+        std::memcpy(out + size - 8, &tail, 8);
+    } else if (size >= 4 && size < 8) {
+        std::uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + size - 4, 4);
+        std::memcpy(out, &head, 4);
+        std::memcpy(out + size - 4, &tail, 4);
+    } else if (size > 16) {
+        std::memcpy(out, from, size);
+    } else {
+        for (std::size_t i = 0; i < size; ++i)
+            out[i] = from[i];
+    }
+    return out + size;
 }
 
 // Writes the rest of a line but its newline: padding up to the indent (none
@@ -193,6 +213,7 @@ struct InPlaceRow {
     std::array<char, labelWidth> label;
     std::uint8_t labelLength;
     std::uint8_t operandSize;
+    std::uint8_t format;
     bool taken;
     bool looksUp;
 };
@@ -209,6 +230,7 @@ const std::array<InPlaceRow, 256>& inPlaceRows()
                 std::memcpy(table[i].label.data(), name.data(), name.size());
             table[i].labelLength = static_cast<std::uint8_t>(fits ? name.size() : 0);
             table[i].operandSize = static_cast<std::uint8_t>(operandSize(opcodeTable[i].format));
+            table[i].format = static_cast<std::uint8_t>(opcodeTable[i].format);
             table[i].taken = fits && selfContained(opcodeTable[i].format);
             table[i].looksUp = looksUp(opcodeTable[i].format);
         }
@@ -490,22 +512,14 @@ std::string_view CodeAttribute::localVariableName(std::uint16_t number, std::uin
     return name;
 }
 
-std::uint32_t CodeAttribute::listInstruction(const std::uint8_t* bytes, std::uint32_t pc, int indent) const
+namespace {
+// Every other line: wide prefixes, switches, instructions cut off by the end
+// of the code, unknown formats, and indents too deep for the in-place paths.
+std::uint32_t listGeneral(const CodeAttribute& code, const ConstantPoolArray* pool, const std::uint8_t* bytes,
+                          std::uint32_t pc, int indent, std::uint64_t available)
 {
     const bool braced = listingOptions.braced;
     const bool flat = !braced;
-    const std::uint64_t available = static_cast<std::uint64_t>(code_length) - pc;
-
-    {
-        const InPlaceRow& row = inPlaceRows()[bytes[0]];
-        if (row.taken && 1u + row.operandSize <= available &&
-            static_cast<std::size_t>(indent) + plainLineRoom <= OutputStream::claimLimit)
-            return listSelfContained(bytes, pc, indent, opcodeTable[bytes[0]].format, row.operandSize, braced);
-        if (row.looksUp && 1u + row.operandSize <= available &&
-            static_cast<std::size_t>(indent) + lookupLineRoom <= OutputStream::claimLimit)
-            return listLookingUp(*this, pool, bytes, pc, indent, opcodeTable[bytes[0]].format, row.operandSize,
-                                 braced);
-    }
 
     // The offset and indent go out first: a lookup below may report on the
     // console, which can be the listing's own stream.
@@ -625,7 +639,7 @@ std::uint32_t CodeAttribute::listInstruction(const std::uint8_t* bytes, std::uin
         std::uint16_t number = static_cast<std::uint16_t>(format == LocalIndex16 ? unsigned16(b) : wideHigh + b[0]);
         appendIndex(ops, number);
         ops += "  // "sv;
-        ops += localVariableName(number, pc);
+        ops += code.localVariableName(number, pc);
         break;
     }
     case ImplicitLocal0:
@@ -633,13 +647,13 @@ std::uint32_t CodeAttribute::listInstruction(const std::uint8_t* bytes, std::uin
     case ImplicitLocal2:
     case ImplicitLocal3:
         ops += "  // "sv;
-        ops += localVariableName(static_cast<std::uint16_t>(format - ImplicitLocal0), pc);
+        ops += code.localVariableName(static_cast<std::uint16_t>(format - ImplicitLocal0), pc);
         break;
     case LocalIncrement: {
         std::uint16_t number = static_cast<std::uint16_t>(wideHigh + b[0]);
         appendIndex(ops, number);
         ops += " /*"sv;
-        ops += localVariableName(number, pc);
+        ops += code.localVariableName(number, pc);
         ops += "*/,"sv;
         text::appendSigned(ops, static_cast<std::int8_t>(b[1]));
         break;
@@ -709,4 +723,19 @@ std::uint32_t CodeAttribute::listInstruction(const std::uint8_t* bytes, std::uin
 
     writeLine(-1, flat, hex, label, ops);
     return static_cast<std::uint32_t>(used);
+}
+}
+
+std::uint32_t CodeAttribute::listInstruction(const std::uint8_t* bytes, std::uint32_t pc, int indent) const
+{
+    const std::uint64_t available = static_cast<std::uint64_t>(code_length) - pc;
+    const InPlaceRow& row = inPlaceRows()[bytes[0]];
+    if (1u + row.operandSize <= available &&
+        static_cast<std::size_t>(indent) + std::max(plainLineRoom, lookupLineRoom) <= OutputStream::claimLimit) {
+        if (row.taken)
+            return listSelfContained(bytes, pc, indent, row.format, row.operandSize, listingOptions.braced);
+        if (row.looksUp)
+            return listLookingUp(*this, pool, bytes, pc, indent, row.format, row.operandSize, listingOptions.braced);
+    }
+    return listGeneral(*this, pool, bytes, pc, indent, available);
 }
