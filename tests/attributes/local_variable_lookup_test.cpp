@@ -2,6 +2,9 @@
 // of the method's code.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <sstream>
+
 #include "bytecode/MethodFixture.h"
 
 namespace {
@@ -116,6 +119,61 @@ TEST(LocalVariableLookup, MadeUpNamesWithoutATable)
                           istore            WIDE:0xFFFF  // LocalVar_65535
                           return            |
 )"));
+}
+
+// Random tables against the rule itself, for every slot at every pc: the
+// first entry of the slot in table order whose range covers the pc, else the
+// slot's first entry. Slot 3 gets many short ranges, so that its answer
+// changes many times between two of its lookups.
+TEST(LocalVariableLookup, RandomTablesFollowTheRule)
+{
+    const std::uint16_t names[] = {NameX, NameY, NameF, NameM, NameC, NameThis};
+    const char* const texts[] = {"x", "y", "f", "m", "C", "this"};
+    std::mt19937 random(12345);
+    auto below = [&](std::uint32_t n) { return static_cast<std::uint16_t>(random() % n); };
+    for (int round = 0; round < 40; ++round) {
+        std::vector<LocalVariable> entries;
+        std::vector<int> nameOf;
+        const int count = 1 + below(round < 20 ? 6 : 40);
+        for (int i = 0; i < count; ++i) {
+            const std::uint16_t slot = below(5);
+            const std::uint16_t name = below(6);
+            const std::uint16_t length = slot == 3 ? 1 + below(3) : below(40);
+            entries.push_back({below(120), length, names[name], SigI, slot});
+            nameOf.push_back(name);
+        }
+        // iload of slots 0 to 4 in turn, slot 3 only now and then.
+        std::vector<std::uint8_t> code;
+        std::vector<std::string> expected;
+        for (std::uint32_t pc = 0; pc < 160; pc += 2) {
+            const std::uint32_t turn = (pc / 2) % 5;
+            const std::uint16_t slot = static_cast<std::uint16_t>(pc % 40 == 0 ? 3 : turn == 3 ? 4 : turn);
+            code.insert(code.end(), {0x15, static_cast<std::uint8_t>(slot)});
+            std::string answer = "mean_local_name ? <--";
+            int first = -1;
+            for (std::size_t i = 0; i < entries.size() && answer.starts_with("mean"); ++i) {
+                if (entries[i].slot != slot)
+                    continue;
+                if (first < 0)
+                    first = static_cast<int>(i);
+                const std::uint32_t start = entries[i].start_pc;
+                if (start <= pc && pc < start + entries[i].length)
+                    answer = texts[nameOf[i]];
+            }
+            if (answer.starts_with("mean") && first >= 0)
+                answer = texts[nameOf[static_cast<std::size_t>(first)]];
+            expected.push_back(answer);
+        }
+        code.push_back(0xB1);
+
+        MethodRun method = runMethod({codeAttribute(code, {localVariableTable(entries)})}, false);
+        std::vector<std::string> listed;
+        std::istringstream lines(method.attributes);
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("iload ") != std::string::npos)
+                listed.push_back(line.substr(line.find("  // ") + 5));
+        EXPECT_EQ(listed, expected) << "round " << round;
+    }
 }
 
 }  // namespace
