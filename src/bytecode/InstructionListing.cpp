@@ -305,6 +305,66 @@ void switchEntry(bool flat, int indent, const std::uint8_t* bytes, std::string_v
 
 // The line of an instruction of a self-contained format whose operands lie
 // within the code; the same text as the general path below.
+// The part of an in-place line that starts at column 0 between its offset
+// (flat) and its operand text: padding, room for the hex text, label and
+// padding. It is the same for every line of an opcode at one indent in one
+// style, so it is made once and then stored in fixed-size moves: the whole
+// of it, or the parts before and from the hex text.
+constexpr std::size_t headWidth = 96;
+struct LineHead {
+    std::array<char, 2 * headWidth> text;
+    std::uint8_t size = 0;   // 0: not made yet, or too long for the move
+    std::uint8_t hexAt = 0;  // where the hex text goes (flat)
+};
+struct LineHeads {
+    int indent = -1;
+    bool braced = false;
+    std::array<LineHead, 256> heads;
+};
+
+LineHeads madeHeads;
+
+// Makes the head of `opcode` for the indent and style of `madeHeads`.
+[[gnu::noinline]] const LineHead& makeLineHead(std::uint8_t opcode)
+{
+    const int indent = madeHeads.indent;
+    const bool braced = madeHeads.braced;
+    LineHead& head = madeHeads.heads[opcode];
+    // Formatted as a line at column 0 would be, behind an offset when flat.
+    std::string scratch(static_cast<std::size_t>(indent) + plainLineRoom, ' ');
+    char* const begin = scratch.data();
+    const std::size_t offset = braced ? 0 : 8;
+    char* out = begin + offset;
+    out = spaces(out, padding(out - begin, indent));
+    const std::size_t hexAt = static_cast<std::size_t>(out - begin) - offset;
+    if (!braced)
+        out += 2 * (1 + inPlaceRows()[opcode].operandSize);
+    out = spaces(out, padding(out - begin, 26));
+    const InPlaceRow& row = inPlaceRows()[opcode];
+    std::memcpy(out, row.label.data(), labelWidth);
+    out += row.labelLength;
+    out = spaces(out, padding(out - begin, 44));
+    const std::size_t size = static_cast<std::size_t>(out - begin) - offset;
+    if (size <= headWidth && size != 0 && row.labelLength == mnemonics()[opcode].size()) {
+        std::memcpy(head.text.data(), begin + offset, headWidth);
+        head.size = static_cast<std::uint8_t>(size);
+        head.hexAt = static_cast<std::uint8_t>(hexAt);
+    }
+    return head;
+}
+
+const LineHead& lineHead(std::uint8_t opcode, int indent, bool braced)
+{
+    if (madeHeads.indent != indent || madeHeads.braced != braced) [[unlikely]] {
+        madeHeads.indent = indent;
+        madeHeads.braced = braced;
+        for (LineHead& head : madeHeads.heads)
+            head.size = 0;
+    }
+    const LineHead& head = madeHeads.heads[opcode];
+    return head.size != 0 ? head : makeLineHead(opcode);
+}
+
 std::uint32_t listSelfContained(const std::uint8_t* bytes, std::uint32_t pc, int indent, int format,
                                 std::uint32_t size, bool braced)
 {
@@ -317,14 +377,22 @@ std::uint32_t listSelfContained(const std::uint8_t* bytes, std::uint32_t pc, int
         text::writeHex(out, pc, 8);
         out += 8;
     }
-    out = spaces(out, padding(column(), indent));
-    if (flat)
-        out = putHexBytes(out, bytes, 1 + size);
-    out = spaces(out, padding(column(), 26));
-    const InPlaceRow& row = inPlaceRows()[bytes[0]];
-    std::memcpy(out, row.label.data(), labelWidth);
-    out += row.labelLength;
-    out = spaces(out, padding(column(), 44));
+    const LineHead* head = start == 0 ? &lineHead(bytes[0], indent, braced) : nullptr;
+    if (head && head->size != 0) {
+        std::memcpy(out, head->text.data(), headWidth);
+        if (flat)
+            putHexBytes(out + head->hexAt, bytes, 1 + size);
+        out += head->size;
+    } else {
+        out = spaces(out, padding(column(), indent));
+        if (flat)
+            out = putHexBytes(out, bytes, 1 + size);
+        out = spaces(out, padding(column(), 26));
+        const InPlaceRow& row = inPlaceRows()[bytes[0]];
+        std::memcpy(out, row.label.data(), labelWidth);
+        out += row.labelLength;
+        out = spaces(out, padding(column(), 44));
+    }
 
     const std::uint8_t* b = bytes + 1;
     switch (format) {
@@ -372,17 +440,25 @@ std::uint32_t listLookingUp(const CodeAttribute& code, const ConstantPoolArray* 
                             std::uint32_t pc, int indent, int format, std::uint32_t size, bool braced)
 {
     const bool flat = !braced;
+    const LineHead* head = nullptr;
     {
         // The offset and indent go out first: a lookup below may report on
         // the console, which can be the listing's own stream.
         const std::int64_t start = CO::column();
-        char* const begin = CO::claimText(static_cast<std::size_t>(indent) + 8 + padSlack);
+        char* const begin = CO::claimText(static_cast<std::size_t>(indent) + 8 + headWidth + padSlack);
         char* out = begin;
         if (flat) {
             text::writeHex(out, pc, 8);
             out += 8;
         }
-        out = spaces(out, padding(start + (out - begin), indent));
+        head = start == 0 ? &lineHead(bytes[0], indent, braced) : nullptr;
+        if (head && head->size != 0) {
+            std::memcpy(out, head->text.data(), headWidth);
+            out += head->hexAt;
+        } else {
+            head = nullptr;
+            out = spaces(out, padding(start + (out - begin), indent));
+        }
         CO::commitText(static_cast<std::size_t>(out - begin));
     }
 
@@ -441,11 +517,18 @@ std::uint32_t listLookingUp(const CodeAttribute& code, const ConstantPoolArray* 
     const std::int64_t start = CO::column();
     char* out = begin;
     auto column = [&] { return start + (out - begin); };
-    if (flat)
-        out = putHexBytes(out, bytes, 1 + size);
-    out = spaces(out, padding(column(), 26));
-    out = copy(out, label);
-    out = spaces(out, padding(column(), 44));
+    if (head) {
+        std::memcpy(out, head->text.data() + head->hexAt, headWidth);
+        if (flat)
+            putHexBytes(out, bytes, 1 + size);
+        out += head->size - head->hexAt;
+    } else {
+        if (flat)
+            out = putHexBytes(out, bytes, 1 + size);
+        out = spaces(out, padding(column(), 26));
+        out = copy(out, label);
+        out = spaces(out, padding(column(), 44));
+    }
     switch (format) {
     case LocalIndex16:
     case LocalIndex8:

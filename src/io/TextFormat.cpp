@@ -1,6 +1,7 @@
 #include "io/TextFormat.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -21,15 +22,37 @@ char* unsignedDigitsBefore(char* end, std::uint64_t value)
 
 std::size_t writeSigned(char* out, std::int64_t value)
 {
-    char buf[maxDecimal];
-    char* end = buf + sizeof buf;
-    const bool negative = value < 0;
-    char* first = unsignedDigitsBefore(end, negative ? 0 - static_cast<std::uint64_t>(value)
-                                                     : static_cast<std::uint64_t>(value));
-    if (negative)
-        *--first = '-';
-    const std::size_t size = static_cast<std::size_t>(end - first);
-    std::memcpy(out, first, size);
+    // The digits are counted first, so that they are written in place, two at a time.
+    static constexpr std::array<char, 200> pairs = [] {
+        std::array<char, 200> table{};
+        for (std::size_t i = 0; i < 100; ++i) {
+            table[2 * i] = static_cast<char>('0' + i / 10);
+            table[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+        return table;
+    }();
+    std::size_t size = 0;
+    std::uint64_t rest = static_cast<std::uint64_t>(value);
+    if (value < 0) {
+        out[size++] = '-';
+        rest = 0 - rest;
+    }
+    std::size_t digits = 1;
+    for (std::uint64_t bound = 10; digits < 20 && rest >= bound; bound *= 10)
+        ++digits;
+    size += digits;
+    char* end = out + size;
+    while (rest >= 100) {
+        end -= 2;
+        std::memcpy(end, pairs.data() + 2 * (rest % 100), 2);
+        rest /= 100;
+    }
+    if (rest >= 10) {
+        end -= 2;
+        std::memcpy(end, pairs.data() + 2 * rest, 2);
+    } else {
+        *--end = static_cast<char>('0' + rest);
+    }
     return size;
 }
 

@@ -1,0 +1,45 @@
+// The hand-written number formatting against the printf formats it stands for.
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "io/TextFormat.h"
+
+namespace {
+
+std::string printed(const char* format, std::int64_t value)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, value);
+    return buf;
+}
+
+// Every digit count, both signs, and the ends of the range.
+TEST(TextFormat, SignedDecimalsMatchPrintf)
+{
+    std::vector<std::int64_t> values = {0, 1, -1, 9, 10, 99, 100, 101, -128, 127, 255, 65535, -32768,
+                                        std::numeric_limits<std::int32_t>::min(),
+                                        std::numeric_limits<std::int32_t>::max(),
+                                        std::numeric_limits<std::int64_t>::min(),
+                                        std::numeric_limits<std::int64_t>::max()};
+    for (std::int64_t power = 1; power <= std::numeric_limits<std::int64_t>::max() / 10; power *= 10)
+        values.insert(values.end(), {power - 1, power, power + 1, -(power - 1), -power, -(power + 1)});
+    for (std::int64_t value : values) {
+        char out[text::maxDecimal];
+        const std::size_t size = text::writeSigned(out, value);
+        EXPECT_EQ(std::string(out, size), printed("%" PRId64, value));
+        std::string appended = "x";
+        text::appendSigned(appended, value);
+        EXPECT_EQ(appended.substr(1), printed("%" PRId64, value));
+        EXPECT_EQ(appended[0], 'x');
+        std::string padded;
+        text::appendSignedPadded(padded, value, 8);
+        EXPECT_EQ(padded, printed("%8" PRId64, value));
+    }
+}
+
+}  // namespace
