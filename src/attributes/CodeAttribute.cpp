@@ -91,6 +91,7 @@ void CodeAttribute::print(int indent) const
             break;
         pc += size;
     }
+    poolTexts.reset();
     brace("}");
 
     printLabelHex16(indent, "excep_length", excep_length);

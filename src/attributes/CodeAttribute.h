@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,4 +47,25 @@ public:
     std::vector<ExceptionTableEntry> exceptionTable;
     std::uint16_t attributes_count = 0;
     AttributeArray attributes;
+
+    // Texts looked up in the pool for the instructions, kept while the code
+    // is listed, as the same entry is named by many instructions. A small
+    // table by pool index: on a miss the texts are looked up for real, with
+    // any report that brings; on a hit they are the same views again, and a
+    // lookup that succeeded or has reported once never reports again.
+    struct PoolTexts {
+        static constexpr std::size_t slots = 128;
+        static constexpr std::uint32_t noIndex = 0xFFFFFFFF;
+        struct Member {
+            std::uint32_t index = noIndex;
+            std::string_view className, name, signature;
+        };
+        struct ClassName {
+            std::uint32_t index = noIndex;
+            std::string_view text;
+        };
+        std::array<Member, slots> members;
+        std::array<ClassName, slots> classes;
+    };
+    mutable std::unique_ptr<PoolTexts> poolTexts;
 };

@@ -433,6 +433,40 @@ std::uint32_t listSelfContained(const std::uint8_t* bytes, std::uint32_t pc, int
 // them, with slack for the fixed-size moves.
 constexpr std::size_t lookupLineRoom = 320;
 
+CodeAttribute::PoolTexts& poolTexts(const CodeAttribute& code)
+{
+    if (!code.poolTexts)
+        code.poolTexts = std::make_unique<CodeAttribute::PoolTexts>();
+    return *code.poolTexts;
+}
+
+// getClassName of the entry at `index`.
+std::string_view className(const CodeAttribute& code, const ConstantPoolArray* pool, std::uint32_t index)
+{
+    CodeAttribute::PoolTexts::ClassName& kept = poolTexts(code).classes[index % CodeAttribute::PoolTexts::slots];
+    if (kept.index != index) {
+        kept.text = poolEntry(pool, index).textAnswer(Lookup::ClassName);
+        kept.index = index;
+    }
+    return kept.text;
+}
+
+// getSignature, getName and getClassName of the member reference at `index`,
+// asked in that order.
+const CodeAttribute::PoolTexts::Member& member(const CodeAttribute& code, const ConstantPoolArray* pool,
+                                               std::uint32_t index)
+{
+    CodeAttribute::PoolTexts::Member& kept = poolTexts(code).members[index % CodeAttribute::PoolTexts::slots];
+    if (kept.index != index) {
+        const ConstantPool& entry = poolEntry(pool, index);
+        kept.signature = entry.textAnswer(Lookup::Signature);
+        kept.name = entry.textAnswer(Lookup::Name);
+        kept.className = entry.textAnswer(Lookup::ClassName);
+        kept.index = index;
+    }
+    return kept;
+}
+
 // The line of an instruction of a looking-up format whose operands lie
 // within the code and that has no wide prefix; the same text as the general
 // path below. The looked-up texts are views; the rest is written in place.
@@ -484,16 +518,16 @@ std::uint32_t listLookingUp(const CodeAttribute& code, const ConstantPoolArray* 
     case MultiNewArray:
     case ClassRef:
         index = unsigned16(b);
-        first = poolEntry(pool, index).textAnswer(Lookup::ClassName);
+        first = className(code, pool, index);
         break;
     case FieldRef:
     case MethodRef:
     case InterfaceMethodRef: {
         index = unsigned16(b);
-        const ConstantPool& entry = poolEntry(pool, index);
-        third = entry.textAnswer(Lookup::Signature);
-        second = entry.textAnswer(Lookup::Name);
-        first = entry.textAnswer(Lookup::ClassName);
+        const CodeAttribute::PoolTexts::Member& texts = member(code, pool, index);
+        first = texts.className;
+        second = texts.name;
+        third = texts.signature;
         break;
     }
     case ConstantIndex8:

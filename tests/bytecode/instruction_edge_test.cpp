@@ -152,4 +152,28 @@ TEST(CodeListing, OperandIndicesThePoolCannotName)
     EXPECT_EQ(method.run.status, 0);
 }
 
+// Entries named again answer as the first time, and the one report comes
+// with the first failing lookup, again in a second run.
+TEST(CodeListing, RepeatedIndicesThePoolCannotName)
+{
+    std::vector<std::vector<std::uint8_t>> attributes = {fixture::codeAttribute(
+        {0xB6, 0xFF, 0xFF, 0xBB, 0x00, 0x00, 0xB6, 0xFF, 0xFF, 0xBB, 0x00, 0x00, 0xB4, 0x00, 0x0C, 0xB4, 0x00, 0x0C})};
+    char address[16];
+    std::snprintf(address, sizeof address, "%zx", fixture::methodClass(attributes).size());
+    for (int run = 0; run < 2; ++run) {
+        fixture::MethodRun method = fixture::runMethod(attributes, false);
+        EXPECT_EQ(instructionLines(method.attributes, false), fixture::golden(R"(
+00000000 B6FFFF           invokevirtual     0xFFFF // ? <--.? <--  Signature: ? <--
+00000003 BB0000           new               0x0000  // ? <--
+00000006 B6FFFF           invokevirtual     0xFFFF // ? <--.? <--  Signature: ? <--
+00000009 BB0000           new               0x0000  // ? <--
+0000000C B4000C           getfield          0x000C // a/B.f  Signature: I
+0000000F B4000C           getfield          0x000C // a/B.f  Signature: I
+)"));
+        EXPECT_EQ(method.run.console, std::string("ConstantPool - illegal impl (or obfuscated code) - looking for "
+                                                  "getSignature in empty ConstantPool entry\naddress - ") +
+                                          address + "\nSearch for '? <--' in output to find location\n\n");
+    }
+}
+
 }  // namespace
