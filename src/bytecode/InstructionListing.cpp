@@ -310,7 +310,7 @@ void switchEntry(bool flat, int indent, const std::uint8_t* bytes, std::string_v
 // padding. It is the same for every line of an opcode at one indent in one
 // style, so it is made once and then stored in fixed-size moves: the whole
 // of it, or the parts before and from the hex text.
-constexpr std::size_t headWidth = 96;
+constexpr std::size_t headWidth = 64;
 struct LineHead {
     std::array<char, 2 * headWidth> text;
     std::uint8_t size = 0;   // 0: not made yet, or too long for the move
