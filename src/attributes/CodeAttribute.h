@@ -64,8 +64,15 @@ public:
             std::uint32_t index = noIndex;
             std::string_view text;
         };
+        // Constants kept only while their text is short.
+        static constexpr std::size_t longestConstant = 256;
+        struct Constant {
+            std::uint32_t index = noIndex;
+            std::string text;
+        };
         std::array<Member, slots> members;
         std::array<ClassName, slots> classes;
+        std::array<Constant, slots> constants;
     };
     mutable std::unique_ptr<PoolTexts> poolTexts;
 };

@@ -467,6 +467,20 @@ const CodeAttribute::PoolTexts::Member& member(const CodeAttribute& code, const 
     return kept;
 }
 
+// getVirtualConstant of the entry at `index`; valid until the next call.
+std::string_view constantText(const CodeAttribute& code, const ConstantPoolArray* pool, std::uint32_t index)
+{
+    CodeAttribute::PoolTexts::Constant& kept = poolTexts(code).constants[index % CodeAttribute::PoolTexts::slots];
+    if (kept.index == index)
+        return kept.text;
+    operandText = poolEntry(pool, index).getVirtualConstant();
+    if (operandText.size() <= CodeAttribute::PoolTexts::longestConstant) {
+        kept.text = operandText;
+        kept.index = index;
+    }
+    return operandText;
+}
+
 // The line of an instruction of a looking-up format whose operands lie
 // within the code and that has no wide prefix; the same text as the general
 // path below. The looked-up texts are views; the rest is written in place.
@@ -533,8 +547,7 @@ std::uint32_t listLookingUp(const CodeAttribute& code, const ConstantPoolArray* 
     case ConstantIndex8:
     case ConstantIndex16:
         index = format == ConstantIndex8 ? b[0] : unsigned16(b);
-        operandText = poolEntry(pool, index).getVirtualConstant();
-        first = operandText;
+        first = constantText(code, pool, index);
         break;
     default:
         break;

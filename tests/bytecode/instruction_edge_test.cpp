@@ -157,21 +157,26 @@ TEST(CodeListing, OperandIndicesThePoolCannotName)
 TEST(CodeListing, RepeatedIndicesThePoolCannotName)
 {
     std::vector<std::vector<std::uint8_t>> attributes = {fixture::codeAttribute(
-        {0xB6, 0xFF, 0xFF, 0xBB, 0x00, 0x00, 0xB6, 0xFF, 0xFF, 0xBB, 0x00, 0x00, 0xB4, 0x00, 0x0C, 0xB4, 0x00, 0x0C})};
+        {0x13, 0x01, 0x00, 0xB6, 0xFF, 0xFF, 0xBB, 0x00, 0x00, 0x13, 0x01, 0x00, 0xB6, 0xFF, 0xFF, 0xBB, 0x00, 0x00,
+         0xB4, 0x00, 0x0C, 0xB4, 0x00, 0x0C, 0x12, 0x10, 0x12, 0x10})};
     char address[16];
     std::snprintf(address, sizeof address, "%zx", fixture::methodClass(attributes).size());
     for (int run = 0; run < 2; ++run) {
         fixture::MethodRun method = fixture::runMethod(attributes, false);
         EXPECT_EQ(instructionLines(method.attributes, false), fixture::golden(R"(
-00000000 B6FFFF           invokevirtual     0xFFFF // ? <--.? <--  Signature: ? <--
-00000003 BB0000           new               0x0000  // ? <--
-00000006 B6FFFF           invokevirtual     0xFFFF // ? <--.? <--  Signature: ? <--
-00000009 BB0000           new               0x0000  // ? <--
-0000000C B4000C           getfield          0x000C // a/B.f  Signature: I
-0000000F B4000C           getfield          0x000C // a/B.f  Signature: I
+00000000 130100           ldc2              0x0100  // ? <--
+00000003 B6FFFF           invokevirtual     0xFFFF // ? <--.? <--  Signature: ? <--
+00000006 BB0000           new               0x0000  // ? <--
+00000009 130100           ldc2              0x0100  // ? <--
+0000000C B6FFFF           invokevirtual     0xFFFF // ? <--.? <--  Signature: ? <--
+0000000F BB0000           new               0x0000  // ? <--
+00000012 B4000C           getfield          0x000C // a/B.f  Signature: I
+00000015 B4000C           getfield          0x000C // a/B.f  Signature: I
+00000018 1210             ldc1              0x0010  // Integer: 42
+0000001A 1210             ldc1              0x0010  // Integer: 42
 )"));
         EXPECT_EQ(method.run.console, std::string("ConstantPool - illegal impl (or obfuscated code) - looking for "
-                                                  "getSignature in empty ConstantPool entry\naddress - ") +
+                                                  "getVirtualConstant in empty ConstantPool entry\naddress - ") +
                                           address + "\nSearch for '? <--' in output to find location\n\n");
     }
 }
