@@ -1,6 +1,7 @@
 #include "attributes/TableAttributes.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <queue>
 
@@ -83,6 +84,16 @@ struct LocalVariableTableAttribute::SlotIndex {
     // the highest number is small next to the table; else a binary search.
     static constexpr std::uint32_t noSlot = 0xFFFFFFFF;
     std::vector<std::uint32_t> byNumber;
+    // The latest answers, by slot number, with the pcs they hold for: an
+    // answer asked again gives the same text, and a report can only come
+    // the first time.
+    struct Recent {
+        bool kept = false;
+        std::uint16_t number = 0;
+        std::uint32_t from = 0, to = 0;
+        std::string_view name;
+    };
+    std::array<Recent, 16> recent;
 
     SlotIndex(const std::vector<LocalVariableEntry>& entries);
     Slot* find(std::uint16_t number)
@@ -176,6 +187,9 @@ std::string_view LocalVariableTableAttribute::lookupName(std::uint16_t number, s
 {
     if (!slotIndex_)
         slotIndex_ = std::make_unique<SlotIndex>(entries);
+    SlotIndex::Recent& recent = slotIndex_->recent[number % slotIndex_->recent.size()];
+    if (recent.kept && recent.number == number && recent.from <= pc && pc < recent.to)
+        return recent.name;
 
     SlotIndex::Slot* slot = slotIndex_->find(number);
     if (!slot) {
@@ -184,7 +198,8 @@ std::string_view LocalVariableTableAttribute::lookupName(std::uint16_t number, s
             Console::write("LocalVariableTableAttribute - illegal impl (or obfuscated code) - looking for local "
                            "variable in empty entry\nSearch for '? <--' in output to find location\n\n");
         }
-        return "mean_local_name ? <--";
+        recent = {true, number, 0, 0xFFFFFFFF, "mean_local_name ? <--"};
+        return recent.name;
     }
 
     const std::vector<SlotIndex::Piece>& pieces = slot->pieces;
@@ -209,6 +224,8 @@ std::string_view LocalVariableTableAttribute::lookupName(std::uint16_t number, s
         piece.name = entries[piece.entry].nameText();
         piece.named = true;
     }
+    // pc stays below 0xFFFFFFFF, the largest code length.
+    recent = {true, number, piece.from, at + 1 < pieces.size() ? pieces[at + 1].from : 0xFFFFFFFF, piece.name};
     return piece.name;
 }
 
