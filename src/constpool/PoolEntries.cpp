@@ -1,6 +1,6 @@
 #include "constpool/PoolEntries.h"
 
-#include <algorithm>
+#include <cstring>
 
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
@@ -25,8 +25,10 @@ void ConstantBytes::read()
 {
     length = ClassInput::readU2();
     ClassInput::readBytes(length, bytes);
-    // The text ends at the first zero byte, if there is one.
-    textLength = static_cast<std::size_t>(std::find(bytes.begin(), bytes.end(), 0) - bytes.begin());
+    // The text ends at the first zero byte, if there is one. An empty entry
+    // has no storage to search.
+    const void* zero = bytes.empty() ? nullptr : std::memchr(bytes.data(), 0, bytes.size());
+    textLength = zero ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - bytes.data()) : bytes.size();
 }
 
 void ConstantBytes::dump() const
