@@ -105,6 +105,7 @@ void ClassFile::read()
     major_version = ClassInput::readU2();
     constant_pool_size = ClassInput::readU2();
     constant_pool.clear();
+    constant_pool_bytes.clear();
     constant_pool.resize(constant_pool_size > 0 ? constant_pool_size : 1);
     readConstantPool();
     access_flags = ClassInput::readU2();
@@ -127,7 +128,7 @@ void ClassFile::readConstantPool()
     constant_pool[0] = std::make_unique<ConstantPool>();
     for (std::uint32_t i = 1; i < constant_pool_size; ++i) {
         std::uint8_t tagByte = ClassInput::readU1();
-        std::unique_ptr<ConstantPool> entry = createConstant(tagByte, &constant_pool);
+        std::unique_ptr<ConstantPool> entry = createConstant(tagByte, &constant_pool, &constant_pool_bytes);
         if (!entry)
             fatalStop("ClassFile::readConstantPool - illegal case\naddress " + lowerHex(ClassInput::bytesRead()) +
                           " - tag " + lowerHex(tagByte) + " - index " + lowerHex(i) + "\n",

@@ -6,6 +6,7 @@
 
 #include "attributes/AttributeInfo.h"
 #include "classfile/MemberInfo.h"
+#include "constpool/ByteStore.h"
 #include "constpool/ConstantPool.h"
 
 // One class file: header, constant pool, class indexes, interfaces, fields,
@@ -24,6 +25,7 @@ public:
     std::uint16_t minor_version = 0;
     std::uint16_t major_version = 0;
     std::uint16_t constant_pool_size = 0;
+    ByteStore constant_pool_bytes;   // the bytes of the Utf8 and Unicode entries
     ConstantPoolArray constant_pool;
     std::uint16_t access_flags = 0;
     std::uint16_t this_class = 0;

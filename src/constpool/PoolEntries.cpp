@@ -24,17 +24,22 @@ void printSecondLine(std::uint16_t index, const char* comment)
 void ConstantBytes::read()
 {
     length = ClassInput::readU2();
-    ClassInput::readBytes(length, bytes);
-    // The text ends at the first zero byte, if there is one. An empty entry
-    // has no storage to search.
-    const void* zero = bytes.empty() ? nullptr : std::memchr(bytes.data(), 0, bytes.size());
-    textLength = zero ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - bytes.data()) : bytes.size();
+    bytes = nullptr;
+    textLength = 0;
+    if (length == 0)
+        return;
+    std::uint8_t* room = store->allocate(length);
+    ClassInput::readInto(room, length);
+    bytes = room;
+    // The text ends at the first zero byte, if there is one.
+    const void* zero = std::memchr(bytes, 0, length);
+    textLength = zero ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - bytes) : length;
 }
 
 void ConstantBytes::dump() const
 {
     CO::writeU2(length);
-    CO::writeBytes(bytes);
+    CO::writeBytes(bytes, length);
 }
 
 void ConstantBytes::print(const char* keyword) const
@@ -239,12 +244,12 @@ std::string_view utf8Text(const ConstantPoolArray* pool, std::uint32_t index)
     return marker;
 }
 
-std::unique_ptr<ConstantPool> createConstant(std::uint8_t tagByte, const ConstantPoolArray* pool)
+std::unique_ptr<ConstantPool> createConstant(std::uint8_t tagByte, const ConstantPoolArray* pool, ByteStore* store)
 {
     switch (tagByte) {
     case 0:
-    case 1: return std::make_unique<ConstantUtf8>(pool);
-    case 2: return std::make_unique<ConstantUnicode>(pool);
+    case 1: return std::make_unique<ConstantUtf8>(pool, store);
+    case 2: return std::make_unique<ConstantUnicode>(pool, store);
     case 3: return std::make_unique<ConstantInteger>(pool);
     case 4: return std::make_unique<ConstantFloat>(pool);
     case 5: return std::make_unique<ConstantLong>(pool);

@@ -6,27 +6,32 @@
 #include <string_view>
 #include <vector>
 
+#include "constpool/ByteStore.h"
 #include "constpool/ConstantPool.h"
 
-// The bytes of a Utf8 or Unicode entry, kept exactly as read. Texts taken
-// from them end at their first 0 byte; the entry still writes back every byte.
+// The bytes of a Utf8 or Unicode entry, kept exactly as read in the pool's
+// byte store. Texts taken from them end at their first 0 byte; the entry
+// still writes back every byte.
 struct ConstantBytes {
+    explicit ConstantBytes(ByteStore* store) : store(store) {}
+
+    ByteStore* store;
     std::uint16_t length = 0;
-    std::vector<std::uint8_t> bytes;
+    const std::uint8_t* bytes = nullptr;   // `length` bytes in `store`
     std::size_t textLength = 0;
 
     void read();
     void dump() const;
     std::string_view text() const
     {
-        return {reinterpret_cast<const char*>(bytes.data()), textLength};
+        return {reinterpret_cast<const char*>(bytes), textLength};
     }
     void print(const char* keyword) const;
 };
 
 class ConstantUtf8 : public ConstantPool {
 public:
-    explicit ConstantUtf8(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = 1; }
+    ConstantUtf8(const ConstantPoolArray* pool, ByteStore* store) : ConstantPool(pool), body(store) { tag = 1; }
     void read() override { body.read(); }
     void print() const override { body.print("utf8"); }
     std::string getVirtualConstant(int depth = 0) const override;
@@ -40,7 +45,7 @@ public:
 
 class ConstantUnicode : public ConstantPool {
 public:
-    explicit ConstantUnicode(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = 2; }
+    ConstantUnicode(const ConstantPoolArray* pool, ByteStore* store) : ConstantPool(pool), body(store) { tag = 2; }
     void read() override { body.read(); }
     void print() const override { body.print("unicode"); }
     std::string getVirtualConstant(int depth = 0) const override;
@@ -190,4 +195,6 @@ public:
 std::string_view utf8Text(const ConstantPoolArray* pool, std::uint32_t index);
 
 // The entry class for a tag byte of 0 to 12; null for any other byte.
-std::unique_ptr<ConstantPool> createConstant(std::uint8_t tagByte, const ConstantPoolArray* pool);
+// A new entry of the kind `tagByte` names, or null for a tag no entry has.
+// Utf8 and Unicode entries keep their bytes in `store`.
+std::unique_ptr<ConstantPool> createConstant(std::uint8_t tagByte, const ConstantPoolArray* pool, ByteStore* store);

@@ -1,6 +1,7 @@
 #include "io/ClassInput.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "io/Failure.h"
 
@@ -53,38 +54,57 @@ std::uint8_t ClassInput::readU1Slow()
     return buffer_[pos_++];
 }
 
-void ClassInput::readBytes(std::uint32_t count, std::vector<std::uint8_t>& out)
+void ClassInput::failIfBeyondInput(std::uint64_t count)
 {
-    out.clear();
-    std::uint64_t buffered = end_ - pos_;
-    if (remainingInFile_ && count > buffered + *remainingInFile_) {
+    if (remainingInFile_ && count > (end_ - pos_) + *remainingInFile_) {
         endReached_ = true;
         failReachedEof();
     }
-    if (remainingInFile_)
-        out.reserve(count);   // the input is known to hold them all
+}
+
+void ClassInput::readBytes(std::uint32_t count, std::vector<std::uint8_t>& out)
+{
+    out.clear();
+    failIfBeyondInput(count);
+    // When the input is known to hold them all, the bytes go to their place
+    // in one step; otherwise memory grows a chunk at a time as they arrive.
+    const std::size_t step = remainingInFile_ ? count : chunkSize;
     while (out.size() < count) {
-        const std::size_t wanted = count - out.size();
-        if (pos_ == end_ && remainingInFile_ && inputFile_ && !endReached_ && wanted >= chunkSize) {
-            // A long run goes from the file straight into its place; the
-            // check above has shown that the file holds it.
-            const std::size_t at = out.size();
-            out.resize(at + wanted);
-            const std::size_t got = std::fread(out.data() + at, 1, wanted, inputFile_);
-            out.resize(at + got);
-            *remainingInFile_ -= std::min<std::uint64_t>(*remainingInFile_, got);
-            bytesRead_ += static_cast<std::uint32_t>(got);
-            if (got == wanted)
-                break;
+        const std::size_t at = out.size();
+        out.resize(at + std::min<std::size_t>(step, count - at));
+        readInto(out.data() + at, out.size() - at);
+    }
+}
+
+void ClassInput::readInto(std::uint8_t* out, std::size_t count)
+{
+    failIfBeyondInput(count);
+    while (count > 0) {
+        if (pos_ == end_) {
+            if (count >= chunkSize && remainingInFile_ && inputFile_ && !endReached_) {
+                // A long run goes from the file straight into its place.
+                const std::size_t got = std::fread(out, 1, count, inputFile_);
+                *remainingInFile_ -= std::min<std::uint64_t>(*remainingInFile_, got);
+                bytesRead_ += static_cast<std::uint32_t>(got);
+                out += got;
+                count -= got;
+                if (got == 0) {
+                    endReached_ = true;
+                    failReachedEof();
+                }
+                continue;
+            }
+            if (endReached_ || !refill()) {
+                endReached_ = true;
+                failReachedEof();
+            }
         }
-        if (pos_ == end_ && (endReached_ || !refill())) {
-            endReached_ = true;
-            failReachedEof();
-        }
-        std::size_t take = std::min<std::size_t>(end_ - pos_, count - out.size());
-        out.insert(out.end(), buffer_ + pos_, buffer_ + pos_ + take);
+        const std::size_t take = std::min(end_ - pos_, count);
+        std::memcpy(out, buffer_ + pos_, take);
         pos_ += take;
         bytesRead_ += static_cast<std::uint32_t>(take);
+        out += take;
+        count -= take;
     }
 }
 

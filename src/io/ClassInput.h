@@ -41,6 +41,8 @@ public:
     // Reads `count` bytes into `out` (replacing its contents). Memory grows
     // only with the bytes really read.
     static void readBytes(std::uint32_t count, std::vector<std::uint8_t>& out);
+    // Reads `count` bytes into the `count` bytes of room at `out`.
+    static void readInto(std::uint8_t* out, std::size_t count);
 
     // True when the input holds no further byte; consumes one byte if there is.
     static bool atEnd();
@@ -49,6 +51,7 @@ public:
 private:
     static std::uint8_t readU1Slow();
     static bool refill();
+    static void failIfBeyondInput(std::uint64_t count);
 
     static inline std::FILE* inputFile_ = nullptr;
     static inline const std::uint8_t* buffer_ = nullptr;

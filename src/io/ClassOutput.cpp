@@ -138,7 +138,7 @@ void ClassOutput::printDouble(std::uint32_t high, std::uint32_t low)
     printString(text::fixed(doubleFromBits(high, low)));
 }
 
-void ClassOutput::writeBytes(const std::vector<std::uint8_t>& bytes)
+void ClassOutput::writeBytes(const std::uint8_t* bytes, std::size_t count)
 {
-    codeFile_->write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    codeFile_->write(reinterpret_cast<const char*>(bytes), count);
 }

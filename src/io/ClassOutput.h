@@ -73,7 +73,8 @@ public:
         writeU2(value >> 16);
         writeU2(value);
     }
-    static void writeBytes(const std::vector<std::uint8_t>& bytes);
+    static void writeBytes(const std::vector<std::uint8_t>& bytes) { writeBytes(bytes.data(), bytes.size()); }
+    static void writeBytes(const std::uint8_t* bytes, std::size_t count);
 
 private:
     static void printHexDigits(std::uint64_t value, int digits, bool prefix);

@@ -7,6 +7,11 @@ OutputStream::OutputStream() : buffer_(new char[capacity]) {}
 OutputStream::OutputStream(std::FILE* file, bool closeAtEnd)
     : buffer_(new char[capacity]), file_(file), closeAtEnd_(closeAtEnd)
 {
+    // A file of its own, not yet written, needs no second buffer: each full
+    // buffer then reaches the file in one write rather than a short one and
+    // the rest.
+    if (closeAtEnd_)
+        std::setvbuf(file_, nullptr, _IONBF, 0);
 }
 
 OutputStream::OutputStream(std::string* memory) : buffer_(new char[capacity]), memory_(memory) {}
