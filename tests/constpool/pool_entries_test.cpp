@@ -153,3 +153,31 @@ TEST(PoolEntries, IllegalTagStopsTheRun)
         }
     }
 }
+
+TEST(PoolEntries, TextsOfEverySizeStayWholeWhenLaterTextsAreRead)
+{
+    // Lengths around the byte store's block sizes, a long one among short
+    // ones, and texts that fill a block to its last byte: each entry must
+    // still hold its own bytes once every later entry has been read.
+    const std::size_t lengths[] = {0,    1,    4095, 4096, 4097, 1,     8191, 8192, 65535,
+                                   7,    0,    65535, 1 << 15, 3, 65534, 4096, 12288, 2};
+    ClassBuilder b;
+    b.header(static_cast<std::uint16_t>(std::size(lengths) + 1));
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < std::size(lengths); ++i) {
+        std::string text(lengths[i], '\0');
+        for (std::size_t j = 0; j < text.size(); ++j)
+            text[j] = static_cast<char>('A' + (i * 7 + j) % 26);
+        texts.push_back(text);
+        b.utf8(text);
+    }
+    std::vector<std::uint8_t> bytes = withEmptyBody(b);
+    {
+        ParsedClass parsed(bytes);
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            EXPECT_EQ(parsed.at(static_cast<std::uint32_t>(i + 1)).getUtf8(), texts[i]) << "entry " << i + 1;
+    }
+    MemoryRun run = runInMemory(bytes, true);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.code, bytesAsString(bytes));
+}
