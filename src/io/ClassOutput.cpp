@@ -92,25 +92,7 @@ char* hexBytesInto(char* out, const std::uint8_t* bytes, std::size_t count, bool
             std::memcpy(out, spacedPairs[bytes[i]].data(), 4);
         return out;
     }
-    std::size_t i = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        // Four bytes at a time: each nibble spread to a byte of its own, in
-        // the order the digits are written, then all eight made digits at once.
-        for (; i + 4 <= count; i += 4, out += 8) {
-            std::uint32_t four;
-            std::memcpy(&four, bytes + i, 4);
-            std::uint64_t v = four;
-            v = (v | v << 16) & 0x0000FFFF0000FFFFull;
-            v = (v | v << 8) & 0x00FF00FF00FF00FFull;
-            const std::uint64_t nibbles = (v >> 4 & 0x000F000F000F000Full) | (v & 0x000F000F000F000Full) << 8;
-            const std::uint64_t letters = (nibbles + 0x0606060606060606ull) >> 4 & 0x0101010101010101ull;
-            const std::uint64_t digits = nibbles + 0x3030303030303030ull + letters * 7;
-            std::memcpy(out, &digits, 8);
-        }
-    }
-    for (; i < count; ++i, out += 2)
-        std::memcpy(out, text::hexPair(bytes[i]), 2);
-    return out;
+    return text::writeHexBytes(out, bytes, count);
 }
 }
 

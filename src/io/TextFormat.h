@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 // Hand-written number formatting for the listing's hot paths; each
@@ -21,9 +23,30 @@ inline constexpr std::array<char, 512> hexPairs = [] {
 }();
 inline const char* hexPair(std::uint8_t byte) { return hexPairs.data() + 2 * byte; }
 
+// The eight hexadecimal digits of four bytes, as the bytes of a word in the
+// order they are written, `first` being the four bytes as they lie in memory
+// (a little-endian machine only). Each nibble is spread to a byte of its own,
+// then all eight are made digits at once.
+inline std::uint64_t hexDigitsOfFour(std::uint32_t first)
+{
+    std::uint64_t v = first;
+    v = (v | v << 16) & 0x0000FFFF0000FFFFull;
+    v = (v | v << 8) & 0x00FF00FF00FF00FFull;
+    const std::uint64_t nibbles = (v >> 4 & 0x000F000F000F000Full) | (v & 0x000F000F000F000Full) << 8;
+    const std::uint64_t letters = (nibbles + 0x0606060606060606ull) >> 4 & 0x0101010101010101ull;
+    return nibbles + 0x3030303030303030ull + letters * 7;
+}
+
 // Exactly `digits` upper-case hexadecimal digits of the low bits of `value`.
 inline void writeHex(char* out, std::uint64_t value, int digits)
 {
+    if constexpr (std::endian::native == std::endian::little) {
+        if (digits == 8) {
+            const std::uint64_t word = hexDigitsOfFour(__builtin_bswap32(static_cast<std::uint32_t>(value)));
+            std::memcpy(out, &word, 8);
+            return;
+        }
+    }
     for (int i = digits - 2; i >= 0; i -= 2, value >>= 8) {
         const char* pair = hexPair(static_cast<std::uint8_t>(value));
         out[i] = pair[0];
@@ -41,6 +64,8 @@ std::size_t writeSigned(char* out, std::int64_t value);
 void appendHex(std::string& out, std::uint64_t value, int digits);
 // The bytes as two hexadecimal digits each, with no separator.
 void appendHexBytes(std::string& out, const std::uint8_t* bytes, std::size_t count);
+// The same into `out`, which has room for them; returns their end.
+char* writeHexBytes(char* out, const std::uint8_t* bytes, std::size_t count);
 // "%u" / "%d" of 64-bit values.
 void appendUnsigned(std::string& out, std::uint64_t value);
 void appendSigned(std::string& out, std::int64_t value);
