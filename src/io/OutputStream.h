@@ -66,7 +66,7 @@ public:
     bool failed() const { return failed_; }
 
 private:
-    static constexpr std::size_t capacity = 1 << 18;
+    static constexpr std::size_t capacity = 1 << 20;
     void writeSlow(const char* data, std::size_t size);
     void putSpacesSlow(std::size_t count);
     void drain();
