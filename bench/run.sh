@@ -85,6 +85,13 @@ time_tumbex() {   # FILE STYLE OUT MODE
   "$timer" --runs "$runs" "${fresh[@]}" -- "$tumbex" "${flag[@]}" "$1" "$3" | awk '{print $1, $3, $4}'
 }
 
+# The same for IoFloor: the reading and writing alone that a run must do.
+time_floor() {   # FILE LISTING_BYTES OUT MODE
+  local fresh=()
+  [ "$4" = new ] && fresh=(--fresh "$3" --fresh "$run_dir/Plim.plim")
+  "$timer" --runs "$runs" "${fresh[@]}" -- "$work/tools/IoFloor" "$1" "$2" "$3" | awk '{print $1}'
+}
+
 time_cat() {   # LISTING MODE
   local fresh=()
   [ "$2" = new ] && fresh=(--fresh "$run_dir/copy.txt")
@@ -100,6 +107,7 @@ printf '%-20s %-6s %8s %10s %8s %7s | %-29s | %-29s\n' "" "" "" "" "" "" "new fi
 printf '%-20s %-6s %8s %10s %8s %7s | %8s %6s %7s %5s | %8s %6s %7s %5s\n' \
   file style "input MB" "listing MB" "peak MiB" limit "Tumbex s" "MB/s" "cat s" "x cat" "Tumbex s" "MB/s" "cat s" "x cat"
 declare -A braced_time
+floor_rows=()
 failures=0
 for file in "${files[@]}"; do
   name=$(basename "$file")
@@ -115,15 +123,29 @@ for file in "${files[@]}"; do
     o_cat_seconds=$(time_cat "$listing" overwrite)
     out=$(filesize "$listing")
     [ "$style" = braced ] && braced_time[$name]=$seconds
+    floor_seconds=$(time_floor "$file" "$out" "$run_dir/floor.txt" new)
+    o_floor_seconds=$(time_floor "$file" "$out" "$run_dir/floor.txt" overwrite)
+    floor_rows+=("$(awk -v f="$name" -v s="$style" -v t="$seconds" -v c="$cat_seconds" -v l="$floor_seconds" \
+        -v ot="$o_seconds" -v oc="$o_cat_seconds" -v ol="$o_floor_seconds" 'BEGIN {
+      printf "%-20s %-6s | %8.4f %7.2f %8.2f | %8.4f %7.2f %8.2f",
+        f, s, l, (c > 0 ? l / c : 0), (l > 0 ? t / l : 0), ol, (oc > 0 ? ol / oc : 0), (ol > 0 ? ot / ol : 0) }')")
     awk -v f="$name" -v s="$style" -v in_="$input" -v out="$out" -v p="$peak" \
         -v t="$seconds" -v c="$cat_seconds" -v ot="$o_seconds" -v oc="$o_cat_seconds" 'BEGIN {
       printf "%-20s %-6s %8.2f %10.2f %8.1f %7.1f | %8.4f %6.0f %7.4f %5.2f | %8.4f %6.0f %7.4f %5.2f\n",
         f, s, in_ / 1e6, out / 1e6, p / 1024, 2 * in_ / 1048576 + 16,
         t, (t > 0 ? out / 1e6 / t : 0), c, (c > 0 ? t / c : 0),
         ot, (ot > 0 ? out / 1e6 / ot : 0), oc, (oc > 0 ? ot / oc : 0) }'
-    rm -f "$listing" "$run_dir/copy.txt" "$run_dir/Plim.plim"
+    rm -f "$listing" "$run_dir/copy.txt" "$run_dir/Plim.plim" "$run_dir/floor.txt"
   done
 done
+
+echo
+echo "I/O floor: IoFloor reads the input whole and writes a listing of the same size and Plim.plim, in the"
+echo "same writes as Tumbex, with no parsing or formatting: the least a run must cost. Besides the listing"
+echo "that cat copies, a run reads the input and writes it back, so the floor alone may exceed a multiple of cat"
+printf '%-20s %-6s | %-26s | %-26s\n' "" "" "new files" "overwriting"
+printf '%-20s %-6s | %8s %7s %8s | %8s %7s %8s\n' file style "floor s" "x cat" "x floor" "floor s" "x cat" "x floor"
+printf '%s\n' "${floor_rows[@]}"
 
 if $have_javap; then
   echo
