@@ -84,14 +84,7 @@ void CodeAttribute::print(int indent) const
     CO::newLine();
 
     brace("{");
-    for (std::uint32_t pc = 0; pc < code_length;) {
-        std::uint32_t size = listInstruction(code.data() + pc, pc, content);
-        CO::newLine();
-        if (size >= code_length - pc)
-            break;
-        pc += size;
-    }
-    poolTexts.reset();
+    listCode(content);
     brace("}");
 
     printLabelHex16(indent, "excep_length", excep_length);

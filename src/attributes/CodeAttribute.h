@@ -30,9 +30,12 @@ public:
     void print(int indent) const override;
     void dump() const override;
 
+    // Lists every instruction of `code`, each on its own line (a switch on
+    // several), at `indent`.
+    void listCode(int indent) const;
     // Lists the instruction that starts at `bytes` (inside `code`, at offset
-    // `pc`) and returns the number of bytes it occupies. Leaves its last line
-    // unended. Never reads past the end of `code`.
+    // `pc`), its last line ended, and returns the number of bytes it
+    // occupies. Never reads past the end of `code`.
     std::uint32_t listInstruction(const std::uint8_t* bytes, std::uint32_t pc, int indent) const;
     // The name of local variable `number` as used by the instruction at `pc`.
     // The text stays valid until the next call.

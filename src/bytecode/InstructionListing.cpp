@@ -424,7 +424,8 @@ std::uint32_t listSelfContained(const std::uint8_t* bytes, std::uint32_t pc, int
     default:
         break;
     }
-    CO::commitText(static_cast<std::size_t>(out - begin));
+    *out++ = '\n';
+    CO::commitLine(static_cast<std::size_t>(out - begin));
     return 1 + size;
 }
 
@@ -624,10 +625,13 @@ std::uint32_t listLookingUp(const CodeAttribute& code, const ConstantPoolArray* 
     default:
         break;
     }
-    if (inPlace)
-        CO::commitText(static_cast<std::size_t>(out - begin));
-    else
+    if (inPlace) {
+        *out++ = '\n';
+        CO::commitLine(static_cast<std::size_t>(out - begin));
+    } else {
         CO::printString({begin, static_cast<std::size_t>(out - begin)});
+        CO::newLine();
+    }
     return 1 + size;
 }
 }
@@ -867,5 +871,18 @@ std::uint32_t CodeAttribute::listInstruction(const std::uint8_t* bytes, std::uin
         if (row.looksUp)
             return listLookingUp(*this, pool, bytes, pc, indent, row.format, row.operandSize, listingOptions.braced);
     }
-    return listGeneral(*this, pool, bytes, pc, indent, available);
+    const std::uint32_t size = listGeneral(*this, pool, bytes, pc, indent, available);
+    CO::newLine();
+    return size;
+}
+
+void CodeAttribute::listCode(int indent) const
+{
+    for (std::uint32_t pc = 0; pc < code_length;) {
+        const std::uint32_t size = listInstruction(code.data() + pc, pc, indent);
+        if (size >= code_length - pc)
+            break;
+        pc += size;
+    }
+    poolTexts.reset();
 }

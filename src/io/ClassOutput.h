@@ -47,6 +47,12 @@ public:
         listingFile_->advance(used);
         column_ += static_cast<std::int64_t>(used);
     }
+    // The same for text whose last character is the newline that ends its line.
+    static void commitLine(std::size_t used)
+    {
+        listingFile_->advance(used);
+        column_ = 0;
+    }
     // Spaces up to the target column, and always at least one.
     static void padTo(int target)
     {
