@@ -1,13 +1,16 @@
-// The instruction-by-instruction listing of a method's code.
+// The instruction-by-instruction listing of a method's code. Most lines are
+// formatted in place, straight into the listing's buffer; the rest take the
+// general path.
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "attributes/CodeAttribute.h"
 #include "attributes/TableAttributes.h"
+#include "bytecode/GeneralListing.h"
+#include "bytecode/LineText.h"
 #include "bytecode/OpcodeTable.h"
 #include "driver/ListingOptions.h"
 #include "io/ClassOutput.h"
@@ -16,165 +19,11 @@
 
 using CO = ClassOutput;
 using namespace std::string_view_literals;
+using namespace listing;
 
 namespace {
-// Scratch texts, reused so that listing an instruction allocates nothing.
-std::string hexText;
-std::string operandText;
-
-std::int32_t signed32(const std::uint8_t* p)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
-                                     static_cast<std::uint32_t>(p[2]) << 8 | p[3]);
-}
-
-std::uint16_t unsigned16(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
-}
-
-// Operand bytes of the formats whose size is fixed.
-std::uint32_t operandSize(int format)
-{
-    switch (format) {
-    case Immediate8: case Immediate8Alt: case LocalIndex8: case ConstantIndex8: case ArrayType:
-        return 1;
-    case Immediate16: case Immediate16Alt: case LocalIndex16: case LocalIncrement: case FieldRef:
-    case MethodRef: case ClassRef: case ConstantIndex16: case Branch16:
-        return 2;
-    case Immediate24: case MultiNewArray:
-        return 3;
-    case Immediate32: case InterfaceMethodRef: case Branch32:
-        return 4;
-    default:
-        return 0;
-    }
-}
-
-const char* arrayTypeName(std::uint8_t code)
-{
-    static const char* const names[] = {"boolean", "char", "float", "double", "byte", "short", "int", "long"};
-    return code >= 4 && code <= 11 ? names[code - 4] : nullptr;
-}
-
-void appendHexBytes(std::string& out, const std::uint8_t* bytes, std::uint64_t count)
-{
-    text::appendHexBytes(out, bytes, static_cast<std::size_t>(count));
-}
-
-// The mnemonics as views, so that no line measures its label again.
-const std::array<std::string_view, 256>& mnemonics()
-{
-    static const std::array<std::string_view, 256> views = [] {
-        std::array<std::string_view, 256> v;
-        for (std::size_t i = 0; i < v.size(); ++i)
-            v[i] = opcodeTable[i].mnemonic;
-        return v;
-    }();
-    return views;
-}
-
-void appendIndex(std::string& out, std::uint32_t value)
-{
-    out += "0x"sv;
-    text::appendHex(out, value, 4);
-}
-
-void appendBranch(std::string& out, std::uint32_t pc, std::int64_t offset, bool braced)
-{
-    if (braced) {
-        if (offset >= 1) {
-            out += "$ + "sv;
-            text::appendSigned(out, offset - 1);
-        } else {
-            out += "$ - "sv;
-            text::appendSigned(out, 1 - offset);
-        }
-    } else {
-        appendIndex(out, static_cast<std::uint32_t>(pc + static_cast<std::uint64_t>(offset)));
-    }
-}
-
-
-std::int64_t padding(std::int64_t column, int target)
-{
-    return column < target ? target - column : 1;
-}
-
-// Room for this many spaces more than the line needs lets short runs of
-// padding be stored as one fixed block.
-constexpr std::size_t padSlack = 64;
-
-char* spaces(char* out, std::int64_t count)
-{
-    if (count <= static_cast<std::int64_t>(padSlack))
-        std::memset(out, ' ', padSlack);
-    else
-        std::memset(out, ' ', static_cast<std::size_t>(count));
-    return out + count;
-}
-
-char* copy(char* out, std::string_view text)
-{
-    // Short texts, the usual names, move as two overlapping words within
-    // the text; an empty view may hold no pointer at all.
-    const char* from = text.data();
-    const std::size_t size = text.size();
-    if (size >= 8 && size <= 16) {
-        std::uint64_t head, tail;
-        std::memcpy(&head, from, 8);
-        std::memcpy(&tail, from + size - 8, 8);
-        std::memcpy(out, &head, 8);
-        std::memcpy(out + size - 8, &tail, 8);
-    } else if (size >= 4 && size < 8) {
-        std::uint32_t head, tail;
-        std::memcpy(&head, from, 4);
-        std::memcpy(&tail, from + size - 4, 4);
-        std::memcpy(out, &head, 4);
-        std::memcpy(out + size - 4, &tail, 4);
-    } else if (size > 16) {
-        std::memcpy(out, from, size);
-    } else {
-        for (std::size_t i = 0; i < size; ++i)
-            out[i] = from[i];
-    }
-    return out + size;
-}
-
-// Writes the rest of a line but its newline: padding up to the indent (none
-// when it is negative), hex text (flat), label and operand text, each at its
-// column. A line that fits is formatted in place at once.
-void writeLine(int indent, bool flat, std::string_view hex, std::string_view label, std::string_view operands)
-{
-    if (!flat)
-        hex = {};
-    std::int64_t column = CO::column();
-    const std::int64_t toIndent = indent >= 0 ? padding(column, indent) : 0;
-    column += toIndent + static_cast<std::int64_t>(hex.size());
-    const std::int64_t toLabel = padding(column, 26);
-    column += toLabel + static_cast<std::int64_t>(label.size());
-    const std::int64_t toOperands = padding(column, 44);
-    const std::size_t size = static_cast<std::size_t>(column + toOperands - CO::column()) + operands.size();
-    if (size + padSlack > OutputStream::claimLimit) {
-        if (indent >= 0)
-            CO::padTo(indent);
-        CO::printString(hex);
-        CO::padTo(26);
-        CO::printString(label);
-        CO::padTo(44);
-        CO::printString(operands);
-        return;
-    }
-    char* const start = CO::claimText(size + padSlack);
-    char* out = start;
-    out = spaces(out, toIndent);
-    out = copy(out, hex);
-    out = spaces(out, toLabel);
-    out = copy(out, label);
-    out = spaces(out, toOperands);
-    out = copy(out, operands);
-    CO::commitText(static_cast<std::size_t>(out - start));
-}
+// The text of the last constant looked up that was too long to keep.
+std::string lookedUpConstant;
 
 // Formats whose line needs no lookup, so that nothing can reach the console
 // while the line is under way: their whole line is formatted in place.
@@ -239,72 +88,6 @@ const std::array<InPlaceRow, 256>& inPlaceRows()
     return rows;
 }
 
-// Room a self-contained line needs beyond its indent: offset, hex text,
-// label, operand text and the padding between them, with slack for the
-// fixed-size moves.
-constexpr std::size_t plainLineRoom = 256;
-
-char* putHexBytes(char* out, const std::uint8_t* bytes, std::size_t count)
-{
-    for (std::size_t i = 0; i < count; ++i, out += 2)
-        std::memcpy(out, text::hexPair(bytes[i]), 2);
-    return out;
-}
-
-// "0x" and at least four hexadecimal digits, as appendIndex writes them.
-char* putIndex(char* out, std::uint32_t value)
-{
-    const int needed = value == 0 ? 1 : (32 - std::countl_zero(value) + 3) / 4;
-    const int digits = needed > 4 ? needed : 4;
-    out[0] = '0';
-    out[1] = 'x';
-    text::writeHex(out + 2, value, digits);
-    return out + 2 + digits;
-}
-
-char* putBranch(char* out, std::uint32_t pc, std::int64_t offset, bool braced)
-{
-    if (!braced)
-        return putIndex(out, static_cast<std::uint32_t>(pc + static_cast<std::uint64_t>(offset)));
-    std::memcpy(out, offset >= 1 ? "$ + " : "$ - ", 4);
-    out += 4;
-    return out + text::writeSigned(out, offset >= 1 ? offset - 1 : 1 - offset);
-}
-
-// One entry of a switch table on a line of its own.
-void switchEntry(bool flat, int indent, const std::uint8_t* bytes, std::string_view label)
-{
-    if (static_cast<std::size_t>(indent) + plainLineRoom > OutputStream::claimLimit) {
-        hexText.clear();
-        operandText.clear();
-        if (flat)
-            appendHexBytes(hexText, bytes, 4);
-        text::appendSignedPadded(operandText, signed32(bytes), 8);
-        writeLine(indent, flat, hexText, label, operandText);
-        CO::newLine();
-        return;
-    }
-    const std::int64_t start = CO::column();
-    char* const begin = CO::claimText(static_cast<std::size_t>(indent) + plainLineRoom);
-    char* out = begin;
-    auto column = [&] { return start + (out - begin); };
-    out = spaces(out, padding(column(), indent));
-    if (flat)
-        out = putHexBytes(out, bytes, 4);
-    out = spaces(out, padding(column(), 26));
-    out = copy(out, label);
-    out = spaces(out, padding(column(), 44));
-    char digits[text::maxDecimal];
-    const std::size_t size = text::writeSigned(digits, signed32(bytes));
-    if (size < 8)
-        out = spaces(out, static_cast<std::int64_t>(8 - size));
-    out = copy(out, {digits, size});
-    CO::commitText(static_cast<std::size_t>(out - begin));
-    CO::newLine();
-}
-
-// The line of an instruction of a self-contained format whose operands lie
-// within the code; the same text as the general path below.
 // The part of an in-place line that starts at column 0 between its offset
 // (flat) and its operand text: padding, room for the hex text, label and
 // padding. It is the same for every line of an opcode at one indent in one
@@ -365,6 +148,8 @@ const LineHead& lineHead(std::uint8_t opcode, int indent, bool braced)
     return head.size != 0 ? head : makeLineHead(opcode);
 }
 
+// The line of an instruction of a self-contained format whose operands lie
+// within the code; the same text as the general path.
 std::uint32_t listSelfContained(const std::uint8_t* bytes, std::uint32_t pc, int indent, int format,
                                 std::uint32_t size, bool braced)
 {
@@ -474,17 +259,17 @@ std::string_view constantText(const CodeAttribute& code, const ConstantPoolArray
     CodeAttribute::PoolTexts::Constant& kept = poolTexts(code).constants[index % CodeAttribute::PoolTexts::slots];
     if (kept.index == index)
         return kept.text;
-    operandText = poolEntry(pool, index).getVirtualConstant();
-    if (operandText.size() <= CodeAttribute::PoolTexts::longestConstant) {
-        kept.text = operandText;
+    lookedUpConstant = poolEntry(pool, index).getVirtualConstant();
+    if (lookedUpConstant.size() <= CodeAttribute::PoolTexts::longestConstant) {
+        kept.text = lookedUpConstant;
         kept.index = index;
     }
-    return operandText;
+    return lookedUpConstant;
 }
 
 // The line of an instruction of a looking-up format whose operands lie
 // within the code and that has no wide prefix; the same text as the general
-// path below. The looked-up texts are views; the rest is written in place.
+// path. The looked-up texts are views; the rest is written in place.
 std::uint32_t listLookingUp(const CodeAttribute& code, const ConstantPoolArray* pool, const std::uint8_t* bytes,
                             std::uint32_t pc, int indent, int format, std::uint32_t size, bool braced)
 {
@@ -634,7 +419,7 @@ std::uint32_t listLookingUp(const CodeAttribute& code, const ConstantPoolArray* 
     }
     return 1 + size;
 }
-}
+}  // namespace
 
 std::string_view CodeAttribute::localVariableName(std::uint16_t number, std::uint32_t pc) const
 {
@@ -644,220 +429,6 @@ std::string_view CodeAttribute::localVariableName(std::uint16_t number, std::uin
     name = "LocalVar_";
     text::appendUnsigned(name, number);
     return name;
-}
-
-namespace {
-// Every other line: wide prefixes, switches, instructions cut off by the end
-// of the code, unknown formats, and indents too deep for the in-place paths.
-std::uint32_t listGeneral(const CodeAttribute& code, const ConstantPoolArray* pool, const std::uint8_t* bytes,
-                          std::uint32_t pc, int indent, std::uint64_t available)
-{
-    const bool braced = listingOptions.braced;
-    const bool flat = !braced;
-
-    // The offset and indent go out first: a lookup below may report on the
-    // console, which can be the listing's own stream.
-    if (flat)
-        CO::printRawHex32(pc);
-    CO::padTo(indent);
-
-    std::string& hex = hexText;
-    std::string& ops = operandText;
-    hex.clear();
-    ops.clear();
-
-    // An instruction that would reach past the code: one line with what is
-    // left of the code, and it consumes all of it.
-    auto cutOff = [&](std::string_view label) {
-        hex.clear();
-        if (flat)
-            appendHexBytes(hex, bytes, available);
-        writeLine(-1, flat, hex, label, marker);
-        return static_cast<std::uint32_t>(available);
-    };
-
-    std::uint64_t used = 0;
-    std::uint32_t wideHigh = 0;
-    const OpcodeInfo* row = nullptr;
-    for (;;) {
-        std::uint8_t opcode = bytes[used++];
-        if (flat)
-            hex.append(text::hexPair(opcode), 2);
-        row = &opcodeTable[opcode];
-        if (row->format != WidePrefix)
-            break;
-        if (used >= available)
-            return cutOff("wide");
-        wideHigh = static_cast<std::uint32_t>(bytes[used]) * 256;
-        if (flat)
-            hex.append(text::hexPair(bytes[used]), 2);
-        ++used;
-        ops += "WIDE:"sv;
-        if (used >= available)
-            return cutOff("wide");
-    }
-    const std::string_view label = mnemonics()[static_cast<std::size_t>(row - opcodeTable.data())];
-    const int format = row->format;
-
-    if (format == TableSwitch || format == LookupSwitch) {
-        const bool table = format == TableSwitch;
-        const std::uint64_t padding = (4 - (static_cast<std::uint64_t>(pc) + 1) % 4) % 4;
-        const std::uint64_t headerEnd = used + padding + (table ? 12 : 8);
-        if (headerEnd > available)
-            return cutOff(label);
-        const std::uint8_t* values = bytes + used + padding;
-        std::uint64_t entries = 0;
-        if (table) {
-            std::int64_t low = signed32(values + 4), high = signed32(values + 8);
-            entries = high >= low ? static_cast<std::uint64_t>(high - low + 1) : 0;
-        } else {
-            std::int32_t npairs = signed32(values + 4);
-            entries = npairs > 0 ? static_cast<std::uint64_t>(npairs) * 2 : 0;
-        }
-        const std::uint64_t total = headerEnd + 4 * entries;
-        if (total > available)
-            return cutOff(label);
-
-        if (flat)
-            appendHexBytes(hex, bytes + used, padding);
-        writeLine(-1, flat, hex, label, ops);
-        CO::newLine();
-        switchEntry(flat, indent, values, "// default");
-        if (table) {
-            switchEntry(flat, indent, values + 4, "// low");
-            switchEntry(flat, indent, values + 8, "// high");
-            for (std::uint64_t i = 0; i < entries; ++i) {
-                CO::newLine();
-                switchEntry(flat, indent, values + 12 + 4 * i, "// offset");
-            }
-        } else {
-            switchEntry(flat, indent, values + 4, "// no of pairs");
-            for (std::uint64_t i = 0; i < entries; i += 2) {
-                CO::newLine();
-                switchEntry(flat, indent, values + 8 + 4 * i, "// match");
-                switchEntry(flat, indent, values + 12 + 4 * i, "// offset");
-            }
-        }
-        hex.clear();
-        ops.clear();
-        writeLine(-1, flat, hex, "", ops);
-        return static_cast<std::uint32_t>(total);
-    }
-
-    const std::uint32_t size = operandSize(format);
-    if (used + size > available)
-        return cutOff(label);
-    const std::uint8_t* b = bytes + used;
-    if (flat)
-        appendHexBytes(hex, b, size);
-    used += size;
-
-    switch (format) {
-    case NoOperandsAlt:
-    case NoOperands:
-        break;
-    case Immediate8:
-    case Immediate8Alt:
-        ops += "0x"sv;
-        ops.append(text::hexPair(b[0]), 2);
-        break;
-    case Immediate16:
-    case Immediate16Alt:
-    case Immediate24:
-    case Immediate32:
-        ops += "0x"sv;
-        appendHexBytes(ops, b, size);
-        break;
-    case LocalIndex16:
-    case LocalIndex8: {
-        std::uint16_t number = static_cast<std::uint16_t>(format == LocalIndex16 ? unsigned16(b) : wideHigh + b[0]);
-        appendIndex(ops, number);
-        ops += "  // "sv;
-        ops += code.localVariableName(number, pc);
-        break;
-    }
-    case ImplicitLocal0:
-    case ImplicitLocal1:
-    case ImplicitLocal2:
-    case ImplicitLocal3:
-        ops += "  // "sv;
-        ops += code.localVariableName(static_cast<std::uint16_t>(format - ImplicitLocal0), pc);
-        break;
-    case LocalIncrement: {
-        std::uint16_t number = static_cast<std::uint16_t>(wideHigh + b[0]);
-        appendIndex(ops, number);
-        ops += " /*"sv;
-        ops += code.localVariableName(number, pc);
-        ops += "*/,"sv;
-        text::appendSigned(ops, static_cast<std::int8_t>(b[1]));
-        break;
-    }
-    case MultiNewArray:
-        ops += poolEntry(pool, unsigned16(b)).getClassName();
-        ops += " ["sv;
-        text::appendUnsigned(ops, b[2]);
-        ops += "]"sv;
-        break;
-    case FieldRef:
-    case MethodRef:
-    case InterfaceMethodRef: {
-        std::uint16_t index = unsigned16(b);
-        const ConstantPool& entry = poolEntry(pool, index);
-        std::string signature = entry.getSignature();
-        std::string name = entry.getName();
-        std::string className = entry.getClassName();
-        appendIndex(ops, index);
-        ops += format == InterfaceMethodRef ? "  // " : " // ";
-        ops += className;
-        ops += "."sv;
-        ops += name;
-        ops += "  Signature: "sv;
-        ops += signature;
-        if (format == InterfaceMethodRef) {
-            ops += ", nargs = "sv;
-            text::appendUnsigned(ops, b[2]);
-        }
-        break;
-    }
-    case ClassRef: {
-        std::uint16_t index = unsigned16(b);
-        appendIndex(ops, index);
-        ops += "  // "sv;
-        ops += poolEntry(pool, index).getClassName();
-        break;
-    }
-    case ConstantIndex8:
-    case ConstantIndex16: {
-        std::uint32_t index = format == ConstantIndex8 ? wideHigh + b[0] : unsigned16(b);
-        appendIndex(ops, index);
-        ops += "  // "sv;
-        ops += poolEntry(pool, index).getVirtualConstant();
-        break;
-    }
-    case Branch32:
-        appendBranch(ops, pc, signed32(b), braced);
-        break;
-    case Branch16:
-        appendBranch(ops, pc, static_cast<std::int16_t>(unsigned16(b)), braced);
-        break;
-    case ArrayType:
-        if (const char* name = arrayTypeName(b[0])) {
-            ops += name;
-        } else {
-            ops += "- unknown type- ["sv;
-            text::appendUnsigned(ops, b[0]);
-            ops += "]"sv;
-        }
-        break;
-    default:
-        ops += "unknown tag "sv;
-        text::appendSigned(ops, format);
-        break;
-    }
-
-    writeLine(-1, flat, hex, label, ops);
-    return static_cast<std::uint32_t>(used);
-}
 }
 
 std::uint32_t CodeAttribute::listInstruction(const std::uint8_t* bytes, std::uint32_t pc, int indent) const
