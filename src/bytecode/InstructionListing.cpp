@@ -89,10 +89,11 @@ const std::array<InPlaceRow, 256>& inPlaceRows()
 }
 
 // The part of an in-place line that starts at column 0 between its offset
-// (flat) and its operand text: padding, room for the hex text, label and
-// padding. It is the same for every line of an opcode at one indent in one
-// style, so it is made once and then stored in fixed-size moves: the whole
-// of it, or the parts before and from the hex text.
+// (flat) and its operand text: padding, the opcode's hex digits and room for
+// those of its operands (flat), label and padding. It is the same for every
+// line of an opcode at one indent in one style, so it is made once and then
+// stored in fixed-size moves: the whole of it, or the parts before and from
+// the hex text.
 constexpr std::size_t headWidth = 64;
 struct LineHead {
     std::array<char, 2 * headWidth> text;
@@ -121,7 +122,7 @@ LineHeads madeHeads;
     out = spaces(out, padding(out - begin, indent));
     const std::size_t hexAt = static_cast<std::size_t>(out - begin) - offset;
     if (!braced)
-        out += 2 * (1 + inPlaceRows()[opcode].operandSize);
+        out = putHexBytes(out, &opcode, 1) + 2 * inPlaceRows()[opcode].operandSize;
     out = spaces(out, padding(out - begin, 26));
     const InPlaceRow& row = inPlaceRows()[opcode];
     std::memcpy(out, row.label.data(), labelWidth);
@@ -166,7 +167,7 @@ std::uint32_t listSelfContained(const std::uint8_t* bytes, std::uint32_t pc, int
     if (head && head->size != 0) {
         std::memcpy(out, head->text.data(), headWidth);
         if (flat)
-            putHexBytes(out + head->hexAt, bytes, 1 + size);
+            putHexBytes(out + head->hexAt + 2, bytes + 1, size);
         out += head->size;
     } else {
         out = spaces(out, padding(column(), indent));
@@ -353,7 +354,7 @@ std::uint32_t listLookingUp(const CodeAttribute& code, const ConstantPoolArray* 
     if (head) {
         std::memcpy(out, head->text.data() + head->hexAt, headWidth);
         if (flat)
-            putHexBytes(out, bytes, 1 + size);
+            putHexBytes(out + 2, bytes + 1, size);
         out += head->size - head->hexAt;
     } else {
         if (flat)
