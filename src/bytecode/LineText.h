@@ -123,6 +123,12 @@ inline char* putHexBytes(char* out, const std::uint8_t* bytes, std::size_t count
 // "0x" and at least four hexadecimal digits, as appendIndex writes them.
 inline char* putIndex(char* out, std::uint32_t value)
 {
+    if (value <= 0xFFFF) {   // pool and local indices: always four digits
+        std::memcpy(out, "0x", 2);
+        std::memcpy(out + 2, text::hexPair(static_cast<std::uint8_t>(value >> 8)), 2);
+        std::memcpy(out + 4, text::hexPair(static_cast<std::uint8_t>(value)), 2);
+        return out + 6;
+    }
     const int needed = value == 0 ? 1 : (32 - std::countl_zero(value) + 3) / 4;
     const int digits = needed > 4 ? needed : 4;
     out[0] = '0';
