@@ -194,7 +194,6 @@ public:
 // Utf8 entry's own text, or the marker (with the lookup report) for any other.
 std::string_view utf8Text(const ConstantPoolArray* pool, std::uint32_t index);
 
-// The entry class for a tag byte of 0 to 12; null for any other byte.
-// A new entry of the kind `tagByte` names, or null for a tag no entry has.
-// Utf8 and Unicode entries keep their bytes in `store`.
+// A new entry of the class for a tag byte of 0 to 12; null for any other
+// byte. Utf8 and Unicode entries keep their bytes in `store`.
 std::unique_ptr<ConstantPool> createConstant(std::uint8_t tagByte, const ConstantPoolArray* pool, ByteStore* store);

@@ -24,12 +24,12 @@ inline constexpr std::array<char, 512> hexPairs = [] {
 inline const char* hexPair(std::uint8_t byte) { return hexPairs.data() + 2 * byte; }
 
 // The eight hexadecimal digits of four bytes, as the bytes of a word in the
-// order they are written, `first` being the four bytes as they lie in memory
+// order they are written; `fourBytes` holds the bytes as they lie in memory
 // (a little-endian machine only). Each nibble is spread to a byte of its own,
 // then all eight are made digits at once.
-inline std::uint64_t hexDigitsOfFour(std::uint32_t first)
+inline std::uint64_t hexDigitsOfFour(std::uint32_t fourBytes)
 {
-    std::uint64_t v = first;
+    std::uint64_t v = fourBytes;
     v = (v | v << 16) & 0x0000FFFF0000FFFFull;
     v = (v | v << 8) & 0x00FF00FF00FF00FFull;
     const std::uint64_t nibbles = (v >> 4 & 0x000F000F000F000Full) | (v & 0x000F000F000F000Full) << 8;
