@@ -3,7 +3,6 @@
 // Pieces of instruction lines shared by the in-place and the general
 // listing paths: operand decoding, mnemonics, and text written straight
 // into a claimed line.
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -113,6 +112,8 @@ inline char* copy(char* out, std::string_view text)
 // fixed-size moves.
 inline constexpr std::size_t plainLineRoom = 256;
 
+// The hex digits of the few bytes of one instruction, inline; long runs
+// take text::writeHexBytes.
 inline char* putHexBytes(char* out, const std::uint8_t* bytes, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i, out += 2)
