@@ -11,7 +11,7 @@
 
 using CO = ClassOutput;
 
-void AttributeInfo::print(int) const
+void AttributeInfo::print() const
 {
     fatalStop("internal error - AttributeInfo::print\n", 2);
 }
@@ -21,18 +21,15 @@ void AttributeInfo::dump() const
     fatalStop("internal error - AttributeInfo::dump\n", 2);
 }
 
-void AttributeInfo::printHeader(int indent, std::string_view comment) const
+void AttributeInfo::printHeader(std::string_view comment) const
 {
-    CO::padTo(indent);
-    CO::printString("attribute_name");
-    CO::padTo(26);
-    CO::printHex16(attribute_name);
-    CO::padTo(44);
+    printLabelHex16("attribute_name", attribute_name);
+    CO::toComment();
     CO::printString(comment);
     CO::newLine();
-    CO::padTo(indent);
+    CO::toIndent();
     CO::printString("attribute_length");
-    CO::padTo(26);
+    CO::toValue();
     CO::printHex32(attribute_length);
     CO::newLine();
 }
@@ -43,11 +40,11 @@ void AttributeInfo::dumpHeader() const
     CO::writeU4(attribute_length);
 }
 
-void printLabelHex16(int indent, std::string_view label, std::uint16_t value)
+void printLabelHex16(std::string_view label, std::uint16_t value)
 {
-    CO::padTo(indent);
+    CO::toIndent();
     CO::printString(label);
-    CO::padTo(26);
+    CO::toValue();
     CO::printHex16(value);
 }
 
@@ -58,11 +55,11 @@ GenericAttribute::GenericAttribute(std::uint16_t nameIndex, const ConstantPoolAr
     ClassInput::readBytes(attribute_length, bytes);
 }
 
-void GenericAttribute::print(int indent) const
+void GenericAttribute::print() const
 {
     const std::string_view name = utf8Text(pool, attribute_name);
-    printHeader(indent, "// - Generic attribute: '" + std::string(name) + "' -");
-    CO::padTo(indent);
+    printHeader("// - Generic attribute: '" + std::string(name) + "' -");
+    CO::toIndent();
     CO::printHexBytes(bytes.data(), bytes.size(), listingOptions.braced);   // the whole body on one line
     CO::newLine();
 }

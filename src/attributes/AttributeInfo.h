@@ -17,7 +17,8 @@ public:
     AttributeInfo(const AttributeInfo&) = delete;
     AttributeInfo& operator=(const AttributeInfo&) = delete;
 
-    virtual void print(int indent) const;
+    // Lists the attribute at the listing's indent.
+    virtual void print() const;
     virtual void dump() const;
 
     const ConstantPoolArray* pool;
@@ -27,7 +28,7 @@ public:
 protected:
     // The two lines every attribute starts with: its name index with the
     // class's comment, then its length.
-    void printHeader(int indent, std::string_view comment) const;
+    void printHeader(std::string_view comment) const;
     void dumpHeader() const;
 };
 
@@ -37,7 +38,7 @@ using AttributeArray = std::vector<std::unique_ptr<AttributeInfo>>;
 class GenericAttribute : public AttributeInfo {
 public:
     GenericAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool);
-    void print(int indent) const override;
+    void print() const override;
     void dump() const override;
 
     std::vector<std::uint8_t> bytes;
@@ -58,5 +59,6 @@ void readAttributes(std::uint16_t count, AttributeArray& into, const ConstantPoo
                     int codeNesting = 0);
 void dumpAttributes(const AttributeArray& attributes);
 
-// Writes one listing line "label  value" (a 16-bit value) at the indent.
-void printLabelHex16(int indent, std::string_view label, std::uint16_t value);
+// Writes "label  value" (a 16-bit value at the value column) at the indent;
+// the line is left open for a comment.
+void printLabelHex16(std::string_view label, std::uint16_t value);

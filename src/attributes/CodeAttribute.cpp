@@ -1,6 +1,9 @@
 #include "attributes/CodeAttribute.h"
 
+#include <optional>
+
 #include "attributes/TableAttributes.h"
+#include "bytecode/CodeListing.h"
 #include "constpool/PoolEntries.h"
 #include "driver/ListingOptions.h"
 #include "io/ClassInput.h"
@@ -16,15 +19,15 @@ void ExceptionTableEntry::read()
     catch_type = ClassInput::readU2();
 }
 
-void ExceptionTableEntry::print(int indent) const
+void ExceptionTableEntry::print() const
 {
-    printLabelHex16(indent, "start_pc ", start_pc);
+    printLabelHex16("start_pc ", start_pc);
     CO::newLine();
-    printLabelHex16(indent, "end_pc ", end_pc);
+    printLabelHex16("end_pc ", end_pc);
     CO::newLine();
-    printLabelHex16(indent, "handler_pc ", handler_pc);
+    printLabelHex16("handler_pc ", handler_pc);
     CO::newLine();
-    printLabelHex16(indent, "catch_type ", catch_type);
+    printLabelHex16("catch_type ", catch_type);
     CO::newLine();
 }
 
@@ -60,54 +63,47 @@ CodeAttribute::CodeAttribute(std::uint16_t nameIndex, const ConstantPoolArray* p
     }
 }
 
-void CodeAttribute::print(int indent) const
+void CodeAttribute::print() const
 {
-    const bool braced = listingOptions.braced;
-    const int content = braced ? indent + 4 : indent + 2;
-    auto brace = [&](const char* text) {
-        if (!braced)
-            return;
-        CO::padTo(indent + 2);
-        CO::printString(text);
-        CO::newLine();
-    };
-
-    printHeader(indent, "// - Code -");
-    printLabelHex16(indent, "max_stack", max_stack);
+    printHeader("// - Code -");
+    printLabelHex16("max_stack", max_stack);
     CO::newLine();
-    printLabelHex16(indent, "max_locals", max_locals);
+    printLabelHex16("max_locals", max_locals);
     CO::newLine();
-    CO::padTo(indent);
+    CO::toIndent();
     CO::printString("code_length");
-    CO::padTo(26);
+    CO::toValue();
     CO::printHex32(code_length);
     CO::newLine();
+    {
+        BlockScope block("}", FlatLines::Nested, Braces::Nested);
+        std::optional<LocalNames> names;
+        if (localVariableTable)
+            names.emplace(pool, localVariableTable->ranges());
+        CodeListing(code, pool, names ? &*names : nullptr).list();
+    }
 
-    brace("{");
-    listCode(content);
-    brace("}");
-
-    printLabelHex16(indent, "excep_length", excep_length);
+    printLabelHex16("excep_length", excep_length);
     CO::newLine();
-    brace("{");
-    for (const ExceptionTableEntry& entry : exceptionTable)
-        entry.print(content);
-    brace("}");
+    {
+        BlockScope block("}", FlatLines::Nested, Braces::Nested);
+        for (const ExceptionTableEntry& entry : exceptionTable)
+            entry.print();
+    }
 
-    if (braced) {
-        CO::padTo(indent);
+    if (listingOptions.braced) {
+        CO::toIndent();
         CO::printString("attributes [");
-        CO::padTo(26);
+        CO::toValue();
         CO::printHex16(attributes_count);
         CO::printString("] =");
     } else {
-        printLabelHex16(indent, "attributes_count", attributes_count);
+        printLabelHex16("attributes_count", attributes_count);
     }
     CO::newLine();
-    brace("{");
+    BlockScope block("}", FlatLines::Nested, Braces::Nested);
     for (const auto& attribute : attributes)
-        attribute->print(content);
-    brace("}");
+        attribute->print();
 }
 
 void CodeAttribute::dump() const

@@ -16,13 +16,13 @@ ExceptionsAttribute::ExceptionsAttribute(std::uint16_t nameIndex, const Constant
         exceptionIndexes.push_back(ClassInput::readU2());
 }
 
-void ExceptionsAttribute::print(int indent) const
+void ExceptionsAttribute::print() const
 {
-    printHeader(indent, "// - Exceptions -");
-    printLabelHex16(indent, "number_of_exceptions", number_of_exceptions);
+    printHeader("// - Exceptions -");
+    printLabelHex16("number_of_exceptions", number_of_exceptions);
     CO::newLine();
     for (std::uint16_t index : exceptionIndexes) {
-        CO::padTo(26);
+        CO::toValue();
         CO::printHex16(index);
         CO::newLine();
     }
@@ -44,11 +44,11 @@ SourceFileAttribute::SourceFileAttribute(std::uint16_t nameIndex, const Constant
     source_file_index = ClassInput::readU2();
 }
 
-void SourceFileAttribute::print(int indent) const
+void SourceFileAttribute::print() const
 {
-    printHeader(indent, "// - SourceFile -");
-    printLabelHex16(indent, "source_file_index", source_file_index);
-    CO::padTo(44);
+    printHeader("// - SourceFile -");
+    printLabelHex16("source_file_index", source_file_index);
+    CO::toComment();
     CO::printString("// ");
     CO::printString(utf8Text(pool, source_file_index));
     CO::newLine();
@@ -68,11 +68,11 @@ ConstantValueAttribute::ConstantValueAttribute(std::uint16_t nameIndex, const Co
     constant_value_index = ClassInput::readU2();
 }
 
-void ConstantValueAttribute::print(int indent) const
+void ConstantValueAttribute::print() const
 {
-    printHeader(indent, "// - ConstantValue -");
-    printLabelHex16(indent, "constant_value_index", constant_value_index);
-    CO::padTo(44);
+    printHeader("// - ConstantValue -");
+    printLabelHex16("constant_value_index", constant_value_index);
+    CO::toComment();
     CO::printString(poolEntry(pool, constant_value_index).getVirtualConstant());
     CO::newLine();
 }

@@ -9,7 +9,7 @@
 class ExceptionsAttribute : public AttributeInfo {
 public:
     ExceptionsAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool);
-    void print(int indent) const override;
+    void print() const override;
     void dump() const override;
 
     std::uint16_t number_of_exceptions = 0;
@@ -20,7 +20,7 @@ public:
 class SourceFileAttribute : public AttributeInfo {
 public:
     SourceFileAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool);
-    void print(int indent) const override;
+    void print() const override;
     void dump() const override;
 
     std::uint16_t source_file_index = 0;
@@ -30,7 +30,7 @@ public:
 class ConstantValueAttribute : public AttributeInfo {
 public:
     ConstantValueAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool);
-    void print(int indent) const override;
+    void print() const override;
     void dump() const override;
 
     std::uint16_t constant_value_index = 0;

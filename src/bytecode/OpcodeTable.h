@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 // How an instruction's operands are decoded and shown.
 enum OperandFormat : int {
@@ -13,11 +14,49 @@ enum OperandFormat : int {
     Branch32 = 23, Branch16 = 24, ArrayType = 25, TableSwitch = 26, LookupSwitch = 27,
 };
 
+inline constexpr int operandFormatCount = LookupSwitch + 1;
+
+// What the bytes after an opcode hold, and so how its line shows them.
+enum class OperandKind : std::uint8_t {
+    None,               // nothing
+    Immediate,          // the bytes in hexadecimal
+    LocalIndex,         // a local variable number and its name
+    ImplicitLocal,      // a local variable number given by the opcode: its name only
+    LocalIncrement,     // a local variable number and a signed byte
+    ClassIndex,         // a pool index and its class name
+    ArrayDimensions,    // a class name and a dimension count
+    MemberIndex,        // a pool index and its class, member name and signature
+    InterfaceMember,    // the same and an argument count
+    ConstantIndex,      // a pool index and its constant
+    Branch,             // a signed offset from the opcode
+    ArrayType,          // an element type code
+    TableSwitch,
+    LookupSwitch,
+    WidePrefix,         // a prefix that carries the high byte of a local number
+};
+
+// One row per operand format: its kind and the operand bytes that follow the
+// opcode (for switches, those before their padding: none). An implicit local
+// carries its number.
+struct FormatInfo {
+    OperandKind kind;
+    std::uint8_t size;
+    std::uint8_t local = 0;
+};
+
+using FormatTableRows = std::array<FormatInfo, operandFormatCount>;
+extern const FormatTableRows formatTable;
+
 struct OpcodeInfo {
     std::uint8_t opcode;
     int format;
-    const char* mnemonic;
+    std::string_view mnemonic;
 };
+
+inline const FormatInfo& formatOf(const OpcodeInfo& row)
+{
+    return formatTable[static_cast<std::size_t>(row.format)];
+}
 
 using OpcodeTableRows = std::array<OpcodeInfo, 256>;
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "classfile/AccessFlags.h"
+#include "attributes/AccessFlags.h"
 #include "constpool/PoolEntries.h"
 #include "driver/ListingOptions.h"
 #include "io/ClassInput.h"
@@ -13,15 +13,6 @@
 using CO = ClassOutput;
 
 namespace {
-std::string lowerHex(std::uint32_t value)
-{
-    std::string s = text::hex(value, 1);
-    for (char& c : s)
-        if (c >= 'A' && c <= 'F')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 bool takesTwoSlots(const ConstantPool& entry)
 {
     return entry.getTag() == 5 || entry.getTag() == 6;
@@ -47,7 +38,7 @@ void framedTitle(const char* title)
 {
     separator();
     CO::printString("// ");
-    CO::padTo(4);
+    CO::toIndent();
     CO::printString(title);
     CO::newLine();
     separator();
@@ -55,47 +46,36 @@ void framedTitle(const char* title)
 
 void labelValue(const char* label)
 {
-    CO::padTo(4);
+    CO::toIndent();
     CO::printString(label);
-    CO::padTo(26);
+    CO::toValue();
 }
 
-// "name [" count "]" and the opening brace of a braced array block.
-void bracedHead(const char* name, std::uint16_t count, const char* close)
+// The head line of an array block: "name [" count "]" (braced) or its count.
+void arrayHead(const char* name, const char* countLabel, std::uint16_t count, const char* close)
 {
-    CO::padTo(4);
-    CO::printString(name);
-    CO::printHex16(count);
-    CO::printString(close);
-    CO::newLine();
-    CO::padTo(6);
-    CO::printString("{");
-    CO::newLine();
-}
-
-void bracedTail()
-{
-    CO::padTo(6);
-    CO::printString("}");
+    if (listingOptions.braced) {
+        CO::toIndent();
+        CO::printString(name);
+        CO::printHex16(count);
+        CO::printString(close);
+    } else {
+        labelValue(countLabel);
+        CO::printHex16(count);
+    }
     CO::newLine();
 }
 
-// The end of an array block: "}" (braced) or an empty line (flat), then an empty line.
-void blockTail(bool braced)
-{
-    if (braced)
-        bracedTail();
-    else
-        CO::newLine();
-    CO::newLine();
-}
-
-void flatCount(const char* label, std::uint16_t count)
-{
-    labelValue(label);
-    CO::printHex16(count);
-    CO::newLine();
-}
+// The block of a class-level array: braced, its lines between braces one
+// level in; flat, its lines at the class indent and an empty line after them.
+struct ArrayBlock {
+    BlockScope block{"}", FlatLines::AtIndent, Braces::Nested};
+    ~ArrayBlock()
+    {
+        if (!listingOptions.braced)
+            CO::newLine();
+    }
+};
 }
 
 void ClassFile::read()
@@ -130,8 +110,8 @@ void ClassFile::readConstantPool()
         std::uint8_t tagByte = ClassInput::readU1();
         std::unique_ptr<ConstantPool> entry = createConstant(tagByte, &constant_pool, &constant_pool_bytes);
         if (!entry)
-            fatalStop("ClassFile::readConstantPool - illegal case\naddress " + lowerHex(ClassInput::bytesRead()) +
-                          " - tag " + lowerHex(tagByte) + " - index " + lowerHex(i) + "\n",
+            fatalStop("ClassFile::readConstantPool - illegal case\naddress " + text::lowerHex(ClassInput::bytesRead()) +
+                          " - tag " + text::lowerHex(tagByte) + " - index " + text::lowerHex(i) + "\n",
                       1);
         constant_pool[i] = std::move(entry);
         constant_pool[i]->read();
@@ -180,17 +160,16 @@ void ClassFile::printConstantPool() const
     const bool braced = listingOptions.braced;
     for (std::uint32_t i = 1; i < constant_pool_size; ++i) {
         const ConstantPool& entry = poolEntry(&constant_pool, i);
+        CO::toIndent();
         if (braced) {
-            CO::padTo(8);
             CO::printString("// index: ");
             CO::printHex16(static_cast<std::uint16_t>(i));
             CO::newLine();
-            CO::padTo(8);
+            CO::toIndent();
             CO::printString("{");
             entry.print();
             CO::printString("},");
         } else {
-            CO::padTo(4);
             CO::printString("[");
             CO::printHex16(static_cast<std::uint16_t>(i));
             CO::printString("]  ");
@@ -204,22 +183,68 @@ void ClassFile::printConstantPool() const
     }
 }
 
+void ClassFile::printClassIndex(const char* label, std::uint16_t index) const
+{
+    separator();
+    labelValue(label);
+    CO::printHex16(index);
+    CO::toComment();
+    if (index != 0) {
+        CO::printString("// ");
+        CO::printString(poolEntry(&constant_pool, index).getVirtualConstant());
+    }
+    CO::newLine();
+    CO::newLine();
+}
+
+void ClassFile::printInterfaces() const
+{
+    const bool braced = listingOptions.braced;
+    arrayHead("interfaces [", "interfaces_count", interfaces_count, "] = ");
+    ArrayBlock block;
+    for (std::size_t i = 0; i < interfaces.size(); ++i) {
+        CO::toIndent();
+        if (braced) {
+            CO::printString("{ ");
+            CO::printHex16(interfaces[i]);
+            CO::printString(" },");
+        } else {
+            CO::printString("interface [");
+            CO::printHex16(static_cast<std::uint16_t>(i));
+            CO::printString("]");
+            CO::toValue();
+            CO::printHex16(interfaces[i]);
+        }
+        CO::toComment();
+        CO::printString("// ");
+        CO::printString(poolEntry(&constant_pool, interfaces[i]).getVirtualConstant());
+        CO::newLine();
+    }
+}
+
+namespace {
+// Fields or methods: each record braced, and empty lines after it.
+template <class Record>
+void printRecords(const char* head, const char* countLabel, std::uint16_t count,
+                  const std::vector<std::unique_ptr<Record>>& records, int flatGap, int bracedGap)
+{
+    const bool braced = listingOptions.braced;
+    arrayHead(head, countLabel, count, "] =");
+    ArrayBlock block;
+    for (const auto& record : records) {
+        {
+            BlockScope recordBlock("},", FlatLines::AtIndent);
+            record->print();
+        }
+        for (int gap = braced ? bracedGap : flatGap; gap > 0; --gap)
+            CO::newLine();
+    }
+}
+}
+
 void ClassFile::print() const
 {
     const bool braced = listingOptions.braced;
-    auto classIndexBlock = [&](const char* label, std::uint16_t index) {
-        separator();
-        labelValue(label);
-        CO::printHex16(index);
-        CO::padTo(44);
-        if (index != 0) {
-            CO::printString("// ");
-            CO::printString(poolEntry(&constant_pool, index).getVirtualConstant());
-        }
-        CO::newLine();
-        CO::newLine();
-    };
-
     labelValue("magic");
     CO::printHex32(magic);
     CO::newLine();
@@ -233,104 +258,55 @@ void ClassFile::print() const
 
     framedTitle("Constant Pool");
     if (braced) {
-        CO::padTo(4);
+        CO::toIndent();
         CO::printString("constant_pool [");
         CO::printDec16(constant_pool_size);
         CO::printString("] = ");
-        CO::newLine();
-        CO::padTo(6);
-        CO::printString("{");
-        CO::newLine();
     } else {
         labelValue("constant_pool_size");
         CO::printDec16(constant_pool_size);
-        CO::newLine();
     }
-    printConstantPool();
-    blockTail(braced);
+    CO::newLine();
+    {
+        ArrayBlock block;
+        printConstantPool();
+    }
+    CO::newLine();
 
     separator();
     labelValue("access_flags");
     CO::printHex16(access_flags);
-    CO::padTo(44);
+    CO::toComment();
     CO::printString("// ");
     AccessFlags(access_flags, AccessFlags::classContext).printFlags();
     CO::newLine();
     CO::newLine();
 
-    classIndexBlock("this_class", this_class);
-    classIndexBlock("super_class", super_class);
+    printClassIndex("this_class", this_class);
+    printClassIndex("super_class", super_class);
 
     framedTitle("Interfaces");
-    if (braced)
-        bracedHead("interfaces [", interfaces_count, "] = ");
-    else
-        flatCount("interfaces_count", interfaces_count);
-    for (std::size_t i = 0; i < interfaces.size(); ++i) {
-        if (braced) {
-            CO::padTo(8);
-            CO::printString("{ ");
-            CO::printHex16(interfaces[i]);
-            CO::printString(" },");
-        } else {
-            CO::padTo(4);
-            CO::printString("interface [");
-            CO::printHex16(static_cast<std::uint16_t>(i));
-            CO::printString("]");
-            CO::padTo(26);
-            CO::printHex16(interfaces[i]);
-        }
-        CO::padTo(44);
-        CO::printString("// ");
-        CO::printString(poolEntry(&constant_pool, interfaces[i]).getVirtualConstant());
-        CO::newLine();
-    }
-    blockTail(braced);
-
-    auto records = [&](const char* head, const char* countLabel, std::uint16_t count, const auto& list,
-                       int flatGap, int bracedGap) {
-        if (braced)
-            bracedHead(head, count, "] =");
-        else
-            flatCount(countLabel, count);
-        for (const auto& record : list) {
-            if (braced) {
-                CO::padTo(8);
-                CO::printString("{");
-                CO::newLine();
-            }
-            record->print();
-            if (braced) {
-                CO::padTo(8);
-                CO::printString("},");
-                CO::newLine();
-            }
-            for (int gap = braced ? bracedGap : flatGap; gap > 0; --gap)
-                CO::newLine();
-        }
-        blockTail(braced);
-    };
+    printInterfaces();
+    CO::newLine();
 
     framedTitle("Fields");
-    records("fields [", "fields_count", fields_count, fields, 2, 1);
+    printRecords("fields [", "fields_count", fields_count, fields, 2, 1);
+    CO::newLine();
     framedTitle("Methods");
-    records("methods [", "methods_count", methods_count, methods, 1, 0);
+    printRecords("methods [", "methods_count", methods_count, methods, 1, 0);
+    CO::newLine();
 
     framedTitle("Attributes for class");
-    if (braced) {
-        bracedHead("attributes [", attributes_count, "] =");
+    arrayHead("attributes [", "attributes_count", attributes_count, "] =");
+    if (!braced)
+        CO::newLine();
+    {
+        BlockScope block("}", FlatLines::AtIndent, Braces::Nested);
         for (const auto& attribute : attributes) {
-            attribute->print(8);
+            attribute->print();
             CO::newLine();
         }
-        bracedTail();
-    } else {
-        flatCount("attributes_count", attributes_count);
-        CO::newLine();
-        for (const auto& attribute : attributes) {
-            attribute->print(4);
-            CO::newLine();
-        }
-        CO::newLine();
     }
+    if (!braced)
+        CO::newLine();
 }

@@ -38,4 +38,8 @@ public:
     std::vector<std::unique_ptr<MethodInfo>> methods;
     std::uint16_t attributes_count = 0;
     AttributeArray attributes;
+
+private:
+    void printClassIndex(const char* label, std::uint16_t index) const;
+    void printInterfaces() const;
 };

@@ -1,6 +1,6 @@
 #include "classfile/MemberInfo.h"
 
-#include "classfile/AccessFlags.h"
+#include "attributes/AccessFlags.h"
 #include "constpool/PoolEntries.h"
 #include "driver/ListingOptions.h"
 #include "io/ClassInput.h"
@@ -29,42 +29,30 @@ void FieldInfo::dump() const
 void FieldInfo::print() const
 {
     const bool braced = listingOptions.braced;
-    const int indent = braced ? 10 : 4;
-    const char* commentLead = braced ? "// " : "";
-    auto line = [&](const char* label, std::uint16_t value) {
-        printLabelHex16(indent, label, value);
-        CO::padTo(44);
-        CO::printString(commentLead);
+    // The comment is looked up once the label and value are out.
+    auto line = [&](const char* label, std::uint16_t value, auto comment) {
+        printLabelHex16(label, value);
+        CO::toComment();
+        if (braced)
+            CO::printString("// ");
+        CO::printString(comment());
+        CO::newLine();
     };
 
-    line("access_flags", access_flags);
-    AccessFlags(access_flags, AccessFlags::memberContext).printFlags();
-    CO::newLine();
-    line("name_index", name_index);
-    CO::printString(utf8Text(pool, name_index));
-    CO::newLine();
-    line("signature_index", signature_index);
-    CO::printString(utf8Text(pool, signature_index));
-    CO::newLine();
+    line("access_flags", access_flags, [&] { return AccessFlags(access_flags, AccessFlags::memberContext).words(); });
+    line("name_index", name_index, [&] { return utf8Text(pool, name_index); });
+    line("signature_index", signature_index, [&] { return utf8Text(pool, signature_index); });
 
     if (braced) {
-        CO::padTo(indent);
+        CO::toIndent();
         CO::printString("attributes [");
         CO::printHex16(attribute_count);
         CO::printString("] =");
-        CO::newLine();
-        CO::padTo(12);
-        CO::printString("{");
-        CO::newLine();
-        for (const auto& attribute : attributes)
-            attribute->print(14);
-        CO::padTo(12);
-        CO::printString("},");
-        CO::newLine();
     } else {
-        printLabelHex16(indent, "attribute_count", attribute_count);
-        CO::newLine();
-        for (const auto& attribute : attributes)
-            attribute->print(4);
+        printLabelHex16("attribute_count", attribute_count);
     }
+    CO::newLine();
+    BlockScope block("},", FlatLines::AtIndent, Braces::Nested);
+    for (const auto& attribute : attributes)
+        attribute->print();
 }

@@ -10,7 +10,6 @@ public:
     FieldInfo() = default;
     explicit FieldInfo(const ConstantPoolArray* pool) : pool(pool) {}
 
-    void setPool(const ConstantPoolArray* newPool) { pool = newPool; }
     void read();
     void print() const;
     void dump() const;

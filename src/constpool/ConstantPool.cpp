@@ -32,21 +32,14 @@ const ConstantPool& poolEntry(const ConstantPoolArray* pool, std::uint32_t index
 
 void reportIllegalLookup(const char* operation)
 {
-    if (!ConstantPool::illegalLookupPending)
+    if (!Console::pending(Report::IllegalLookup))
         return;
-    ConstantPool::illegalLookupPending = false;
     std::string report = "ConstantPool - illegal impl (or obfuscated code) - looking for ";
     report += operation;
     report += " in empty ConstantPool entry\naddress - ";
-    report += [] {
-        std::string s;
-        text::appendHex(s, ClassInput::bytesRead(), 1);
-        for (char& c : s)
-            c = static_cast<char>(c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c);
-        return s;
-    }();
+    report += text::lowerHex(ClassInput::bytesRead());
     report += "\nSearch for '? <--' in output to find location\n\n";
-    Console::write(report);
+    Console::reportOnce(Report::IllegalLookup, report);
 }
 
 std::string ConstantPool::baseAnswer(Lookup which)
@@ -71,24 +64,6 @@ std::string_view ConstantPool::followText(std::uint16_t index, Lookup which, int
 std::string_view ConstantPool::textAnswer(Lookup which, int) const
 {
     return baseText(which);
-}
-
-std::string ConstantPool::ask(Lookup which, int depth) const
-{
-    switch (which) {
-    case Lookup::VirtualConstant: return getVirtualConstant(depth);
-    case Lookup::ClassName: return getClassName(depth);
-    case Lookup::Name: return getName(depth);
-    case Lookup::Signature: return getSignature(depth);
-    case Lookup::String: return getString(depth);
-    case Lookup::Integer: return getInteger(depth);
-    case Lookup::Float: return getFloat(depth);
-    case Lookup::Long: return getLong(depth);
-    case Lookup::Double: return getDouble(depth);
-    case Lookup::Utf8: return getUtf8(depth);
-    case Lookup::Unicode: return getUnicode(depth);
-    }
-    return baseAnswer(which);
 }
 
 void ConstantPool::writeTag() const

@@ -61,16 +61,11 @@ public:
     virtual std::string getUnicode(int depth = 0) const;
     virtual void dump() const;
 
-    std::string ask(Lookup which, int depth = 0) const;
-
     // The answer of a lookup whose answers are always stored texts (ClassName,
     // Name, Signature, String, Utf8): a Utf8 entry's own text or the marker,
     // valid as long as the pool. The string lookups of these kinds answer
     // with a copy of it.
     virtual std::string_view textAnswer(Lookup which, int depth = 0) const;
-
-    // The once-per-run report flag of the lookups.
-    static inline bool illegalLookupPending = true;
 
 protected:
     // The base answer: the once-per-run report, then "? <--".

@@ -9,13 +9,12 @@
 using CO = ClassOutput;
 
 namespace {
-constexpr int valueColumn = 26;
 
 // The second line of a two-line entry: its value and comment.
 void printSecondLine(std::uint16_t index, const char* comment)
 {
     CO::newLine();
-    CO::padTo(valueColumn);
+    CO::toValue();
     CO::printHex16(index);
     CO::printString(comment);
 }
@@ -45,7 +44,7 @@ void ConstantBytes::dump() const
 void ConstantBytes::print(const char* keyword) const
 {
     CO::printString(keyword);
-    CO::padTo(valueColumn);
+    CO::toValue();
     CO::printString("\"");
     CO::printString(text());
     CO::printString("\"");
@@ -67,7 +66,7 @@ void ConstantInteger::read() { value = static_cast<std::int32_t>(ClassInput::rea
 void ConstantInteger::print() const
 {
     CO::printString("integer");
-    CO::padTo(valueColumn);
+    CO::toValue();
     CO::printDec32(static_cast<std::uint32_t>(value));
 }
 std::string ConstantInteger::getVirtualConstant(int depth) const { return "Integer: " + getInteger(depth); }
@@ -83,7 +82,7 @@ void ConstantFloat::read() { bits = ClassInput::readU4(); }
 void ConstantFloat::print() const
 {
     CO::printString("float");
-    CO::padTo(valueColumn);
+    CO::toValue();
     CO::printFloat(bits);
 }
 std::string ConstantFloat::getVirtualConstant(int depth) const { return "Float: " + getFloat(depth); }
@@ -98,7 +97,7 @@ void ConstantLong::read()
 void ConstantLong::print() const
 {
     CO::printString("long");
-    CO::padTo(valueColumn);
+    CO::toValue();
     CO::printHex64(high_bytes, low_bytes);
 }
 std::string ConstantLong::getVirtualConstant(int depth) const { return "Long: " + getLong(depth); }
@@ -118,7 +117,7 @@ void ConstantDouble::read()
 void ConstantDouble::print() const
 {
     CO::printString("double");
-    CO::padTo(valueColumn);
+    CO::toValue();
     CO::printDouble(high_bytes, low_bytes);
 }
 std::string ConstantDouble::getVirtualConstant(int depth) const { return "Double: " + getDouble(depth); }
@@ -129,7 +128,7 @@ void ConstantClass::read() { name_index = ClassInput::readU2(); }
 void ConstantClass::print() const
 {
     CO::printString("class");
-    CO::padTo(valueColumn);
+    CO::toValue();
     CO::printHex16(name_index);
 }
 std::string ConstantClass::getVirtualConstant(int depth) const { return "Class: " + getClassName(depth); }
@@ -148,7 +147,7 @@ void ConstantString::read() { string_index = ClassInput::readU2(); }
 void ConstantString::print() const
 {
     CO::printString("string");
-    CO::padTo(valueColumn);
+    CO::toValue();
     CO::printHex16(string_index);
 }
 std::string ConstantString::getVirtualConstant(int depth) const { return "String: " + getString(depth); }
@@ -188,7 +187,7 @@ void ConstantRef::dump() const { writeTag(); CO::writeU2(class_index); CO::write
 void ConstantRef::printRef(const char* keyword) const
 {
     CO::printString(keyword);
-    CO::padTo(valueColumn);
+    CO::toValue();
     CO::printHex16(class_index);
     CO::printString(" /* class */");
     printSecondLine(name_and_type_index, " /* name and type */");
@@ -209,7 +208,7 @@ void ConstantNameAndType::read()
 void ConstantNameAndType::print() const
 {
     CO::printString("nameandtype");
-    CO::padTo(valueColumn);
+    CO::toValue();
     CO::printHex16(name_index);
     CO::printString(" /* name */");
     printSecondLine(signature_index, " /* signature */");

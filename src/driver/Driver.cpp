@@ -6,10 +6,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "attributes/TableAttributes.h"
 #include "bytecode/OpcodeTable.h"
 #include "classfile/ClassFile.h"
-#include "constpool/ConstantPool.h"
 #include "driver/ListingOptions.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
@@ -81,8 +79,6 @@ void resetProcessState()
     ClassOutput::reset();
     Console::reset();
     listingOptions.braced = false;
-    ConstantPool::illegalLookupPending = true;
-    LocalVariableTableAttribute::missingLocalPending = true;
 }
 
 int runPhases(OutputStream& listing, OutputStream& code, const std::string& listingName)
@@ -97,6 +93,7 @@ int runPhases(OutputStream& listing, OutputStream& code, const std::string& list
         }
         try {
             classFile.print();
+            ClassOutput::releaseConsole();
             if (!listing.flush())
                 throw FailureMessage{"cannot write " + listingName};
         } catch (const FailureMessage& failure) {

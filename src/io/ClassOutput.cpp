@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "io/OutputStream.h"
+#include "driver/ListingOptions.h"
 #include "io/TextFormat.h"
 
 namespace {
@@ -34,6 +35,32 @@ void ClassOutput::setListing(OutputStream* listing)
 void ClassOutput::setCode(OutputStream* code)
 {
     codeFile_ = code ? code : &discard();
+}
+
+void ClassOutput::reset()
+{
+    setListing(nullptr);
+    setCode(nullptr);
+    column_ = 0;
+    indent_ = classIndent;
+    lineOpen_ = false;
+    heldConsole_.clear();
+}
+
+void ClassOutput::writeConsole(OutputStream& console, std::string_view text)
+{
+    if (&console == listingFile_ && (column_ != 0 || lineOpen_))
+        heldConsole_ += text;
+    else
+        console.write(text);
+}
+
+void ClassOutput::releaseConsole()
+{
+    if (lineOpen_)
+        return;
+    listingFile_->write(heldConsole_);
+    heldConsole_.clear();
 }
 
 void ClassOutput::printHexDigits(std::uint64_t value, int digits, bool prefix)
@@ -123,4 +150,53 @@ void ClassOutput::printDouble(std::uint32_t high, std::uint32_t low)
 void ClassOutput::writeBytes(const std::uint8_t* bytes, std::size_t count)
 {
     codeFile_->write(reinterpret_cast<const char*>(bytes), count);
+}
+
+BlockScope::BlockScope(std::string_view close, FlatLines flat, Braces braces)
+    : close_(close), braced_(listingOptions.braced)
+{
+    if (!braced_) {
+        steps_ = flat == FlatLines::Nested ? 1 : 0;
+        ClassOutput::indent_ += steps_ * ClassOutput::indentStep;
+        return;
+    }
+    steps_ = braces == Braces::Nested ? 1 : 0;
+    ClassOutput::indent_ += steps_ * ClassOutput::indentStep;
+    ClassOutput::toIndent();
+    ClassOutput::printString("{");
+    ClassOutput::newLine();
+    ClassOutput::indent_ += ClassOutput::indentStep;
+}
+
+BlockScope::~BlockScope()
+{
+    if (braced_) {
+        ClassOutput::indent_ -= ClassOutput::indentStep;
+        ClassOutput::toIndent();
+        ClassOutput::printString(close_);
+        ClassOutput::newLine();
+    }
+    ClassOutput::indent_ -= steps_ * ClassOutput::indentStep;
+}
+
+ListingLine::Cursor ListingLine::grown(Cursor at, std::size_t size)
+{
+    const std::int64_t column = committed(at);
+    return claimed(column, size > minimumRoom ? size : minimumRoom);
+}
+
+ListingLine::Cursor ListingLine::longText(Cursor at, std::string_view text)
+{
+    committed(at);
+    ClassOutput::printString(text);
+    return claimed(ClassOutput::column_, minimumRoom);
+}
+
+ListingLine::Cursor ListingLine::consoleReleased(Cursor at)
+{
+    committed(at);
+    ClassOutput::lineOpen_ = false;
+    ClassOutput::releaseConsole();
+    ClassOutput::lineOpen_ = true;
+    return claimed(0, minimumRoom);
 }

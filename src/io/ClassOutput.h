@@ -2,22 +2,36 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "io/OutputStream.h"
+#include "io/TextFormat.h"
 
-// The process-wide writer. Text side: the listing and its current column,
-// through which names, values and comments are placed at fixed columns.
-// Code side: big-endian values written back to the code file.
+// The process-wide writer. Text side: the listing, its current column and
+// indent, through which labels, values and comments are placed at fixed
+// columns. Code side: big-endian values written back to the code file.
 class ClassOutput {
 public:
-    ClassOutput() { setListing(nullptr); setCode(nullptr); column_ = 0; }
-    explicit ClassOutput(OutputStream* listing) { setListing(listing); setCode(nullptr); column_ = 0; }
+    // Where values and comments stand on a listing line, and the indent of
+    // the class-level lines; nested lines stand `indentStep` further in.
+    static constexpr int valueColumn = 26;
+    static constexpr int commentColumn = 44;
+    static constexpr int classIndent = 4;
+    static constexpr int indentStep = 2;
+
+    ClassOutput() { reset(); }
+    explicit ClassOutput(OutputStream* listing)
+    {
+        reset();
+        setListing(listing);
+    }
 
     static void setListing(OutputStream* listing);
     static void setCode(OutputStream* code);
-    static void reset() { setListing(nullptr); setCode(nullptr); column_ = 0; }
+    static void reset();
 
     // Text side. Each adds the characters it writes to the column.
     static void printString(std::string_view text)
@@ -39,20 +53,6 @@ public:
     static void printHexBytes(const std::uint8_t* bytes, std::size_t count, bool spaced);
     static void printFloat(std::uint32_t bits);
     static void printDouble(std::uint32_t high, std::uint32_t low);
-    // Room for `size` characters of text written in place (at most
-    // OutputStream::claimLimit); commitText keeps and counts the first `used`.
-    static char* claimText(std::size_t size) { return listingFile_->claim(size); }
-    static void commitText(std::size_t used)
-    {
-        listingFile_->advance(used);
-        column_ += static_cast<std::int64_t>(used);
-    }
-    // The same for text whose last character is the newline that ends its line.
-    static void commitLine(std::size_t used)
-    {
-        listingFile_->advance(used);
-        column_ = 0;
-    }
     // Spaces up to the target column, and always at least one.
     static void padTo(int target)
     {
@@ -60,12 +60,23 @@ public:
         listingFile_->putSpaces(static_cast<std::size_t>(count));
         column_ += count;
     }
+    static void toIndent() { padTo(indent_); }
+    static void toValue() { padTo(valueColumn); }
+    static void toComment() { padTo(commentColumn); }
     static void newLine()
     {
         listingFile_->put('\n');
-        column_ = 0;
+        lineEnded();
     }
     static std::int64_t column() { return column_; }
+    static int indent() { return indent_; }
+
+    // The console's texts: written at once, unless the console is the
+    // listing's own stream and a line is under way; then they follow as soon
+    // as that line has ended, so that no listing line is ever split.
+    static void writeConsole(OutputStream& console, std::string_view text);
+    // Writes console texts still held back, as at the end of a line.
+    static void releaseConsole();
 
     // Code side.
     static void writeU1(std::uint32_t value) { codeFile_->put(static_cast<char>(value & 0xFF)); }
@@ -83,11 +94,188 @@ public:
     static void writeBytes(const std::uint8_t* bytes, std::size_t count);
 
 private:
+    friend class ListingLine;
+    friend class IndentScope;
+    friend class BlockScope;
     static void printHexDigits(std::uint64_t value, int digits, bool prefix);
     static void printDecimal(std::int64_t value);
+    static void lineEnded()
+    {
+        column_ = 0;
+        if (!heldConsole_.empty()) [[unlikely]]
+            releaseConsole();
+    }
     static inline OutputStream* listingFile_ = nullptr;
     static inline OutputStream* codeFile_ = nullptr;
     static inline std::int64_t column_ = 0;
+    static inline int indent_ = classIndent;
+    static inline bool lineOpen_ = false;
+    static inline std::string heldConsole_;
+};
+
+// Lines nested one level deeper (or `steps` levels) while the scope lasts.
+class IndentScope {
+public:
+    explicit IndentScope(int steps = 1) : steps_(steps) { ClassOutput::indent_ += steps_ * ClassOutput::indentStep; }
+    ~IndentScope() { ClassOutput::indent_ -= steps_ * ClassOutput::indentStep; }
+    IndentScope(const IndentScope&) = delete;
+    IndentScope& operator=(const IndentScope&) = delete;
+
+private:
+    int steps_;
+};
+
+// A braced block: a "{" line, the lines inside one level deeper, and a
+// closing line ("}" or "},") at the level of the "{". The braces stand at the
+// indent, or one level in. In the flat style there are no brace lines, and
+// the lines inside stand at the indent or one level in.
+enum class Braces { AtIndent, Nested };
+enum class FlatLines { AtIndent, Nested };
+class BlockScope {
+public:
+    BlockScope(std::string_view close, FlatLines flat, Braces braces = Braces::AtIndent);
+    ~BlockScope();
+    BlockScope(const BlockScope&) = delete;
+    BlockScope& operator=(const BlockScope&) = delete;
+
+private:
+    std::string_view close_;
+    bool braced_;
+    int steps_;   // the levels added to the indent before the "{" (braced) or in all (flat)
+};
+
+// Listing lines written straight into the listing's buffer, from the
+// listing's current column on: the writer keeps the column and claims room
+// as the text grows. Nothing else may write to the listing while it is open;
+// console texts wait for the end of the line. Its state stays in the
+// caller's registers: every operation is inline, and the rare slow paths
+// take and give back that state by value.
+class ListingLine {
+public:
+    ListingLine()
+    {
+        ClassOutput::lineOpen_ = true;
+        at_ = claimed(ClassOutput::column_, minimumRoom);
+    }
+    ~ListingLine() { close(); }
+    ListingLine(const ListingLine&) = delete;
+    ListingLine& operator=(const ListingLine&) = delete;
+
+    std::int64_t column() const { return at_.column + (at_.out - at_.start); }
+    // Spaces up to the target column, and always at least one.
+    void padTo(int target)
+    {
+        const std::int64_t now = column();
+        const std::size_t count = static_cast<std::size_t>(now < target ? target - now : 1);
+        if (count <= spaceRun) {
+            room(spaceRun);
+            std::memset(at_.out, ' ', spaceRun);
+        } else {
+            room(count);
+            std::memset(at_.out, ' ', count);
+        }
+        at_.out += count;
+    }
+    void toIndent() { padTo(ClassOutput::indent_); }
+    void toValue() { padTo(ClassOutput::valueColumn); }
+    void toComment() { padTo(ClassOutput::commentColumn); }
+    void text(std::string_view text)
+    {
+        if (text.size() > minimumRoom) [[unlikely]] {
+            at_ = longText(at_, text);
+            return;
+        }
+        room(text.size());
+        at_.out = text::copyText(at_.out, text);
+    }
+    void character(char c)
+    {
+        room(1);
+        *at_.out++ = c;
+    }
+    // Exactly `digits` upper-case hexadecimal digits (at most 16).
+    void hex(std::uint64_t value, int digits)
+    {
+        room(16);
+        text::writeHex(at_.out, value, digits);
+        at_.out += digits;
+    }
+    // "0x" and at least four hexadecimal digits: an index or an offset.
+    void index(std::uint32_t value)
+    {
+        room(10);
+        at_.out = text::writeIndex(at_.out, value);
+    }
+    // Each byte as two hexadecimal digits.
+    void hexBytes(const std::uint8_t* bytes, std::size_t count)
+    {
+        while (count > 0) {
+            const std::size_t take = count < minimumRoom / 2 ? count : minimumRoom / 2;
+            room(2 * take);
+            at_.out = text::writeHexBytes(at_.out, bytes, take);
+            bytes += take;
+            count -= take;
+        }
+    }
+    // "%*d": right-aligned in `width` characters (at most 64), wider when needed.
+    void decimal(std::int64_t value, int width = 0)
+    {
+        room(text::maxDecimal + spaceRun);
+        at_.out = text::writeSignedPadded(at_.out, value, width);
+    }
+    // Ends the line; the next starts at column 0.
+    void newLine()
+    {
+        character('\n');
+        at_.column = at_.start - at_.out;
+        if (!ClassOutput::heldConsole_.empty()) [[unlikely]]
+            at_ = consoleReleased(at_);
+    }
+    // Keeps what was written; the plain writes go on from there.
+    void close()
+    {
+        if (!ClassOutput::lineOpen_)
+            return;
+        committed(at_);
+        ClassOutput::lineOpen_ = false;
+        if (ClassOutput::column_ == 0)
+            ClassOutput::lineEnded();
+    }
+
+private:
+    // Short runs of spaces are stored as one fixed block.
+    static constexpr std::size_t spaceRun = 64;
+    // Room is claimed in runs of at least this size; a longer text goes to
+    // the stream at once.
+    static constexpr std::size_t minimumRoom = 4096;
+    struct Cursor {
+        char* start;   // the first byte not yet kept by the stream
+        char* out;
+        char* limit;
+        std::int64_t column;   // the column at `start`
+    };
+    static Cursor claimed(std::int64_t column, std::size_t size)
+    {
+        OutputStream& stream = *ClassOutput::listingFile_;
+        char* start = stream.claim(size);
+        return {start, start, start + stream.unused(), column};
+    }
+    static std::int64_t committed(const Cursor& at)
+    {
+        ClassOutput::listingFile_->advance(static_cast<std::size_t>(at.out - at.start));
+        ClassOutput::column_ = at.column + (at.out - at.start);
+        return ClassOutput::column_;
+    }
+    static Cursor grown(Cursor at, std::size_t size);
+    static Cursor longText(Cursor at, std::string_view text);
+    static Cursor consoleReleased(Cursor at);
+    void room(std::size_t size)
+    {
+        if (static_cast<std::size_t>(at_.limit - at_.out) < size) [[unlikely]]
+            at_ = grown(at_, size);
+    }
+
+    Cursor at_;
 };
 
 double floatFromBits(std::uint32_t bits);

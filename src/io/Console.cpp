@@ -1,5 +1,8 @@
 #include "io/Console.h"
 
+#include <bitset>
+
+#include "io/ClassOutput.h"
 #include "io/OutputStream.h"
 
 namespace {
@@ -9,6 +12,7 @@ OutputStream& discard()
     return nothing;
 }
 OutputStream* consoleStream = nullptr;
+std::bitset<2> reported;
 }
 
 void Console::setStream(OutputStream* stream)
@@ -18,7 +22,20 @@ void Console::setStream(OutputStream* stream)
 
 void Console::write(std::string_view text)
 {
-    (consoleStream ? *consoleStream : discard()).write(text);
+    ClassOutput::writeConsole(consoleStream ? *consoleStream : discard(), text);
+}
+
+bool Console::pending(Report which)
+{
+    return !reported[static_cast<std::size_t>(which)];
+}
+
+void Console::reportOnce(Report which, std::string_view text)
+{
+    if (!pending(which))
+        return;
+    reported.set(static_cast<std::size_t>(which));
+    write(text);
 }
 
 bool Console::flush()
@@ -29,4 +46,5 @@ bool Console::flush()
 void Console::reset()
 {
     consoleStream = nullptr;
+    reported.reset();
 }

@@ -60,6 +60,8 @@ public:
         return buffer_.get() + used_;
     }
     void advance(std::size_t used) { used_ += used; }
+    // The room left in the buffer after the bytes kept so far.
+    std::size_t unused() const { return capacity - used_; }
 
     bool flush();   // false when any write so far has failed
     bool close();   // flushes and closes the file; false on any failure

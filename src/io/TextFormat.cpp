@@ -8,18 +8,6 @@
 
 namespace text {
 
-namespace {
-// The decimal digits of `value`, written backwards so that they end at `end`.
-char* unsignedDigitsBefore(char* end, std::uint64_t value)
-{
-    do {
-        *--end = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    return end;
-}
-}
-
 std::size_t writeSigned(char* out, std::int64_t value)
 {
     // The digits are counted first, so that they are written in place, two at a time.
@@ -56,49 +44,9 @@ std::size_t writeSigned(char* out, std::int64_t value)
     return size;
 }
 
-void appendHex(std::string& out, std::uint64_t value, int digits)
-{
-    int needed = 1;
-    for (std::uint64_t rest = value >> 4; rest != 0; rest >>= 4)
-        ++needed;
-    const int size = std::max(needed, digits);
-    const int written = std::min(size, 16);   // any digits in front of these are zeros
-    const std::size_t at = out.size();
-    out.resize(at + static_cast<std::size_t>(size), '0');
-    writeHex(out.data() + at + static_cast<std::size_t>(size - written), value, written);
-}
-
-void appendHexBytes(std::string& out, const std::uint8_t* bytes, std::size_t count)
-{
-    const std::size_t at = out.size();
-    out.resize(at + 2 * count);
-    writeHexBytes(out.data() + at, bytes, count);
-}
-
 char* writeHexBytes(char* out, const std::uint8_t* bytes, std::size_t count)
 {
     std::size_t i = 0;
-#if defined(__GNUC__)
-    // Sixteen bytes at a time in vector registers: the high and the low
-    // nibbles made digits side by side, then interleaved in writing order.
-    // The nibbles are compared as signed bytes, which they fit, as SSE2 has
-    // no unsigned byte comparison.
-    using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
-    using SignedBytes16 = std::int8_t __attribute__((vector_size(16)));
-    for (; i + 16 <= count; i += 16, out += 32) {
-        Bytes16 v;
-        std::memcpy(&v, bytes + i, 16);
-        Bytes16 high = (v >> 4) & 0x0F;
-        Bytes16 low = v & 0x0F;
-        high += '0' + (reinterpret_cast<Bytes16>(reinterpret_cast<SignedBytes16>(high) > 9) & 7);
-        low += '0' + (reinterpret_cast<Bytes16>(reinterpret_cast<SignedBytes16>(low) > 9) & 7);
-        const Bytes16 first = __builtin_shufflevector(high, low, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
-        const Bytes16 second =
-            __builtin_shufflevector(high, low, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
-        std::memcpy(out, &first, 16);
-        std::memcpy(out + 16, &second, 16);
-    }
-#endif
     if constexpr (std::endian::native == std::endian::little) {
         for (; i + 4 <= count; i += 4, out += 8) {
             std::uint32_t four;
@@ -112,12 +60,14 @@ char* writeHexBytes(char* out, const std::uint8_t* bytes, std::size_t count)
     return out;
 }
 
-void appendUnsigned(std::string& out, std::uint64_t value)
+char* writeSignedPadded(char* out, std::int64_t value, int width)
 {
-    char buf[maxDecimal];
-    char* end = buf + sizeof buf;
-    char* first = unsignedDigitsBefore(end, value);
-    out.append(first, end);
+    char digits[maxDecimal];
+    const std::size_t size = writeSigned(digits, value);
+    const std::size_t pad = static_cast<std::size_t>(width) > size ? static_cast<std::size_t>(width) - size : 0;
+    std::memset(out, ' ', pad);
+    std::memcpy(out + pad, digits, size);
+    return out + pad + size;
 }
 
 void appendSigned(std::string& out, std::int64_t value)
@@ -126,13 +76,16 @@ void appendSigned(std::string& out, std::int64_t value)
     out.append(buf, writeSigned(buf, value));
 }
 
-void appendSignedPadded(std::string& out, std::int64_t value, int width)
+std::string lowerHex(std::uint64_t value)
 {
-    char buf[maxDecimal];
-    const std::size_t size = writeSigned(buf, value);
-    if (static_cast<int>(size) < width)
-        out.append(static_cast<std::size_t>(width) - size, ' ');
-    out.append(buf, size);
+    static constexpr char digits[] = "0123456789abcdef";
+    char buf[16];
+    char* first = buf + sizeof buf;
+    do {
+        *--first = digits[value & 0xF];
+        value >>= 4;
+    } while (value != 0);
+    return std::string(first, buf + sizeof buf);
 }
 
 std::string fixed(double value)

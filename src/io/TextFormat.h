@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
-// Hand-written number formatting for the listing's hot paths; each
-// appends to a text and matches the printf format named beside it.
+// Hand-written number formatting for the listing's hot paths; each matches
+// the printf format named beside it.
 namespace text {
 
 // The two upper-case hexadecimal digits of every byte value, "00" to "FF".
@@ -60,25 +61,55 @@ inline void writeHex(char* out, std::uint64_t value, int digits)
 constexpr std::size_t maxDecimal = 20;
 std::size_t writeSigned(char* out, std::int64_t value);
 
-// "%0*X": `digits` upper-case hexadecimal digits (more when the value needs them).
-void appendHex(std::string& out, std::uint64_t value, int digits);
-// The bytes as two hexadecimal digits each, with no separator.
-void appendHexBytes(std::string& out, const std::uint8_t* bytes, std::size_t count);
-// The same into `out`, which has room for them; returns their end.
+// Copies the text to `out` and returns its end. Short texts, the usual
+// labels and names, move as two overlapping words within the text.
+inline char* copyText(char* out, std::string_view text)
+{
+    const char* from = text.data();
+    const std::size_t size = text.size();
+    if (size >= 8 && size <= 16) {
+        std::uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + size - 8, 8);
+        std::memcpy(out, &head, 8);
+        std::memcpy(out + size - 8, &tail, 8);
+    } else if (size >= 4 && size < 8) {
+        std::uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + size - 4, 4);
+        std::memcpy(out, &head, 4);
+        std::memcpy(out + size - 4, &tail, 4);
+    } else if (size > 16) {
+        std::memcpy(out, from, size);
+    } else {
+        for (std::size_t i = 0; i < size; ++i)
+            out[i] = from[i];
+    }
+    return out + size;
+}
+
+// "0x" and at least four upper-case hexadecimal digits, into `out`, which has
+// room for ten characters; returns their end.
+inline char* writeIndex(char* out, std::uint32_t value)
+{
+    const int needed = (32 - std::countl_zero(value | 1) + 3) / 4;
+    const int digits = needed > 4 ? needed : 4;
+    out[0] = '0';
+    out[1] = 'x';
+    writeHex(out + 2, value, digits);
+    return out + 2 + digits;
+}
+// "%*d": right-aligned in `width` characters, wider when needed, into `out`,
+// which has room for maxDecimal characters and the padding; returns their end.
+char* writeSignedPadded(char* out, std::int64_t value, int width);
+// The bytes as two hexadecimal digits each, with no separator, into `out`,
+// which has room for them; returns their end.
 char* writeHexBytes(char* out, const std::uint8_t* bytes, std::size_t count);
-// "%u" / "%d" of 64-bit values.
-void appendUnsigned(std::string& out, std::uint64_t value);
+// "%d" of a 64-bit value.
 void appendSigned(std::string& out, std::int64_t value);
-// "%*ld": right-aligned in `width` characters, wider when needed.
-void appendSignedPadded(std::string& out, std::int64_t value, int width);
+// "%x": lower-case hexadecimal digits, as the console's diagnostics show offsets.
+std::string lowerHex(std::uint64_t value);
 // "%f" of a double: six decimals, no exponent, never cut short.
 std::string fixed(double value);
-
-inline std::string hex(std::uint64_t value, int digits)
-{
-    std::string s;
-    appendHex(s, value, digits);
-    return s;
-}
 
 }  // namespace text

@@ -54,7 +54,8 @@ TEST(AttributeLines, DeepLabelsGetOneSpace)
     {
         OutputStream listing(&text);
         ClassOutput output(&listing);
-        parsed.classFile.attributes.at(0)->print(30);
+        IndentScope deep(13);   // from the class indent of 4 to column 30
+        parsed.classFile.attributes.at(0)->print();
         listing.flush();
         ClassOutput::reset();
     }

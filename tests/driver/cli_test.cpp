@@ -267,25 +267,48 @@ TEST_F(TumbexRun, ParseFailureOnStandardOutputListsNothing)
     EXPECT_EQ(code(), "");
 }
 
-TEST_F(TumbexRun, LookupReportSitsInTheListingWhereItWasMade)
+// On a standard output shared with the listing, a report raised while a line
+// is under way follows that line; the listing itself stays as in a file.
+TEST_F(TumbexRun, LookupReportFollowsTheLineWhereItWasMade)
 {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::vector<std::string> style;
+        const char* lookup;
+        const char* address;
+    };
     // One interface with index 0: listing it looks up the empty slot 0.
-    ClassBuilder b;
-    b.header(1).classInfo(0, 0, 0).u2(1).u2(0).u2(0).u2(0).u2(0);
-    put("in.class", b.bytes());
-    const std::string report =
-        "ConstantPool - illegal impl (or obfuscated code) - looking for getVirtualConstant in empty ConstantPool "
-        "entry\naddress - 1a\nSearch for '? <--' in output to find location\n\n";
+    ClassBuilder interfaceAtZero;
+    interfaceAtZero.header(1).classInfo(0, 0, 0).u2(1).u2(0).u2(0).u2(0).u2(0);
+    // ldc1 of the empty slot 0, in the flat style, where the line starts with
+    // its offset and bytes.
+    ClassBuilder constantAtZero;
+    constantAtZero.header(4).utf8("m").utf8("()V").utf8("Code").classInfo(0, 0, 0).u2(0).u2(0);
+    constantAtZero.u2(1).member(0x0009, 1, 2, 1).code(3, {0x12, 0x00, 0xB1}).u2(0);
+    const Case cases[] = {
+        {"interface", interfaceAtZero.bytes(), {}, "getVirtualConstant", "1a"},
+        {"instruction", constantAtZero.bytes(), {"-"}, "getVirtualConstant", "46"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put("in.class", c.bytes);
+        const std::string report = std::string("ConstantPool - illegal impl (or obfuscated code) - looking for ") +
+                                   c.lookup + " in empty ConstantPool entry\naddress - " + c.address +
+                                   "\nSearch for '? <--' in output to find location\n\n";
+        std::vector<std::string> args = c.style;
+        args.push_back("in.class");
+        std::vector<std::string> named = args;
+        named.push_back("out.txt");
+        EXPECT_EQ(run(named).out, banner() + report);
+        const std::string listing = file(cwd / "out.txt").substr(headerBox().size());
+        const std::size_t lineEnd = listing.find('\n', listing.find("? <--"));
+        ASSERT_NE(lineEnd, std::string::npos);
 
-    Result named = run({"in.class", "out.txt"});
-    EXPECT_EQ(named.out, banner() + report);
-    std::string listing = file(cwd / "out.txt").substr(headerBox().size());
-    std::size_t marker = listing.find("? <--");
-    ASSERT_NE(marker, std::string::npos);
-
-    Result shared = run({"in.class"});
-    EXPECT_EQ(shared.out, banner() + listing.substr(0, marker) + report + listing.substr(marker));
-    EXPECT_EQ(shared.status, 0);
+        Result shared = run(args);
+        EXPECT_EQ(shared.out, banner() + listing.substr(0, lineEnd + 1) + report + listing.substr(lineEnd + 1));
+        EXPECT_EQ(shared.status, 0);
+    }
 }
 
 TEST_F(TumbexRun, WriteErrorsFailTheRun)

@@ -36,9 +36,6 @@ TEST(TextFormat, SignedDecimalsMatchPrintf)
         text::appendSigned(appended, value);
         EXPECT_EQ(appended.substr(1), printed("%" PRId64, value));
         EXPECT_EQ(appended[0], 'x');
-        std::string padded;
-        text::appendSignedPadded(padded, value, 8);
-        EXPECT_EQ(padded, printed("%8" PRId64, value));
     }
 }
 

@@ -1,4 +1,4 @@
-#include "classfile/AccessFlags.h"
+#include "attributes/AccessFlags.h"
 
 #include "io/ClassOutput.h"
 

@@ -1,0 +1,265 @@
+#include "bytecode/CodeListing.h"
+
+#include "driver/ListingOptions.h"
+#include "io/ClassOutput.h"
+
+using namespace std::string_view_literals;
+
+// Texts looked up in the pool, kept while the code is listed, as the same
+// entry is named by many instructions: a small table by pool index. On a miss
+// the texts are looked up for real, with any report that brings; on a hit
+// they are the same texts again, and a lookup that succeeded or has reported
+// once never reports again.
+struct CodeListing::PoolTexts {
+    static constexpr std::size_t slots = 128;
+    static constexpr std::uint32_t noIndex = 0xFFFFFFFF;
+    struct Member {
+        std::uint32_t index = noIndex;
+        OperandTexts texts;
+    };
+    struct ClassName {
+        std::uint32_t index = noIndex;
+        std::string_view text;
+    };
+    // Constants kept only while their text is short.
+    static constexpr std::size_t longestConstant = 256;
+    struct Constant {
+        std::uint32_t index = noIndex;
+        std::string text;
+    };
+    std::array<Member, slots> members;
+    std::array<ClassName, slots> classes;
+    std::array<Constant, slots> constants;
+};
+
+namespace {
+const char* arrayTypeName(std::int64_t code)
+{
+    static const char* const names[] = {"boolean", "char", "float", "double", "byte", "short", "int", "long"};
+    return code >= 4 && code <= 11 ? names[code - 4] : nullptr;
+}
+
+void writeOperands(ListingLine& line, const Instruction& in, const OperandTexts& texts, bool braced)
+{
+    for (std::uint32_t i = 0; i < in.widePrefixes; ++i)
+        line.text("WIDE:"sv);
+    switch (in.kind) {
+    case OperandKind::None: case OperandKind::TableSwitch: case OperandKind::LookupSwitch:
+    case OperandKind::WidePrefix:
+        break;
+    case OperandKind::Immediate:
+        line.text("0x"sv);
+        line.hexBytes(in.operands, in.operandSize);
+        break;
+    case OperandKind::LocalIndex: case OperandKind::ClassIndex: case OperandKind::ConstantIndex:
+        line.index(in.index);
+        [[fallthrough]];
+    case OperandKind::ImplicitLocal:
+        line.text("  // "sv);
+        line.text(texts.first);
+        break;
+    case OperandKind::LocalIncrement:
+        line.index(in.index);
+        line.text(" /*"sv);
+        line.text(texts.first);
+        line.text("*/,"sv);
+        line.decimal(in.value);
+        break;
+    case OperandKind::ArrayDimensions:
+        line.text(texts.first);
+        line.text(" ["sv);
+        line.decimal(in.value);
+        line.character(']');
+        break;
+    case OperandKind::MemberIndex: case OperandKind::InterfaceMember: {
+        const bool interface = in.kind == OperandKind::InterfaceMember;
+        line.index(in.index);
+        line.text(interface ? "  // "sv : " // "sv);
+        line.text(texts.first);
+        line.character('.');
+        line.text(texts.second);
+        line.text("  Signature: "sv);
+        line.text(texts.third);
+        if (interface) {
+            line.text(", nargs = "sv);
+            line.decimal(in.value);
+        }
+        break;
+    }
+    case OperandKind::Branch:
+        if (!braced) {
+            line.index(static_cast<std::uint32_t>(in.pc + static_cast<std::uint64_t>(in.value)));
+        } else {
+            line.text(in.value >= 1 ? "$ + "sv : "$ - "sv);
+            line.decimal(in.value >= 1 ? in.value - 1 : 1 - in.value);
+        }
+        break;
+    case OperandKind::ArrayType:
+        if (const char* name = arrayTypeName(in.value)) {
+            line.text(name);
+        } else {
+            line.text("- unknown type- ["sv);
+            line.decimal(in.value);
+            line.character(']');
+        }
+        break;
+    }
+}
+
+// Offset and bytes (flat), mnemonic at the value column, operands at the
+// comment column.
+void writeLine(ListingLine& line, const Instruction& in, const OperandTexts& texts, bool braced)
+{
+    if (!braced)
+        line.hex(in.pc, 8);
+    line.toIndent();
+    if (!braced)
+        line.hexBytes(in.bytes, in.headLength);
+    line.toValue();
+    line.text(in.label);
+    line.toComment();
+    if (in.cutOff)
+        line.text(marker);
+    else
+        writeOperands(line, in, texts, braced);
+    line.newLine();
+}
+
+// A switch's values, each on a line of its own: the header's, then every
+// offset (or match and offset) after an empty line; a line with only the
+// padding to the comment column ends the switch.
+void writeSwitchValues(ListingLine& line, const Instruction& in, bool braced)
+{
+    auto value = [&](const std::uint8_t* bytes, std::string_view label) {
+        line.toIndent();
+        if (!braced)
+            line.hexBytes(bytes, 4);
+        line.toValue();
+        line.text(label);
+        line.toComment();
+        line.decimal(signed32(bytes), 8);
+        line.newLine();
+    };
+    const std::uint8_t* values = in.switchValues;
+    value(values, "// default");
+    if (in.kind == OperandKind::TableSwitch) {
+        value(values + 4, "// low");
+        value(values + 8, "// high");
+        for (std::uint64_t i = 0; i < in.switchEntries; ++i) {
+            line.newLine();
+            value(values + 12 + 4 * i, "// offset");
+        }
+    } else {
+        value(values + 4, "// no of pairs");
+        for (std::uint64_t i = 0; i < in.switchEntries; i += 2) {
+            line.newLine();
+            value(values + 8 + 4 * i, "// match");
+            value(values + 12 + 4 * i, "// offset");
+        }
+    }
+    line.toValue();
+    line.toComment();
+    line.newLine();
+}
+}  // namespace
+
+CodeListing::CodeListing(std::span<const std::uint8_t> code, const ConstantPoolArray* pool, LocalNames* names)
+    : code_(code), pool_(pool), names_(names), braced_(listingOptions.braced)
+{
+}
+
+CodeListing::~CodeListing() = default;
+
+void CodeListing::list()
+{
+    // The lines are under way from the first lookup on, so that a report a
+    // lookup brings follows the line it was made for.
+    ListingLine line;
+    for (std::uint32_t pc = 0; pc < code_.size();) {
+        const Instruction in = decodeInstruction(code_, pc);
+        writeLine(line, in, lookUp(in), braced_);
+        if (in.switchValues)
+            writeSwitchValues(line, in, braced_);
+        if (in.length >= code_.size() - pc)
+            break;
+        pc += in.length;
+    }
+}
+
+CodeListing::PoolTexts& CodeListing::poolTexts()
+{
+    if (!poolTexts_)
+        poolTexts_ = std::make_unique<PoolTexts>();
+    return *poolTexts_;
+}
+
+OperandTexts CodeListing::lookUp(const Instruction& in)
+{
+    if (in.cutOff)
+        return {};
+    switch (in.kind) {
+    case OperandKind::LocalIndex: case OperandKind::ImplicitLocal: case OperandKind::LocalIncrement:
+        return {localName(in.index, in.pc), {}, {}};
+    case OperandKind::ClassIndex: case OperandKind::ArrayDimensions:
+        return {className(in.index), {}, {}};
+    case OperandKind::MemberIndex: case OperandKind::InterfaceMember:
+        return member(in.index);
+    case OperandKind::ConstantIndex:
+        return {constant(in.index), {}, {}};
+    case OperandKind::None: case OperandKind::Immediate: case OperandKind::Branch: case OperandKind::ArrayType:
+    case OperandKind::TableSwitch: case OperandKind::LookupSwitch: case OperandKind::WidePrefix:
+        return {};
+    }
+    return {};
+}
+
+std::string_view CodeListing::localName(std::uint32_t number, std::uint32_t pc)
+{
+    const auto slot = static_cast<std::uint16_t>(number);
+    if (names_)
+        return names_->name(slot, pc);
+    madeUpName_ = "LocalVar_" + std::to_string(slot);
+    return madeUpName_;
+}
+
+// getClassName of the entry at `index`.
+std::string_view CodeListing::className(std::uint32_t index)
+{
+    PoolTexts::ClassName& kept = poolTexts().classes[index % PoolTexts::slots];
+    if (kept.index != index) {
+        kept.text = poolEntry(pool_, index).textAnswer(Lookup::ClassName);
+        kept.index = index;
+    }
+    return kept.text;
+}
+
+// The class name, member name and signature of the member reference at
+// `index`, asked in the order signature, name, class name: the first that
+// fails names the lookup report.
+OperandTexts CodeListing::member(std::uint32_t index)
+{
+    PoolTexts::Member& kept = poolTexts().members[index % PoolTexts::slots];
+    if (kept.index != index) {
+        const ConstantPool& entry = poolEntry(pool_, index);
+        kept.texts.third = entry.textAnswer(Lookup::Signature);
+        kept.texts.second = entry.textAnswer(Lookup::Name);
+        kept.texts.first = entry.textAnswer(Lookup::ClassName);
+        kept.index = index;
+    }
+    return kept.texts;
+}
+
+// getVirtualConstant of the entry at `index`.
+std::string_view CodeListing::constant(std::uint32_t index)
+{
+    PoolTexts::Constant& kept = poolTexts().constants[index % PoolTexts::slots];
+    if (kept.index == index)
+        return kept.text;
+    constantText_ = poolEntry(pool_, index).getVirtualConstant();
+    if (constantText_.size() <= PoolTexts::longestConstant) {
+        kept.text = constantText_;
+        kept.index = index;
+    }
+    return constantText_;
+}
+

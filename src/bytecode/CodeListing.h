@@ -1,0 +1,52 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "bytecode/Instruction.h"
+#include "bytecode/LocalNames.h"
+#include "constpool/ConstantPool.h"
+
+// The texts an instruction's line shows beside its operands, looked up
+// before the line is written.
+struct OperandTexts {
+    std::string_view first, second, third;
+};
+
+// The listing of one method's code, instruction by instruction, each on a
+// line of its own (a switch on several), at the listing's indent. It owns
+// what the listing needs besides the code: the texts looked up in the pool
+// and the local variable names.
+class CodeListing {
+public:
+    // Without `names` (no local variable table), locals are named
+    // "LocalVar_" and their number.
+    CodeListing(std::span<const std::uint8_t> code, const ConstantPoolArray* pool, LocalNames* names);
+    ~CodeListing();
+    CodeListing(const CodeListing&) = delete;
+    CodeListing& operator=(const CodeListing&) = delete;
+
+    void list();
+
+private:
+    struct PoolTexts;
+
+    OperandTexts lookUp(const Instruction& in);
+    std::string_view localName(std::uint32_t number, std::uint32_t pc);
+    std::string_view className(std::uint32_t index);
+    OperandTexts member(std::uint32_t index);
+    std::string_view constant(std::uint32_t index);
+    PoolTexts& poolTexts();
+
+    std::span<const std::uint8_t> code_;
+    const ConstantPoolArray* pool_;
+    LocalNames* names_;
+    bool braced_;
+    std::unique_ptr<PoolTexts> poolTexts_;
+    std::string madeUpName_;
+    std::string constantText_;
+};

@@ -1,0 +1,126 @@
+#include "bytecode/LocalNames.h"
+
+#include <algorithm>
+#include <functional>
+#include <queue>
+
+#include "constpool/PoolEntries.h"
+#include "io/Console.h"
+
+namespace {
+constexpr std::string_view missingName = "mean_local_name ? <--";
+constexpr std::string_view missingReport =
+    "LocalVariableTableAttribute - illegal impl (or obfuscated code) - looking for local variable in empty "
+    "entry\nSearch for '? <--' in output to find location\n\n";
+}
+
+// Built once with a sweep over the pcs where ranges start or end, so that a
+// slot with many entries costs n log n.
+LocalNames::LocalNames(const ConstantPoolArray* pool, std::vector<LocalVariableRange> ranges)
+    : pool_(pool), ranges_(std::move(ranges))
+{
+    std::vector<std::uint32_t> order(ranges_.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        if (ranges_[a].slot != ranges_[b].slot)
+            return ranges_[a].slot < ranges_[b].slot;
+        return ranges_[a].start_pc < ranges_[b].start_pc;
+    });
+    for (auto begin = order.cbegin(); begin != order.cend();) {
+        const std::uint16_t number = ranges_[*begin].slot;
+        auto last = std::find_if(begin, order.cend(), [&](std::uint32_t i) { return ranges_[i].slot != number; });
+        addSlot(begin, last);
+        begin = last;
+    }
+
+    const std::size_t highest = slots_.empty() ? 0 : slots_.back().number;
+    if (highest < 4 * slots_.size() + 256) {
+        byNumber_.assign(highest + 1, noSlot);
+        for (std::uint32_t i = 0; i < slots_.size(); ++i)
+            byNumber_[slots_[i].number] = i;
+    }
+}
+
+// The pieces of one slot, from its entries in order of start_pc.
+void LocalNames::addSlot(std::vector<std::uint32_t>::const_iterator first,
+                         std::vector<std::uint32_t>::const_iterator last)
+{
+    std::vector<std::uint32_t> cuts{0};
+    for (auto it = first; it != last; ++it) {
+        cuts.push_back(ranges_[*it].start_pc);
+        cuts.push_back(static_cast<std::uint32_t>(ranges_[*it].start_pc) + ranges_[*it].length);
+    }
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    // Without a covering entry, the slot's first entry in table order answers.
+    const std::uint32_t fallback = *std::min_element(first, last);
+
+    Slot& slot = slots_.emplace_back();
+    slot.number = ranges_[*first].slot;
+    std::priority_queue<std::uint32_t, std::vector<std::uint32_t>, std::greater<>> active;
+    auto next = first;   // the next entry by start_pc to enter the sweep
+    for (std::uint32_t pc : cuts) {
+        while (next != last && ranges_[*next].start_pc <= pc)
+            active.push(*next++);
+        // An entry that no longer covers pc has ended and never covers again.
+        while (!active.empty() && !ranges_[active.top()].covers(pc))
+            active.pop();
+        const std::uint32_t answer = active.empty() ? fallback : active.top();
+        if (slot.pieces.empty() || slot.pieces.back().entry != answer)
+            slot.pieces.push_back({pc, answer, false, {}});
+    }
+}
+
+LocalNames::Slot* LocalNames::find(std::uint16_t number)
+{
+    if (!byNumber_.empty() || slots_.empty()) {
+        if (number >= byNumber_.size() || byNumber_[number] == noSlot)
+            return nullptr;
+        return &slots_[byNumber_[number]];
+    }
+    auto found = std::lower_bound(slots_.begin(), slots_.end(), number,
+                                  [](const Slot& s, std::uint16_t n) { return s.number < n; });
+    return found != slots_.end() && found->number == number ? &*found : nullptr;
+}
+
+// The piece that holds `pc`: a few steps on from the previous one, or a search.
+std::size_t LocalNames::pieceAt(Slot& slot, std::uint32_t pc) const
+{
+    const std::vector<Piece>& pieces = slot.pieces;
+    std::size_t at = pc < pieces[slot.current].from ? 0 : slot.current;
+    for (int step = 0; at + 1 < pieces.size() && pieces[at + 1].from <= pc; ++step, ++at) {
+        if (step == 4) {
+            auto after = std::upper_bound(pieces.begin() + static_cast<std::ptrdiff_t>(at), pieces.end(), pc,
+                                          [](std::uint32_t p, const Piece& piece) { return p < piece.from; });
+            at = static_cast<std::size_t>(after - pieces.begin()) - 1;
+            break;
+        }
+    }
+    slot.current = at;
+    return at;
+}
+
+std::string_view LocalNames::name(std::uint16_t number, std::uint32_t pc)
+{
+    Recent& recent = recent_[number % recent_.size()];
+    if (recent.kept && recent.number == number && recent.from <= pc && pc < recent.to)
+        return recent.name;
+
+    Slot* slot = find(number);
+    if (!slot) {
+        Console::reportOnce(Report::MissingLocal, missingReport);
+        recent = {true, number, 0, 0xFFFFFFFF, missingName};
+        return recent.name;
+    }
+    const std::size_t at = pieceAt(*slot, pc);
+    Piece& piece = slot->pieces[at];
+    if (!piece.named) {
+        piece.name = utf8Text(pool_, ranges_[piece.entry].name_index);
+        piece.named = true;
+    }
+    // pc stays below 0xFFFFFFFF, the largest code length.
+    const std::uint32_t to = at + 1 < slot->pieces.size() ? slot->pieces[at + 1].from : 0xFFFFFFFF;
+    recent = {true, number, piece.from, to, piece.name};
+    return piece.name;
+}

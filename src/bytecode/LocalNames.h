@@ -1,0 +1,71 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "constpool/ConstantPool.h"
+
+// One entry of a method's local variable table, as far as naming goes.
+struct LocalVariableRange {
+    std::uint16_t start_pc = 0;
+    std::uint16_t length = 0;
+    std::uint16_t name_index = 0;
+    std::uint16_t slot = 0;
+
+    bool covers(std::uint32_t pc) const
+    {
+        return start_pc <= pc && pc < static_cast<std::uint32_t>(start_pc) + length;
+    }
+};
+
+// The names of a method's local variables while its code is listed.
+class LocalNames {
+public:
+    LocalNames(const ConstantPoolArray* pool, std::vector<LocalVariableRange> ranges);
+
+    // The name of local variable `number` at `pc`: the first entry for that
+    // slot whose range covers pc, else the first entry for that slot, else
+    // "mean_local_name ? <--" with the once-per-run report. The listing asks
+    // in ascending pc, which the lookup is quick for.
+    std::string_view name(std::uint16_t number, std::uint32_t pc);
+
+private:
+    // For each slot, its answer as a function of pc: the pcs where an entry's
+    // range starts or ends cut the pc axis into pieces, and within a piece
+    // the answer stays the same entry.
+    struct Piece {
+        std::uint32_t from = 0;    // the first pc of the piece
+        std::uint32_t entry = 0;   // the position of the answer in the table
+        // The answer's name, kept from the piece's first lookup: asked again it
+        // gives the same text, and a lookup report can only come the first time.
+        bool named = false;
+        std::string_view name;
+    };
+    struct Slot {
+        std::uint16_t number = 0;
+        std::vector<Piece> pieces;   // ascending `from`, the first from 0
+        std::size_t current = 0;     // the piece of the previous lookup
+    };
+    // The latest answer of each slot, by slot number, with the pcs it holds for.
+    struct Recent {
+        bool kept = false;
+        std::uint16_t number = 0;
+        std::uint32_t from = 0, to = 0;
+        std::string_view name;
+    };
+    static constexpr std::uint32_t noSlot = 0xFFFFFFFF;
+
+    void addSlot(std::vector<std::uint32_t>::const_iterator first, std::vector<std::uint32_t>::const_iterator last);
+    Slot* find(std::uint16_t number);
+    std::size_t pieceAt(Slot& slot, std::uint32_t pc) const;
+
+    const ConstantPoolArray* pool_;
+    std::vector<LocalVariableRange> ranges_;
+    std::vector<Slot> slots_;   // ordered by slot number
+    // Slot numbers to positions in `slots_` (noSlot where none), kept when the
+    // highest number is small next to the table; else a binary search.
+    std::vector<std::uint32_t> byNumber_;
+    std::array<Recent, 16> recent_;
+};
