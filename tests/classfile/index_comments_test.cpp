@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "constpool/ParsedClass.h"
 #include "io/ClassOutput.h"
+#include "support/ParsedClass.h"
 
 // Indexes at or beyond the pool count, wherever the class page looks them
 // up, are answered like an empty entry: the marker, and one report.
