@@ -336,3 +336,63 @@ TEST_F(TumbexRun, OutputThatIsTheInputIsRefused)
         }
     }
 }
+
+// A listing named as the code file, by any path or link, would share
+// Plim.plim with the code. It is refused before either is opened, whether
+// Plim.plim is there from an earlier run or not.
+TEST_F(TumbexRun, ListingThatIsTheCodeFileIsRefused)
+{
+    const std::vector<std::uint8_t> input = sample();
+    const std::string earlier = "bytes of an earlier run";
+    struct Case {
+        const char* what;
+        std::string listing;
+        const char* link;   // made as this link to Plim.plim before the run
+        bool symbolic;
+    };
+    const std::vector<Case> cases = {
+        {"same name", "Plim.plim", nullptr, false},
+        {"./ form", "./Plim.plim", nullptr, false},
+        {"through a directory and back", "sub/../Plim.plim", nullptr, false},
+        {"absolute path", (cwd / "Plim.plim").string(), nullptr, false},
+        {"symbolic link", "soft.txt", "soft.txt", true},
+        {"hard link", "hard.txt", "hard.txt", false},
+    };
+    for (bool existing : {true, false}) {
+        for (const Case& c : cases) {
+            if (!existing && c.link && !c.symbolic)
+                continue;   // a hard link needs its file
+            const std::string what = std::string(c.what) + (existing ? ", Plim.plim there" : ", no Plim.plim");
+            fs::remove_all(cwd);
+            fs::create_directories(cwd / "sub");
+            put("in.class", input);
+            if (existing)
+                put("Plim.plim", {earlier.begin(), earlier.end()});
+            if (c.link && c.symbolic)
+                fs::create_symlink("Plim.plim", cwd / c.link);
+            else if (c.link)
+                fs::create_hard_link(cwd / "Plim.plim", cwd / c.link);
+
+            for (const std::vector<std::string>& args :
+                 {std::vector<std::string>{"in.class", c.listing}, {"-x", "in.class", c.listing}}) {
+                Result r = run(args);
+                EXPECT_EQ(r.out, banner + "Cannot open " + c.listing + " as output\n") << what;
+                EXPECT_EQ(r.status, 1) << what;
+                EXPECT_EQ(file(cwd / "in.class"), bytesAsString(input)) << what;
+                if (existing) {
+                    EXPECT_EQ(code(), earlier) << what;
+                } else {
+                    EXPECT_FALSE(exists("Plim.plim")) << what;
+                }
+            }
+        }
+    }
+
+    // The same name in another directory is another file.
+    fs::remove(cwd / "Plim.plim");
+    Result other = run({"in.class", "sub/Plim.plim"});
+    EXPECT_EQ(other.out, banner);
+    EXPECT_EQ(other.status, 0);
+    EXPECT_EQ(file(cwd / "sub/Plim.plim"), headerBox + listingOf(input, true));
+    EXPECT_EQ(code(), bytesAsString(input));
+}
