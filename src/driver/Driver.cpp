@@ -45,11 +45,35 @@ void writeHeaderBox(OutputStream& listing)
     listing.write(rule);
 }
 
-// True when `name` is the very file that `inputName` opened (links followed).
-bool sameFile(const char* inputName, const char* name)
+// The absolute path that opening `name` reaches: links followed, a last
+// link whose target does not exist yet too. Empty when it cannot be told.
+std::filesystem::path openedPath(const char* name)
 {
+    namespace fs = std::filesystem;
     std::error_code error;
-    return std::filesystem::equivalent(inputName, name, error) && !error;
+    fs::path path = fs::absolute(name, error);
+    for (int hop = 0; !error && hop < 40; ++hop) {
+        std::error_code missing;   // a path that does not exist is no link
+        if (!fs::is_symlink(fs::symlink_status(path, missing)))
+            break;
+        fs::path target = fs::read_symlink(path, error);
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    if (!error)
+        path = fs::weakly_canonical(path, error);
+    return error ? fs::path() : path;
+}
+
+// True when `first` and `second` name one file: the same file when both
+// exist (links followed), else the same path once links are followed.
+bool sameFile(const char* first, const char* second)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (fs::exists(first, error) && fs::exists(second, error))
+        return fs::equivalent(first, second, error) && !error;
+    const fs::path path = openedPath(first);
+    return !path.empty() && path == openedPath(second);
 }
 
 std::optional<std::uint64_t> regularFileSize(const char* name)
@@ -145,7 +169,8 @@ int runTumbex(int argc, const char* const argv[])
         std::optional<OutputStream> namedListing;
         bool listingOpen = true;
         if (listingName) {
-            std::FILE* file = sameFile(inputName, listingName) ? nullptr : std::fopen(listingName, "w");
+            const bool taken = sameFile(inputName, listingName) || sameFile(codeFileName, listingName);
+            std::FILE* file = taken ? nullptr : std::fopen(listingName, "w");
             if (file) {
                 namedListing.emplace(file, true);
                 writeHeaderBox(*namedListing);

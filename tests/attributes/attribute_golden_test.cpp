@@ -4,14 +4,15 @@
 
 #include <cstdio>
 
-#include "bytecode/MethodFixture.h"
 #include "support/Files.h"
+#include "support/ListingText.h"
+#include "support/MethodFixture.h"
 
 namespace {
 
 using namespace fixture;
 
-const std::string simpleBraced = fixture::golden(R"(
+const std::string simpleBraced = golden(R"(
               attribute_name 0x0018         // - Exceptions -
               attribute_length 0x00000006
               number_of_exceptions 0x0002
@@ -34,7 +35,7 @@ const std::string simpleBraced = fixture::golden(R"(
               constant_value_index 0x0013   Long: 5
 )");
 
-const std::string simpleFlat = fixture::golden(R"(
+const std::string simpleFlat = golden(R"(
     attribute_name        0x0018            // - Exceptions -
     attribute_length      0x00000006
     number_of_exceptions  0x0002
@@ -57,7 +58,7 @@ const std::string simpleFlat = fixture::golden(R"(
     constant_value_index  0x0013            Long: 5
 )");
 
-const std::string tablesBraced = fixture::golden(R"(
+const std::string tablesBraced = golden(R"(
               attribute_name 0x0017         // - LineNumberTable -
               attribute_length 0x0000000A
               line_number_table_length 0x0002
@@ -99,7 +100,7 @@ const std::string tablesBraced = fixture::golden(R"(
               number_of_classes 0x0000
 )");
 
-const std::string tablesFlat = fixture::golden(R"(
+const std::string tablesFlat = golden(R"(
     attribute_name        0x0017            // - LineNumberTable -
     attribute_length      0x0000000A
     line_number_table_length 0x0002
@@ -141,7 +142,7 @@ const std::string tablesFlat = fixture::golden(R"(
     number_of_classes     0x0000
 )");
 
-const std::string codeBraced = fixture::golden(R"(
+const std::string codeBraced = golden(R"(
               attribute_name 0x0001         // - Code -
               attribute_length 0x000000A0
               max_stack   0x0002
@@ -231,7 +232,7 @@ const std::string codeBraced = fixture::golden(R"(
                 }
 )");
 
-const std::string codeFlat = fixture::golden(R"(
+const std::string codeFlat = golden(R"(
     attribute_name        0x0001            // - Code -
     attribute_length      0x000000A0
     max_stack             0x0002

@@ -5,7 +5,8 @@
 #include <random>
 #include <sstream>
 
-#include "bytecode/MethodFixture.h"
+#include "support/ListingText.h"
+#include "support/MethodFixture.h"
 
 namespace {
 
@@ -14,14 +15,6 @@ using namespace fixture;
 const std::string missingLocalReport =
     "LocalVariableTableAttribute - illegal impl (or obfuscated code) - looking for local variable in empty entry\n"
     "Search for '? <--' in output to find location\n\n";
-
-// The instruction lines of the first Code attribute in the braced style.
-std::string instructionLines(const std::string& attributes)
-{
-    const std::string open = std::string(16, ' ') + "{\n", close = "\n" + std::string(16, ' ') + "}\n";
-    std::size_t first = attributes.find(open) + open.size();
-    return attributes.substr(first, attributes.find(close, first) + 1 - first);
-}
 
 // Entries out of slot order; a long in slots 1 and 2 (slot 2 has no entry of
 // its own); slot 4 reused with disjoint ranges, and one range overlapping.
@@ -47,7 +40,7 @@ const std::vector<std::uint8_t> code = {
 TEST(LocalVariableLookup, BySlotAndPc)
 {
     MethodRun method = runMethod({codeAttribute(code, {localVariableTable(table)})}, true);
-    EXPECT_EQ(instructionLines(method.attributes), golden(R"(
+    EXPECT_EQ(instructionLines(method.attributes, true), golden(R"(
                           aload_0             // this
                           lload_1             // x
                           iload             0x0004  // f
@@ -113,7 +106,7 @@ TEST(LocalVariableLookup, WideInstructionIsLookedUpAtThePrefix)
 TEST(LocalVariableLookup, MadeUpNamesWithoutATable)
 {
     MethodRun method = runMethod({codeAttribute({0x2D, 0x19, 0xFF, 0xC4, 0xFF, 0x36, 0xFF, 0xB1})}, true);
-    EXPECT_EQ(instructionLines(method.attributes), golden(R"(
+    EXPECT_EQ(instructionLines(method.attributes, true), golden(R"(
                           aload_3             // LocalVar_3
                           aload             0x00FF  // LocalVar_255
                           istore            WIDE:0xFFFF  // LocalVar_65535

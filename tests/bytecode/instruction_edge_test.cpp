@@ -5,26 +5,11 @@
 #include <cstdio>
 #include <ostream>
 
-#include "bytecode/MethodFixture.h"
 #include "support/Files.h"
+#include "support/ListingText.h"
+#include "support/MethodFixture.h"
 
 namespace {
-
-// The instruction lines of a method's listing: between the code_length line
-// and the excep_length line, without the braced style's brace lines.
-std::string instructionLines(const std::string& attributes, bool braced)
-{
-    std::size_t first = attributes.find('\n', attributes.find("code_length")) + 1;
-    std::size_t end = attributes.rfind('\n', attributes.find("excep_length")) + 1;
-    std::string lines = attributes.substr(first, end - first);
-    if (braced) {
-        const std::string open = std::string(16, ' ') + "{\n", close = std::string(16, ' ') + "}\n";
-        if (!lines.starts_with(open) || !lines.ends_with(close))
-            return "(no brace lines) " + lines;
-        lines = lines.substr(open.size(), lines.size() - open.size() - close.size());
-    }
-    return lines;
-}
 
 struct EdgeCase {
     const char* name;
@@ -46,7 +31,7 @@ TEST_P(CutOff, ListsTheRestOfTheCodeAsOneLine)
         fixture::MethodRun method = fixture::runMethod(attributes, braced);
         EXPECT_EQ(method.run.status, 0);
         EXPECT_EQ(method.run.console, "");
-        EXPECT_EQ(instructionLines(method.attributes, braced), fixture::golden(braced ? c.braced : c.flat))
+        EXPECT_EQ(instructionLines(method.attributes, braced), golden(braced ? c.braced : c.flat))
             << (braced ? "braced" : "flat");
         EXPECT_EQ(method.run.code, bytesAsString(fixture::methodClass(attributes)));
     }
@@ -123,7 +108,7 @@ TEST(CodeListing, ArrayTypesAndUnknownType)
 {
     fixture::MethodRun method =
         fixture::runMethod({fixture::codeAttribute({0xBC, 0x04, 0xBC, 0x0B, 0xBC, 0x03, 0xBC, 0x0C})}, true);
-    EXPECT_EQ(instructionLines(method.attributes, true), fixture::golden(R"(
+    EXPECT_EQ(instructionLines(method.attributes, true), golden(R"(
                           newarray          boolean
                           newarray          long
                           newarray          - unknown type- [3]
@@ -139,7 +124,7 @@ TEST(CodeListing, OperandIndicesThePoolCannotName)
     std::vector<std::vector<std::uint8_t>> attributes = {
         fixture::codeAttribute({0x13, 0x01, 0x00, 0xBB, 0x00, 0x00, 0xB6, 0xFF, 0xFF})};
     fixture::MethodRun method = fixture::runMethod(attributes, false);
-    EXPECT_EQ(instructionLines(method.attributes, false), fixture::golden(R"(
+    EXPECT_EQ(instructionLines(method.attributes, false), golden(R"(
 00000000 130100           ldc2              0x0100  // ? <--
 00000003 BB0000           new               0x0000  // ? <--
 00000006 B6FFFF           invokevirtual     0xFFFF // ? <--.? <--  Signature: ? <--
@@ -163,7 +148,7 @@ TEST(CodeListing, RepeatedIndicesThePoolCannotName)
     std::snprintf(address, sizeof address, "%zx", fixture::methodClass(attributes).size());
     for (int run = 0; run < 2; ++run) {
         fixture::MethodRun method = fixture::runMethod(attributes, false);
-        EXPECT_EQ(instructionLines(method.attributes, false), fixture::golden(R"(
+        EXPECT_EQ(instructionLines(method.attributes, false), golden(R"(
 00000000 130100           ldc2              0x0100  // ? <--
 00000003 B6FFFF           invokevirtual     0xFFFF // ? <--.? <--  Signature: ? <--
 00000006 BB0000           new               0x0000  // ? <--

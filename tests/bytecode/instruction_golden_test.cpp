@@ -4,8 +4,9 @@
 
 #include <ostream>
 
-#include "bytecode/MethodFixture.h"
 #include "support/Files.h"
+#include "support/ListingText.h"
+#include "support/MethodFixture.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ const std::vector<std::uint8_t> everyOpcodeCode = {
     0xF3, 0xF4, 0xF5, 0xF6, 0xF7, 0xF8, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE, 0xFF,
 };
 
-const std::string everyOpcodeBraced = fixture::golden(R"(
+const std::string everyOpcodeBraced = golden(R"(
               attribute_name 0x0001         // - Code -
               attribute_length 0x00000197
               max_stack   0x0002
@@ -322,7 +323,7 @@ const std::string everyOpcodeBraced = fixture::golden(R"(
                 }
 )");
 
-const std::string everyOpcodeFlat = fixture::golden(R"(
+const std::string everyOpcodeFlat = golden(R"(
     attribute_name        0x0001            // - Code -
     attribute_length      0x00000197
     max_stack             0x0002
@@ -617,7 +618,7 @@ const std::vector<std::uint8_t> switchesAtEveryPaddingCode = {
     0xC4, 0x07, 0xAB, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x00, 0xB1,
 };
 
-const std::string switchesAtEveryPaddingBraced = fixture::golden(R"(
+const std::string switchesAtEveryPaddingBraced = golden(R"(
               attribute_name 0x0001         // - Code -
               attribute_length 0x000000D3
               max_stack   0x0002
@@ -716,7 +717,7 @@ const std::string switchesAtEveryPaddingBraced = fixture::golden(R"(
                 }
 )");
 
-const std::string switchesAtEveryPaddingFlat = fixture::golden(R"(
+const std::string switchesAtEveryPaddingFlat = golden(R"(
     attribute_name        0x0001            // - Code -
     attribute_length      0x000000D3
     max_stack             0x0002
@@ -816,7 +817,7 @@ const std::vector<std::uint8_t> wideFormsCode = {
     0xC4, 0x03, 0x2A, 0xC4, 0x01, 0xD1, 0x00, 0x05, 0xC4, 0x00, 0x39, 0xFF, 0xB1,
 };
 
-const std::string wideFormsBraced = fixture::golden(R"(
+const std::string wideFormsBraced = golden(R"(
               attribute_name 0x0001         // - Code -
               attribute_length 0x00000039
               max_stack   0x0002
@@ -843,7 +844,7 @@ const std::string wideFormsBraced = fixture::golden(R"(
                 }
 )");
 
-const std::string wideFormsFlat = fixture::golden(R"(
+const std::string wideFormsFlat = golden(R"(
     attribute_name        0x0001            // - Code -
     attribute_length      0x00000039
     max_stack             0x0002

@@ -3,21 +3,16 @@
 #include <string>
 #include <vector>
 
-#include "constpool/ParsedClass.h"
 #include "driver/Driver.h"
 #include "support/ClassBuilder.h"
 #include "support/Files.h"
+#include "support/ListingText.h"
+#include "support/ParsedClass.h"
 
 // Whole listings of small hand-built classes, in both styles. Together they
 // show every block of the class page and every kind of pool entry.
 
 namespace {
-// Golden texts start on the line after their opening delimiter.
-std::string golden(const char* text)
-{
-    return std::string(text + 1);
-}
-
 void expectListing(const std::vector<std::uint8_t>& bytes, bool braced, const std::string& expected,
                    const std::string& console = "")
 {

@@ -3,8 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "constpool/ParsedClass.h"
-#include "io/ClassOutput.h"
+#include "driver/Driver.h"
+#include "support/ClassBuilder.h"
+#include "support/ParsedClass.h"
 
 // Indexes at or beyond the pool count, wherever the class page looks them
 // up, are answered like an empty entry: the marker, and one report.
@@ -44,22 +45,24 @@ TEST(IndexComments, IndexesBeyondThePoolGetTheMarker)
 }
 
 // An attribute whose labels reach the value and comment columns: each is
-// followed by exactly one space.
+// followed by exactly one space. Thirteen Code attributes around it put it
+// at indent 30 in the flat style.
 TEST(AttributeLines, DeepLabelsGetOneSpace)
 {
-    ClassBuilder b;
-    b.header(2).utf8("Tag").classInfo(0, 0, 0).u2(0).u2(0).u2(0).u2(1).attribute(1, {0x01});
-    ParsedClass parsed(b.bytes());
-    std::string text;
-    {
-        OutputStream listing(&text);
-        ClassOutput output(&listing);
-        IndentScope deep(13);   // from the class indent of 4 to column 30
-        parsed.classFile.attributes.at(0)->print();
-        listing.flush();
-        ClassOutput::reset();
+    ClassBuilder inner;
+    inner.attribute(4, {0x01});
+    for (int level = 0; level < 13; ++level) {
+        ClassBuilder code;
+        code.attribute(1, ClassBuilder().u2(1).u2(1).u4(0).u2(0).u2(1).raw(inner.bytes()).bytes());
+        inner = code;
     }
+    ClassBuilder b;
+    b.header(5).utf8("Code").utf8("m").utf8("()V").utf8("Tag").classInfo(0, 0, 0).u2(0).u2(0).u2(1);
+    b.member(0, 2, 3, 1).raw(inner.bytes()).u2(0);
+    MemoryRun run = runInMemory(b.bytes(), false);
+    EXPECT_EQ(run.status, 0);
     const std::string indent(30, ' ');
-    EXPECT_EQ(text, indent + "attribute_name 0x0001 // - Generic attribute: 'Tag' -\n" + indent +
-                        "attribute_length 0x00000001\n" + indent + "01\n");
+    const std::string lines = "\n" + indent + "attribute_name 0x0004 // - Generic attribute: 'Tag' -\n" + indent +
+                              "attribute_length 0x00000001\n" + indent + "01\n";
+    EXPECT_NE(run.listing.find(lines), std::string::npos) << run.listing;
 }

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "constpool/ParsedClass.h"
 #include "support/Files.h"
+#include "support/ParsedClass.h"
 
 namespace {
 const std::string mark = "? <--";

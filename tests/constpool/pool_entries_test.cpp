@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "constpool/ParsedClass.h"
 #include "constpool/PoolEntries.h"
 #include "support/Files.h"
+#include "support/ParsedClass.h"
 
 namespace {
 // One entry of every tag 1 to 12, a double in the last slot.

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "constpool/ParsedClass.h"
+#include "support/ParsedClass.h"
 
 namespace {
 // The pool section of a class's listing: from its count line up to the

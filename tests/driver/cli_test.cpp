@@ -20,37 +20,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The notice line lives in the driver; the tests read it from there so
-// that the text is written down in one place only.
-std::string driverNotice()
-{
-    std::ifstream source(std::string(TUMBEX_SOURCE_DIR) + "/src/driver/Driver.cpp");
-    std::string text{std::istreambuf_iterator<char>(source), std::istreambuf_iterator<char>()};
-    const std::string key = "notice = \"";
-    std::size_t start = text.find(key);
-    if (start == std::string::npos)
-        return {};
-    start += key.size();
-    return text.substr(start, text.find('"', start) - start);
-}
-
-std::string banner()
-{
-    return "\tTumbex - Classfile Reader V1.10\n\t" + driverNotice() + "\n\n";
-}
-
-std::string boxLine(const std::string& text)
-{
-    std::string line = "//        " + text;
-    line.resize(72, ' ');
-    return line + "//\n";
-}
-
-std::string headerBox()
-{
-    const std::string rule = std::string(74, '/') + "\n";
-    return rule + boxLine("Tumbex - Classfile Reader V1.00") + boxLine(driverNotice()) + rule;
-}
+// The banner on the console and the box at the head of a named listing file.
+const std::string banner =
+    "\tTumbex - Classfile Reader V1.10\n"
+    "\tLists a Java class file and writes it back byte for byte\n"
+    "\n";
+const std::string headerBox =
+    "//////////////////////////////////////////////////////////////////////////\n"
+    "//        Tumbex - Classfile Reader V1.00                               //\n"
+    "//        Lists a Java class file and writes it back byte for byte      //\n"
+    "//////////////////////////////////////////////////////////////////////////\n";
 
 const std::string usage = "Usage: Tumbex infile {outfile}\n";
 const std::string endLine = "/* --- END --- */";
@@ -139,22 +118,12 @@ ClassBuilder classWithMethod()
 
 }
 
-TEST(CliExpectations, NoticeFitsTheHeaderBox)
-{
-    std::string notice = driverNotice();
-    ASSERT_FALSE(notice.empty());
-    EXPECT_LE(notice.size(), 62u);   // columns 10 to 71
-    std::string box = headerBox();
-    for (std::size_t line = 0; line < 4; ++line)
-        EXPECT_EQ(box.substr(line * 75, 75).find('\n'), 74u);
-}
-
 TEST_F(TumbexRun, UsageWhenTheInputNameIsMissing)
 {
     for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"-"}, {"-x"}, {"-Sample.class"}}) {
         std::string shown = args.empty() ? "(none)" : args[0];
         Result r = run(args);
-        EXPECT_EQ(r.out, banner() + usage) << shown;
+        EXPECT_EQ(r.out, banner + usage) << shown;
         EXPECT_EQ(r.status, 1) << shown;
         EXPECT_FALSE(exists("Plim.plim")) << shown;
     }
@@ -175,7 +144,7 @@ TEST_F(TumbexRun, OpenFailuresNameTheFile)
     };
     for (const Case& c : cases) {
         Result r = run(c.args);
-        EXPECT_EQ(r.out, banner() + c.console) << c.console;
+        EXPECT_EQ(r.out, banner + c.console) << c.console;
         EXPECT_EQ(r.status, 1) << c.console;
         EXPECT_FALSE(exists("Plim.plim")) << c.console;
         EXPECT_FALSE(exists("out.txt")) << c.console;
@@ -204,11 +173,11 @@ TEST_F(TumbexRun, StylesAndListingTargets)
         std::string listing = listingOf(input, c.braced);
         ASSERT_TRUE(listing.ends_with("\n" + endLine));
         if (c.listingFile.empty()) {
-            EXPECT_EQ(r.out, banner() + listing) << c.args[0];
+            EXPECT_EQ(r.out, banner + listing) << c.args[0];
             EXPECT_FALSE(exists("out.txt"));
         } else {
-            EXPECT_EQ(r.out, banner()) << c.args[0];
-            EXPECT_EQ(file(cwd / c.listingFile), headerBox() + listing) << c.args[0];
+            EXPECT_EQ(r.out, banner) << c.args[0];
+            EXPECT_EQ(file(cwd / c.listingFile), headerBox + listing) << c.args[0];
         }
         EXPECT_EQ(code(), bytesAsString(input)) << c.args[0];
         EXPECT_EQ(r.status, 0) << c.args[0];
@@ -251,9 +220,9 @@ TEST_F(TumbexRun, InputFaultsToANamedListing)
     for (const Case& c : cases) {
         put("in.class", c.input);
         Result r = run({"in.class", "out.txt"});
-        EXPECT_EQ(r.out, banner() + c.console) << c.what;
+        EXPECT_EQ(r.out, banner + c.console) << c.what;
         EXPECT_EQ(r.status, c.status) << c.what;
-        EXPECT_EQ(file(cwd / "out.txt"), headerBox() + c.listing) << c.what;
+        EXPECT_EQ(file(cwd / "out.txt"), headerBox + c.listing) << c.what;
         EXPECT_EQ(code(), c.code) << c.what;
     }
 }
@@ -262,7 +231,7 @@ TEST_F(TumbexRun, ParseFailureOnStandardOutputListsNothing)
 {
     // A directory opens, and its read error is the end of the input.
     Result r = run({"."});
-    EXPECT_EQ(r.out, banner() + parseEof);
+    EXPECT_EQ(r.out, banner + parseEof);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(code(), "");
 }
@@ -300,13 +269,13 @@ TEST_F(TumbexRun, LookupReportFollowsTheLineWhereItWasMade)
         args.push_back("in.class");
         std::vector<std::string> named = args;
         named.push_back("out.txt");
-        EXPECT_EQ(run(named).out, banner() + report);
-        const std::string listing = file(cwd / "out.txt").substr(headerBox().size());
+        EXPECT_EQ(run(named).out, banner + report);
+        const std::string listing = file(cwd / "out.txt").substr(headerBox.size());
         const std::size_t lineEnd = listing.find('\n', listing.find("? <--"));
         ASSERT_NE(lineEnd, std::string::npos);
 
         Result shared = run(args);
-        EXPECT_EQ(shared.out, banner() + listing.substr(0, lineEnd + 1) + report + listing.substr(lineEnd + 1));
+        EXPECT_EQ(shared.out, banner + listing.substr(0, lineEnd + 1) + report + listing.substr(lineEnd + 1));
         EXPECT_EQ(shared.status, 0);
     }
 }
@@ -316,7 +285,7 @@ TEST_F(TumbexRun, WriteErrorsFailTheRun)
     put("in.class", sample());
 
     Result toFullListing = run({"in.class", "/dev/full"});
-    EXPECT_EQ(toFullListing.out, banner() + "Error while printing: cannot write /dev/full");
+    EXPECT_EQ(toFullListing.out, banner + "Error while printing: cannot write /dev/full");
     EXPECT_EQ(toFullListing.status, 1);
     EXPECT_EQ(code(), "");
 
@@ -324,7 +293,7 @@ TEST_F(TumbexRun, WriteErrorsFailTheRun)
     // which is checked after the parse failure has been reported.
     put("cut.class", {0xCA, 0xFE});
     Result cutToFullListing = run({"cut.class", "/dev/full"});
-    EXPECT_EQ(cutToFullListing.out, banner() + parseEof + "Error while printing: cannot write /dev/full");
+    EXPECT_EQ(cutToFullListing.out, banner + parseEof + "Error while printing: cannot write /dev/full");
     EXPECT_EQ(cutToFullListing.status, 1);
 
     for (const std::vector<std::string>& args : {std::vector<std::string>{"in.class"}, {"-x", "in.class"}}) {
@@ -336,16 +305,16 @@ TEST_F(TumbexRun, WriteErrorsFailTheRun)
     // A console that cannot be written is no failure while the listing goes to a file.
     Result quietConsole = run({"in.class", "out.txt"}, "/dev/full");
     EXPECT_EQ(quietConsole.status, 0);
-    EXPECT_EQ(file(cwd / "out.txt"), headerBox() + listingOf(sample(), true));
+    EXPECT_EQ(file(cwd / "out.txt"), headerBox + listingOf(sample(), true));
     EXPECT_EQ(code(), bytesAsString(sample()));
 
     fs::remove(cwd / "Plim.plim");
     fs::create_symlink("/dev/full", cwd / "Plim.plim");
     Result toFullCode = run({"in.class", "out.txt"});
-    EXPECT_EQ(toFullCode.out, banner() + "Error while generating code: cannot write Plim.plim");
+    EXPECT_EQ(toFullCode.out, banner + "Error while generating code: cannot write Plim.plim");
     EXPECT_EQ(toFullCode.status, 1);
     std::string fullListing = listingOf(sample(), true);
-    EXPECT_EQ(file(cwd / "out.txt"), headerBox() + fullListing.substr(0, fullListing.size() - endLine.size()));
+    EXPECT_EQ(file(cwd / "out.txt"), headerBox + fullListing.substr(0, fullListing.size() - endLine.size()));
 }
 
 TEST_F(TumbexRun, OutputThatIsTheInputIsRefused)
@@ -378,7 +347,7 @@ TEST_F(TumbexRun, OutputThatIsTheInputIsRefused)
             fs::create_hard_link(cwd / c.inputName, cwd / c.link);
 
         Result r = run(c.args);
-        EXPECT_EQ(r.out, banner() + "Cannot open " + c.refused + " as output\n") << c.what;
+        EXPECT_EQ(r.out, banner + "Cannot open " + c.refused + " as output\n") << c.what;
         EXPECT_EQ(r.status, 1) << c.what;
         EXPECT_EQ(file(cwd / c.inputName), bytesAsString(input)) << c.what;
         if (c.refused != "Plim.plim") {
@@ -386,7 +355,67 @@ TEST_F(TumbexRun, OutputThatIsTheInputIsRefused)
         }
         // The listing opens before the code file, so it keeps its box.
         if (c.args.back() == "out.txt") {
-            EXPECT_EQ(file(cwd / "out.txt"), headerBox()) << c.what;
+            EXPECT_EQ(file(cwd / "out.txt"), headerBox) << c.what;
         }
     }
+}
+
+// A listing named as the code file, by any path or link, would share
+// Plim.plim with the code. It is refused before either is opened, whether
+// Plim.plim is there from an earlier run or not.
+TEST_F(TumbexRun, ListingThatIsTheCodeFileIsRefused)
+{
+    const std::vector<std::uint8_t> input = sample();
+    const std::string earlier = "bytes of an earlier run";
+    struct Case {
+        const char* what;
+        std::string listing;
+        const char* link;   // made as this link to Plim.plim before the run
+        bool symbolic;
+    };
+    const std::vector<Case> cases = {
+        {"same name", "Plim.plim", nullptr, false},
+        {"./ form", "./Plim.plim", nullptr, false},
+        {"through a directory and back", "sub/../Plim.plim", nullptr, false},
+        {"absolute path", (cwd / "Plim.plim").string(), nullptr, false},
+        {"symbolic link", "soft.txt", "soft.txt", true},
+        {"hard link", "hard.txt", "hard.txt", false},
+    };
+    for (bool existing : {true, false}) {
+        for (const Case& c : cases) {
+            if (!existing && c.link && !c.symbolic)
+                continue;   // a hard link needs its file
+            const std::string what = std::string(c.what) + (existing ? ", Plim.plim there" : ", no Plim.plim");
+            fs::remove_all(cwd);
+            fs::create_directories(cwd / "sub");
+            put("in.class", input);
+            if (existing)
+                put("Plim.plim", {earlier.begin(), earlier.end()});
+            if (c.link && c.symbolic)
+                fs::create_symlink("Plim.plim", cwd / c.link);
+            else if (c.link)
+                fs::create_hard_link(cwd / "Plim.plim", cwd / c.link);
+
+            for (const std::vector<std::string>& args :
+                 {std::vector<std::string>{"in.class", c.listing}, {"-x", "in.class", c.listing}}) {
+                Result r = run(args);
+                EXPECT_EQ(r.out, banner + "Cannot open " + c.listing + " as output\n") << what;
+                EXPECT_EQ(r.status, 1) << what;
+                EXPECT_EQ(file(cwd / "in.class"), bytesAsString(input)) << what;
+                if (existing) {
+                    EXPECT_EQ(code(), earlier) << what;
+                } else {
+                    EXPECT_FALSE(exists("Plim.plim")) << what;
+                }
+            }
+        }
+    }
+
+    // The same name in another directory is another file.
+    fs::remove(cwd / "Plim.plim");
+    Result other = run({"in.class", "sub/Plim.plim"});
+    EXPECT_EQ(other.out, banner);
+    EXPECT_EQ(other.status, 0);
+    EXPECT_EQ(file(cwd / "sub/Plim.plim"), headerBox + listingOf(input, true));
+    EXPECT_EQ(code(), bytesAsString(input));
 }

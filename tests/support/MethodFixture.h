@@ -7,6 +7,7 @@
 
 #include "driver/Driver.h"
 #include "support/ClassBuilder.h"
+#include "support/ListingText.h"
 
 // One small pool shared by the bytecode and attribute tests, and a class
 // with a single method whose attributes a test chooses. A raw attribute
@@ -112,27 +113,6 @@ inline MethodRun runMethod(const std::vector<std::vector<std::uint8_t>>& attribu
     MethodRun result{runInMemory(bytes, braced), {}};
     result.attributes = methodAttributes(result.run.listing);
     return result;
-}
-
-// An expected listing written as a raw string: the first newline is
-// dropped, and a '|' that ends a line marks where its trailing blanks end.
-inline std::string golden(std::string_view text)
-{
-    if (text.starts_with('\n'))
-        text.remove_prefix(1);
-    std::string out;
-    while (!text.empty()) {
-        std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (line.ends_with('|'))
-            line.remove_suffix(1);
-        out += line;
-        if (end == std::string_view::npos)
-            break;
-        out += '\n';
-        text.remove_prefix(end + 1);
-    }
-    return out;
 }
 
 }  // namespace fixture
