@@ -1,11 +1,15 @@
 // Runs a command several times, one process each, and prints one line:
 //   <median seconds> <total seconds> <peak resident KiB> <failed runs>
-// Usage: ProcessTimer [--runs N] [--stdout FILE] [--fresh FILE]... [--list FILE] -- COMMAND ARGS...
+// Usage: ProcessTimer [--runs N] [--stdout FILE] [--fresh FILE]... [--list FILE] [--alternate PROGRAM]
+//                     -- COMMAND ARGS...
 // --stdout sends the command's standard output to FILE (truncated), otherwise
 // to /dev/null. --fresh removes FILE before each run, outside the timed span,
 // so that the run writes a new file rather than truncating the last run's.
 // With --list, every "{}" argument is replaced by the next line of FILE, from
 // the first line again after the last.
+// With --alternate, each run is paired with a run of the same arguments under
+// PROGRAM, the two taking turns to go first, and a second line reports
+// PROGRAM's runs: load on the machine falls on both alike.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -64,6 +68,29 @@ Run runOnce(const std::vector<std::string>& args, const char* outPath)
     return run;
 }
 
+// The runs of one program: their times, peak memory and failures.
+struct Tally {
+    void add(const Run& run)
+    {
+        times.push_back(run.seconds);
+        total += run.seconds;
+        peak = std::max(peak, run.peakKiB);
+        failures += run.failed;
+    }
+    void print()
+    {
+        std::sort(times.begin(), times.end());
+        const std::size_t n = times.size();
+        const double median = n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+        std::printf("%.6f %.6f %ld %d\n", median, total, peak, failures);
+    }
+
+    std::vector<double> times;
+    double total = 0;
+    long peak = 0;
+    int failures = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -72,6 +99,7 @@ int main(int argc, char** argv)
     const char* outPath = "/dev/null";
     std::vector<std::string> list;
     std::vector<std::string> fresh;
+    const char* alternate = nullptr;
     int at = 1;
     for (; at < argc && std::strcmp(argv[at], "--") != 0; ++at) {
         if (std::strcmp(argv[at], "--runs") == 0 && at + 1 < argc) {
@@ -80,6 +108,8 @@ int main(int argc, char** argv)
             outPath = argv[++at];
         } else if (std::strcmp(argv[at], "--fresh") == 0 && at + 1 < argc) {
             fresh.emplace_back(argv[++at]);
+        } else if (std::strcmp(argv[at], "--alternate") == 0 && at + 1 < argc) {
+            alternate = argv[++at];
         } else if (std::strcmp(argv[at], "--list") == 0 && at + 1 < argc) {
             std::ifstream in(argv[++at]);
             for (std::string line; std::getline(in, line);)
@@ -91,33 +121,43 @@ int main(int argc, char** argv)
         }
     }
     if (at + 1 >= argc) {
-        std::fprintf(stderr, "usage: %s [--runs N] [--stdout FILE] [--fresh FILE]... [--list FILE] -- COMMAND ARGS...\n",
+        std::fprintf(stderr,
+                     "usage: %s [--runs N] [--stdout FILE] [--fresh FILE]... [--list FILE] [--alternate PROGRAM] "
+                     "-- COMMAND ARGS...\n",
                      argv[0]);
         return 2;
     }
     const std::vector<std::string> command(argv + at + 1, argv + argc);
 
-    std::vector<double> times;
-    double total = 0;
-    long peak = 0;
-    int failures = 0;
+    Tally commandRuns;
+    Tally alternateRuns;
     for (int i = 0; i < runs; ++i) {
         std::vector<std::string> args = command;
         if (!list.empty())
             for (std::string& arg : args)
                 if (arg == "{}")
                     arg = list[static_cast<std::size_t>(i) % list.size()];
-        for (const std::string& path : fresh)
-            unlink(path.c_str());
-        Run run = runOnce(args, outPath);
-        times.push_back(run.seconds);
-        total += run.seconds;
-        peak = std::max(peak, run.peakKiB);
-        failures += run.failed;
+        auto timed = [&](const std::vector<std::string>& what) {
+            for (const std::string& path : fresh)
+                unlink(path.c_str());
+            return runOnce(what, outPath);
+        };
+        if (!alternate) {
+            commandRuns.add(timed(args));
+            continue;
+        }
+        std::vector<std::string> otherArgs = args;
+        otherArgs[0] = alternate;
+        if (i % 2 == 0) {
+            commandRuns.add(timed(args));
+            alternateRuns.add(timed(otherArgs));
+        } else {
+            alternateRuns.add(timed(otherArgs));
+            commandRuns.add(timed(args));
+        }
     }
-    std::sort(times.begin(), times.end());
-    const std::size_t n = times.size();
-    const double median = n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
-    std::printf("%.6f %.6f %ld %d\n", median, total, peak, failures);
+    commandRuns.print();
+    if (alternate)
+        alternateRuns.print();
     return 0;
 }

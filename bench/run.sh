@@ -6,11 +6,14 @@ set -euo pipefail
 
 usage() {
   cat <<'EOF'
-usage: bench/run.sh [--size full|small] [--runs N] [--tumbex PATH] [--work DIR]
+usage: bench/run.sh [--size full|small] [--runs N] [--tumbex PATH] [--baseline PATH] [--work DIR]
   --size    full (default): the large files at full size, and again at a tenth
             of it to show how the cost grows; small: tiny files, for CI
   --runs    timed runs per measurement; the median is shown (default 5, small 2)
   --tumbex  the Tumbex binary to measure (default: a Release build made here)
+  --baseline
+            a second Tumbex binary, measured in the same runs, each run paired
+            with one of it; a last table shows both and the ratio
   --work    scratch directory for tools, class files and listings
             (default ${TMPDIR:-/tmp}/tumbex-bench)
 EOF
@@ -21,12 +24,14 @@ repo=$(cd "$here/.." && pwd)
 size=full
 runs=
 tumbex=
+baseline=
 work=${TMPDIR:-/tmp}/tumbex-bench
 while [ $# -gt 0 ]; do
   case "$1" in
     --size) size=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --tumbex) tumbex=$2; shift 2 ;;
+    --baseline) baseline=$2; shift 2 ;;
     --work) work=$2; shift 2 ;;
     -h|--help) usage; exit 0 ;;
     *) usage >&2; exit 2 ;;
@@ -53,6 +58,18 @@ if [ -z "$tumbex" ]; then
   tumbex=$work/tumbex-build/Tumbex
 fi
 tumbex=$(cd "$(dirname "$tumbex")" && pwd)/$(basename "$tumbex")
+# With a baseline, every Tumbex run is paired with a run of the baseline on
+# the same arguments (ProcessTimer --alternate), and each measurement is
+# recorded in $against for the last table.
+alternate=()
+if [ -n "$baseline" ]; then
+  if [ ! -x "$baseline" ] || [ -d "$baseline" ]; then
+    echo "bench/run.sh: $baseline is not an executable file" >&2
+    exit 2
+  fi
+  baseline=$(cd "$(dirname "$baseline")" && pwd)/$(basename "$baseline")
+  alternate=(--alternate "$baseline")
+fi
 
 have_javap=false
 if command -v javap >/dev/null 2>&1; then have_javap=true; fi
@@ -75,14 +92,25 @@ for sample in "$repo"/samples/*.class; do files+=("$sample"); done
 filesize() { wc -c <"$1" | tr -d ' '; }
 
 # Median seconds of Tumbex listing FILE in STYLE (braced or flat) to OUT,
-# and its peak resident KiB: "<seconds> <KiB> <failures>". With MODE "new"
-# the outputs of the previous run are removed first (untimed); with
-# "overwrite" each run truncates them, as a second run in a row does.
+# and its peak resident KiB: "<seconds> <KiB> <failures>", followed by the
+# same three for the baseline when there is one. With MODE "new" the outputs
+# of the previous run are removed first (untimed); with "overwrite" each run
+# truncates them, as a second run in a row does.
 time_tumbex() {   # FILE STYLE OUT MODE
   local flag=() fresh=()
   [ "$2" = flat ] && flag=(-)
   [ "${4:-new}" = new ] && fresh=(--fresh "$3" --fresh "$run_dir/Plim.plim")
-  "$timer" --runs "$runs" "${fresh[@]}" -- "$tumbex" "${flag[@]}" "$1" "$3" | awk '{print $1, $3, $4}'
+  "$timer" --runs "$runs" "${fresh[@]}" "${alternate[@]}" -- "$tumbex" "${flag[@]}" "$1" "$3" |
+    awk '{ printf "%s%s %s %s", (NR > 1 ? " " : ""), $1, $3, $4 } END { print "" }'
+}
+
+# One row of the baseline table: what was measured and the two results.
+against=$run_dir/against.txt
+baseline_failures=0
+record() {   # FILE STYLE WHAT SECONDS KIB BASELINE_SECONDS BASELINE_KIB BASELINE_FAILURES
+  [ -n "$baseline" ] || return 0
+  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$4" "$5" "$6" "$7" >>"$against"
+  baseline_failures=$((baseline_failures + $8))
 }
 
 # The same for IoFloor: the reading and writing alone that a run must do.
@@ -103,6 +131,9 @@ echo "Tumbex benchmark: size $size, $runs runs per figure, medians of whole proc
 echo "new files: the previous run's listing, Plim.plim and cat's copy are removed before each run (untimed);"
 echo "overwriting: each run truncates and rewrites them, as a second run in a row does"
 echo "MB = 10^6 bytes; MiB = 2^20 bytes; limit = twice the input plus 16 MiB; x cat = Tumbex time / cat time"
+if [ -n "$baseline" ]; then
+  echo "baseline: $baseline, run alongside in every Tumbex measurement (last table)"
+fi
 printf '%-20s %-6s %8s %10s %8s %7s | %-29s | %-29s\n' "" "" "" "" "" "" "new files" "overwriting"
 printf '%-20s %-6s %8s %10s %8s %7s | %8s %6s %7s %5s | %8s %6s %7s %5s\n' \
   file style "input MB" "listing MB" "peak MiB" limit "Tumbex s" "MB/s" "cat s" "x cat" "Tumbex s" "MB/s" "cat s" "x cat"
@@ -114,11 +145,13 @@ for file in "${files[@]}"; do
   input=$(filesize "$file")
   for style in braced flat; do
     listing=$run_dir/listing.txt
-    read -r seconds peak failed < <(time_tumbex "$file" "$style" "$listing" new)
+    read -r seconds peak failed b_seconds b_peak b_failed < <(time_tumbex "$file" "$style" "$listing" new)
     failures=$((failures + failed))
+    record "$name" "$style" "new files" "$seconds" "$peak" "$b_seconds" "$b_peak" "$b_failed"
     cat_seconds=$(time_cat "$listing" new)
-    read -r o_seconds o_peak failed < <(time_tumbex "$file" "$style" "$listing" overwrite)
+    read -r o_seconds o_peak failed b_seconds b_peak b_failed < <(time_tumbex "$file" "$style" "$listing" overwrite)
     failures=$((failures + failed))
+    record "$name" "$style" "overwriting" "$o_seconds" "$o_peak" "$b_seconds" "$b_peak" "$b_failed"
     [ "$o_peak" -gt "$peak" ] && peak=$o_peak
     o_cat_seconds=$(time_cat "$listing" overwrite)
     out=$(filesize "$listing")
@@ -173,8 +206,10 @@ if [ "$size" = full ]; then
     big=$work/classes/$name
     small=$work/tenth/$name
     for style in braced flat; do
-      read -r t_big _ _ < <(time_tumbex "$big" "$style" "$run_dir/listing.txt")
-      read -r t_small _ _ < <(time_tumbex "$small" "$style" "$run_dir/listing.txt")
+      read -r t_big p_big _ b_big bp_big b_failed < <(time_tumbex "$big" "$style" "$run_dir/listing.txt")
+      record "$name" "$style" "growth, full" "$t_big" "$p_big" "$b_big" "$bp_big" "$b_failed"
+      read -r t_small p_small _ b_small bp_small b_failed < <(time_tumbex "$small" "$style" "$run_dir/listing.txt")
+      record "$name" "$style" "growth, tenth" "$t_small" "$p_small" "$b_small" "$bp_small" "$b_failed"
       awk -v f="$name" -v s="$style" -v a="$(filesize "$big")" -v b="$(filesize "$small")" -v x="$t_big" -v y="$t_small" 'BEGIN {
         printf "%-20s %-6s %12.2f %11.2f\n", f, s, a / b, (y > 0 ? x / y : 0) }'
     done
@@ -188,9 +223,14 @@ ls "$repo"/samples/*.class >"$list"
 count=$(wc -l <"$list" | tr -d ' ')
 echo "Small classes: $small_runs runs, one process each, over the $count bundled sample classes in turn;"
 echo "Tumbex lists to a new file each time (and writes a new Plim.plim), javap writes to /dev/null"
-read -r _ total _ failed < <("$timer" --runs "$small_runs" --list "$list" --fresh "$run_dir/small.txt" \
-  --fresh "$run_dir/Plim.plim" -- "$tumbex" "{}" "$run_dir/small.txt")
+read -r _ total peak failed _ b_total b_peak b_failed < <("$timer" --runs "$small_runs" --list "$list" \
+  --fresh "$run_dir/small.txt" --fresh "$run_dir/Plim.plim" "${alternate[@]}" -- "$tumbex" "{}" "$run_dir/small.txt" |
+  awk '{ printf "%s%s", (NR > 1 ? " " : ""), $0 } END { print "" }')
 failures=$((failures + failed))
+if [ -n "$baseline" ]; then
+  record "small classes" "-" "per class" "$(awk -v t="$total" -v n="$small_runs" 'BEGIN { printf "%.6f", t / n }')" \
+    "$peak" "$(awk -v t="$b_total" -v n="$small_runs" 'BEGIN { printf "%.6f", t / n }')" "$b_peak" "$b_failed"
+fi
 awk -v n="$small_runs" -v t="$total" 'BEGIN { printf "  Tumbex: %.3f s in all, %.3f ms per class\n", t, t / n * 1000 }'
 if $have_javap; then
   read -r _ jtotal _ _ < <("$timer" --runs "$javap_small_runs" --list "$list" -- javap -c -v -p "{}")
@@ -201,7 +241,31 @@ if $have_javap; then
 fi
 rm -f "$run_dir/small.txt" "$run_dir/Plim.plim"
 
+if [ -n "$baseline" ]; then
+  echo
+  echo "Against the baseline $baseline:"
+  echo "every Tumbex figure above, each run paired with a baseline run on the same arguments, the two taking"
+  echo "turns to go first; medians (small classes: the mean per class); ratio = Tumbex time / baseline time"
+  awk -F '\t' '
+    BEGIN {
+      printf "%-20s %-6s %-14s %10s %10s %6s | %10s %12s\n", "file", "style", "files", "Tumbex s", "baseline s",
+        "ratio", "Tumbex MiB", "baseline MiB"
+      worst = -1
+    }
+    {
+      ratio = $6 > 0 ? $4 / $6 : 0
+      printf "%-20s %-6s %-14s %10.4f %10.4f %6.3f | %10.1f %12.1f\n", $1, $2, $3, $4, $6, ratio, $5 / 1024, $7 / 1024
+      if (ratio > worst) { worst = ratio; at = $1 " " ($2 == "-" ? "" : $2 " ") $3 }
+    }
+    END { if (worst >= 0) printf "worst ratio: %.3f (%s)\n", worst, at }' "$against"
+  rm -f "$against"
+fi
+
 if [ "$failures" -ne 0 ]; then
   echo "Tumbex failed in $failures runs" >&2
+  exit 1
+fi
+if [ "$baseline_failures" -ne 0 ]; then
+  echo "the baseline failed in $baseline_failures runs" >&2
   exit 1
 fi
