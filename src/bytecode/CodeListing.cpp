@@ -15,7 +15,7 @@ struct CodeListing::PoolTexts {
     static constexpr std::uint32_t noIndex = 0xFFFFFFFF;
     struct Member {
         std::uint32_t index = noIndex;
-        OperandTexts texts;
+        MemberTexts texts;
     };
     struct ClassName {
         std::uint32_t index = noIndex;
@@ -33,73 +33,88 @@ struct CodeListing::PoolTexts {
 };
 
 namespace {
-const char* arrayTypeName(std::int64_t code)
+const char* arrayTypeName(std::uint8_t code)
 {
     static const char* const names[] = {"boolean", "char", "float", "double", "byte", "short", "int", "long"};
     return code >= 4 && code <= 11 ? names[code - 4] : nullptr;
 }
 
-void writeOperands(ListingLine& line, const Instruction& in, const OperandTexts& texts, bool braced)
+// The operands at the comment column, with the texts they stand for. The
+// line is under way, so any report a lookup brings waits for its end.
+void writeOperands(ListingLine& line, const Instruction& in, CodeListing& texts, bool braced)
 {
     for (std::uint32_t i = 0; i < in.widePrefixes; ++i)
         line.text("WIDE:"sv);
+    const std::uint8_t* b = in.operands();
     switch (in.kind) {
     case OperandKind::None: case OperandKind::TableSwitch: case OperandKind::LookupSwitch:
     case OperandKind::WidePrefix:
         break;
     case OperandKind::Immediate:
         line.text("0x"sv);
-        line.hexBytes(in.operands, in.operandSize);
+        line.hexBytes(b, in.operandSize);
         break;
-    case OperandKind::LocalIndex: case OperandKind::ClassIndex: case OperandKind::ConstantIndex:
+    case OperandKind::LocalIndex:
         line.index(in.index);
         [[fallthrough]];
     case OperandKind::ImplicitLocal:
         line.text("  // "sv);
-        line.text(texts.first);
+        line.text(texts.localName(in.index, in.pc));
+        break;
+    case OperandKind::ClassIndex:
+        line.index(in.index);
+        line.text("  // "sv);
+        line.text(texts.className(in.index));
+        break;
+    case OperandKind::ConstantIndex:
+        line.index(in.index);
+        line.text("  // "sv);
+        line.text(texts.constant(in.index));
         break;
     case OperandKind::LocalIncrement:
         line.index(in.index);
         line.text(" /*"sv);
-        line.text(texts.first);
+        line.text(texts.localName(in.index, in.pc));
         line.text("*/,"sv);
-        line.decimal(in.value);
+        line.decimal(static_cast<std::int8_t>(b[1]));
         break;
     case OperandKind::ArrayDimensions:
-        line.text(texts.first);
+        line.text(texts.className(in.index));
         line.text(" ["sv);
-        line.decimal(in.value);
+        line.decimal(b[2]);
         line.character(']');
         break;
     case OperandKind::MemberIndex: case OperandKind::InterfaceMember: {
         const bool interface = in.kind == OperandKind::InterfaceMember;
+        const MemberTexts member = texts.member(in.index);
         line.index(in.index);
         line.text(interface ? "  // "sv : " // "sv);
-        line.text(texts.first);
+        line.text(member.className);
         line.character('.');
-        line.text(texts.second);
+        line.text(member.name);
         line.text("  Signature: "sv);
-        line.text(texts.third);
+        line.text(member.signature);
         if (interface) {
             line.text(", nargs = "sv);
-            line.decimal(in.value);
+            line.decimal(b[2]);
         }
         break;
     }
     case OperandKind::Branch:
         if (!braced) {
-            line.index(static_cast<std::uint32_t>(in.pc + static_cast<std::uint64_t>(in.value)));
+            line.index(static_cast<std::uint32_t>(in.pc + static_cast<std::uint64_t>(in.branchOffset())));
         } else {
-            line.text(in.value >= 1 ? "$ + "sv : "$ - "sv);
-            line.decimal(in.value >= 1 ? in.value - 1 : 1 - in.value);
+            const std::int64_t offset = in.branchOffset();
+            line.text(offset >= 1 ? "$ + "sv : "$ - "sv);
+            line.decimal(offset >= 1 ? offset - 1 : 1 - offset);
         }
         break;
     case OperandKind::ArrayType:
-        if (const char* name = arrayTypeName(in.value)) {
+        if (const char* name = arrayTypeName(b[0])) {
             line.text(name);
         } else {
             line.text("- unknown type- ["sv);
-            line.decimal(in.value);
+            line.decimal(b[0]);
             line.character(']');
         }
         break;
@@ -108,7 +123,7 @@ void writeOperands(ListingLine& line, const Instruction& in, const OperandTexts&
 
 // Offset and bytes (flat), mnemonic at the value column, operands at the
 // comment column.
-void writeLine(ListingLine& line, const Instruction& in, const OperandTexts& texts, bool braced)
+void writeLine(ListingLine& line, const Instruction& in, CodeListing& texts, bool braced)
 {
     if (!braced)
         line.hex(in.pc, 8);
@@ -124,7 +139,6 @@ void writeLine(ListingLine& line, const Instruction& in, const OperandTexts& tex
         writeOperands(line, in, texts, braced);
     line.newLine();
 }
-
 // A switch's values, each on a line of its own: the header's, then every
 // offset (or match and offset) after an empty line; a line with only the
 // padding to the comment column ends the switch.
@@ -140,7 +154,7 @@ void writeSwitchValues(ListingLine& line, const Instruction& in, bool braced)
         line.decimal(signed32(bytes), 8);
         line.newLine();
     };
-    const std::uint8_t* values = in.switchValues;
+    const std::uint8_t* values = in.switchValues();
     value(values, "// default");
     if (in.kind == OperandKind::TableSwitch) {
         value(values + 4, "// low");
@@ -172,13 +186,11 @@ CodeListing::~CodeListing() = default;
 
 void CodeListing::list()
 {
-    // The lines are under way from the first lookup on, so that a report a
-    // lookup brings follows the line it was made for.
     ListingLine line;
     for (std::uint32_t pc = 0; pc < code_.size();) {
         const Instruction in = decodeInstruction(code_, pc);
-        writeLine(line, in, lookUp(in), braced_);
-        if (in.switchValues)
+        writeLine(line, in, *this, braced_);
+        if (in.hasSwitchValues())
             writeSwitchValues(line, in, braced_);
         if (in.length >= code_.size() - pc)
             break;
@@ -191,26 +203,6 @@ CodeListing::PoolTexts& CodeListing::poolTexts()
     if (!poolTexts_)
         poolTexts_ = std::make_unique<PoolTexts>();
     return *poolTexts_;
-}
-
-OperandTexts CodeListing::lookUp(const Instruction& in)
-{
-    if (in.cutOff)
-        return {};
-    switch (in.kind) {
-    case OperandKind::LocalIndex: case OperandKind::ImplicitLocal: case OperandKind::LocalIncrement:
-        return {localName(in.index, in.pc), {}, {}};
-    case OperandKind::ClassIndex: case OperandKind::ArrayDimensions:
-        return {className(in.index), {}, {}};
-    case OperandKind::MemberIndex: case OperandKind::InterfaceMember:
-        return member(in.index);
-    case OperandKind::ConstantIndex:
-        return {constant(in.index), {}, {}};
-    case OperandKind::None: case OperandKind::Immediate: case OperandKind::Branch: case OperandKind::ArrayType:
-    case OperandKind::TableSwitch: case OperandKind::LookupSwitch: case OperandKind::WidePrefix:
-        return {};
-    }
-    return {};
 }
 
 std::string_view CodeListing::localName(std::uint32_t number, std::uint32_t pc)
@@ -233,17 +225,16 @@ std::string_view CodeListing::className(std::uint32_t index)
     return kept.text;
 }
 
-// The class name, member name and signature of the member reference at
-// `index`, asked in the order signature, name, class name: the first that
-// fails names the lookup report.
-OperandTexts CodeListing::member(std::uint32_t index)
+// The texts of the member reference at `index`, asked in the order
+// signature, name, class name: the first that fails names the lookup report.
+MemberTexts CodeListing::member(std::uint32_t index)
 {
     PoolTexts::Member& kept = poolTexts().members[index % PoolTexts::slots];
     if (kept.index != index) {
         const ConstantPool& entry = poolEntry(pool_, index);
-        kept.texts.third = entry.textAnswer(Lookup::Signature);
-        kept.texts.second = entry.textAnswer(Lookup::Name);
-        kept.texts.first = entry.textAnswer(Lookup::ClassName);
+        kept.texts.signature = entry.textAnswer(Lookup::Signature);
+        kept.texts.name = entry.textAnswer(Lookup::Name);
+        kept.texts.className = entry.textAnswer(Lookup::ClassName);
         kept.index = index;
     }
     return kept.texts;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -11,10 +10,9 @@
 #include "bytecode/LocalNames.h"
 #include "constpool/ConstantPool.h"
 
-// The texts an instruction's line shows beside its operands, looked up
-// before the line is written.
-struct OperandTexts {
-    std::string_view first, second, third;
+// The class, member name and signature of a member reference.
+struct MemberTexts {
+    std::string_view className, name, signature;
 };
 
 // The listing of one method's code, instruction by instruction, each on a
@@ -32,14 +30,15 @@ public:
 
     void list();
 
-private:
-    struct PoolTexts;
-
-    OperandTexts lookUp(const Instruction& in);
+    // The texts the instruction lines show beside their operands. Each is
+    // valid until the next lookup of its kind.
     std::string_view localName(std::uint32_t number, std::uint32_t pc);
     std::string_view className(std::uint32_t index);
-    OperandTexts member(std::uint32_t index);
+    MemberTexts member(std::uint32_t index);
     std::string_view constant(std::uint32_t index);
+
+private:
+    struct PoolTexts;
     PoolTexts& poolTexts();
 
     std::span<const std::uint8_t> code_;

@@ -1,7 +1,14 @@
 #include "bytecode/Instruction.h"
 
-namespace {
-constexpr std::string_view widePrefixLabel = "wide";
+#include <array>
+
+namespace instruction_detail {
+const std::array<DecodeRow, 256> decodeRows = [] {
+    std::array<DecodeRow, 256> rows;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i] = {opcodeTable[i].mnemonic, formatOf(opcodeTable[i])};
+    return rows;
+}();
 
 // What is left of the code, from the instruction on, on one line.
 void cutOff(Instruction& in, std::uint64_t available, std::string_view label)
@@ -35,78 +42,8 @@ void decodeSwitch(Instruction& in, std::uint64_t available, std::uint64_t used)
         return cutOff(in, available, in.label);
     in.headLength = static_cast<std::uint32_t>(used + padding);
     in.length = static_cast<std::uint32_t>(total);
-    in.switchValues = values;
     in.switchEntries = entries;
 }
 
-// The index and value of an instruction whose operands lie within the code.
-void decodeOperands(Instruction& in, const FormatInfo& format, std::uint32_t wideHigh)
-{
-    const std::uint8_t* b = in.operands;
-    // A one-byte local number or pool index takes its high byte from a prefix.
-    auto widened = [&] { return format.size == 1 ? wideHigh + b[0] : unsigned16(b); };
-    switch (in.kind) {
-    case OperandKind::None: case OperandKind::Immediate: case OperandKind::TableSwitch:
-    case OperandKind::LookupSwitch: case OperandKind::WidePrefix:
-        break;
-    case OperandKind::LocalIndex: case OperandKind::ConstantIndex:
-        in.index = widened();
-        break;
-    case OperandKind::ImplicitLocal:
-        in.index = format.local;
-        break;
-    case OperandKind::LocalIncrement:
-        in.index = wideHigh + b[0];
-        in.value = static_cast<std::int8_t>(b[1]);
-        break;
-    case OperandKind::ClassIndex: case OperandKind::MemberIndex:
-        in.index = unsigned16(b);
-        break;
-    case OperandKind::ArrayDimensions: case OperandKind::InterfaceMember:
-        in.index = unsigned16(b);
-        in.value = b[2];
-        break;
-    case OperandKind::Branch:
-        in.value = format.size == 2 ? static_cast<std::int16_t>(unsigned16(b)) : signed32(b);
-        break;
-    case OperandKind::ArrayType:
-        in.value = b[0];
-        break;
-    }
-}
-}  // namespace
+}  // namespace instruction_detail
 
-Instruction decodeInstruction(std::span<const std::uint8_t> code, std::uint32_t pc)
-{
-    Instruction in;
-    in.pc = pc;
-    in.bytes = code.data() + pc;
-    const std::uint64_t available = code.size() - pc;
-    std::uint64_t used = 0;
-    std::uint32_t wideHigh = 0;
-    const OpcodeInfo* row = &opcodeTable[in.bytes[used++]];
-    while (formatOf(*row).kind == OperandKind::WidePrefix) {
-        // A prefix needs its high byte and an instruction after it.
-        if (used + 1 >= available) {
-            cutOff(in, available, widePrefixLabel);
-            return in;
-        }
-        wideHigh = static_cast<std::uint32_t>(in.bytes[used++]) * 256;
-        ++in.widePrefixes;
-        row = &opcodeTable[in.bytes[used++]];
-    }
-    const FormatInfo& format = formatOf(*row);
-    in.label = row->mnemonic;
-    in.kind = format.kind;
-    if (in.kind == OperandKind::TableSwitch || in.kind == OperandKind::LookupSwitch) {
-        decodeSwitch(in, available, used);
-    } else if (used + format.size > available) {
-        cutOff(in, available, in.label);
-    } else {
-        in.operands = in.bytes + used;
-        in.operandSize = format.size;
-        in.length = in.headLength = static_cast<std::uint32_t>(used + format.size);
-        decodeOperands(in, format, wideHigh);
-    }
-    return in;
-}

@@ -1,42 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
 #include "bytecode/OpcodeTable.h"
-
-// One instruction of a method's code, as the opcode table decodes it: what
-// its line shows, with no text looked up yet.
-struct Instruction {
-    std::uint32_t pc = 0;
-    const std::uint8_t* bytes = nullptr;   // from its first prefix
-    std::uint32_t length = 0;              // the bytes it occupies
-    // The bytes shown on its first line: all of them, but for a switch, whose
-    // values follow on lines of their own.
-    std::uint32_t headLength = 0;
-    std::string_view label;                // the mnemonic
-    OperandKind kind = OperandKind::None;
-    // It reaches past the end of the code: its line shows what is left of the
-    // code, which it occupies, and the marker.
-    bool cutOff = false;
-    std::uint32_t widePrefixes = 0;
-    const std::uint8_t* operands = nullptr;
-    std::uint32_t operandSize = 0;
-    // The local variable number or pool index shown, and the other operand
-    // value: a branch offset, an increment, a dimension or argument count, or
-    // an array type code.
-    std::uint32_t index = 0;
-    std::int64_t value = 0;
-    // A switch: its first value (default), and the number of values after the
-    // two or three of its header.
-    const std::uint8_t* switchValues = nullptr;
-    std::uint64_t switchEntries = 0;
-};
-
-// Decodes the instruction at `pc` (inside `code`). Never reads past the end
-// of the code; an instruction that does not fit is cut off.
-Instruction decodeInstruction(std::span<const std::uint8_t> code, std::uint32_t pc);
 
 // Big-endian operand values.
 inline std::int32_t signed32(const std::uint8_t* p)
@@ -48,4 +17,108 @@ inline std::int32_t signed32(const std::uint8_t* p)
 inline std::uint16_t unsigned16(const std::uint8_t* p)
 {
     return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
+}
+
+// One instruction of a method's code, as the opcode table decodes it: what
+// its line shows, with no text looked up yet. Kept small and made without a
+// branch on its kind, as one is made for every instruction listed; the
+// operand values that only some kinds have are read where the kind is known.
+struct Instruction {
+    const std::uint8_t* bytes = nullptr;   // from its first prefix
+    std::string_view label;                // the mnemonic
+    // A switch: the number of values after the two or three of its header.
+    std::uint64_t switchEntries = 0;
+    std::uint32_t pc = 0;
+    std::uint32_t length = 0;   // the bytes it occupies
+    // The bytes shown on its first line: all of them, but for a switch, whose
+    // values follow on lines of their own.
+    std::uint32_t headLength = 0;
+    std::uint32_t index = 0;   // the local variable number or pool index shown
+    std::uint32_t widePrefixes = 0;
+    std::uint8_t operandSize = 0;
+    OperandKind kind = OperandKind::None;
+    // It reaches past the end of the code: its line shows what is left of the
+    // code, which it occupies, and the marker.
+    bool cutOff = false;
+
+    // The operand bytes after the opcode.
+    const std::uint8_t* operands() const { return bytes + headLength - operandSize; }
+    // A branch's offset from the opcode.
+    std::int64_t branchOffset() const
+    {
+        return operandSize == 2 ? static_cast<std::int16_t>(unsigned16(operands())) : signed32(operands());
+    }
+    bool hasSwitchValues() const
+    {
+        return !cutOff && (kind == OperandKind::TableSwitch || kind == OperandKind::LookupSwitch);
+    }
+    // A switch's first value (default), after its padding.
+    const std::uint8_t* switchValues() const { return bytes + headLength; }
+};
+
+namespace instruction_detail {
+// What decoding needs of each opcode, in one row: its mnemonic and its
+// operand format's row, so that one lookup by the opcode byte finds both.
+struct DecodeRow {
+    std::string_view label;
+    FormatInfo format;
+};
+extern const std::array<DecodeRow, 256> decodeRows;
+
+// The rare cases, out of line: what is left of the code as one cut-off
+// instruction, and the values of a switch.
+void cutOff(Instruction& in, std::uint64_t available, std::string_view label);
+void decodeSwitch(Instruction& in, std::uint64_t available, std::uint64_t used);
+
+// The local number or pool index of an instruction whose operands lie within
+// the code; a one-byte index takes its high byte from a wide prefix.
+inline std::uint32_t indexOf(const FormatInfo& format, const std::uint8_t* operands, std::uint32_t wideHigh)
+{
+    switch (format.index) {
+    case IndexFrom::Byte:
+        return wideHigh + operands[0];
+    case IndexFrom::Word:
+        return unsigned16(operands);
+    case IndexFrom::Format:
+        break;
+    }
+    return format.local;
+}
+}  // namespace instruction_detail
+
+// Decodes the instruction at `pc` (inside `code`). Never reads past the end
+// of the code; an instruction that does not fit is cut off. Inline, as the
+// listing decodes every instruction.
+inline Instruction decodeInstruction(std::span<const std::uint8_t> code, std::uint32_t pc)
+{
+    Instruction in;
+    in.pc = pc;
+    in.bytes = code.data() + pc;
+    const std::uint64_t available = code.size() - pc;
+    std::uint64_t used = 0;
+    std::uint32_t wideHigh = 0;
+    const instruction_detail::DecodeRow* row = &instruction_detail::decodeRows[in.bytes[used++]];
+    while (row->format.kind == OperandKind::WidePrefix) {
+        // A prefix needs its high byte and an instruction after it.
+        if (used + 1 >= available) {
+            instruction_detail::cutOff(in, available, "wide");
+            return in;
+        }
+        wideHigh = static_cast<std::uint32_t>(in.bytes[used++]) * 256;
+        ++in.widePrefixes;
+        row = &instruction_detail::decodeRows[in.bytes[used++]];
+    }
+    const FormatInfo& format = row->format;
+    in.label = row->label;
+    in.kind = format.kind;
+    if (in.kind == OperandKind::TableSwitch || in.kind == OperandKind::LookupSwitch) {
+        instruction_detail::decodeSwitch(in, available, used);
+    } else if (used + format.size > available) {
+        instruction_detail::cutOff(in, available, in.label);
+    } else {
+        in.operandSize = format.size;
+        in.length = in.headLength = static_cast<std::uint32_t>(used + format.size);
+        in.index = instruction_detail::indexOf(format, in.bytes + used, wideHigh);
+    }
+    return in;
 }

@@ -209,6 +209,13 @@ public:
     // Each byte as two hexadecimal digits.
     void hexBytes(const std::uint8_t* bytes, std::size_t count)
     {
+        // The few bytes of an instruction, in place; runs take the word loop.
+        if (count <= shortHex) {
+            room(2 * shortHex);
+            for (std::size_t i = 0; i < count; ++i, at_.out += 2)
+                std::memcpy(at_.out, text::hexPair(bytes[i]), 2);
+            return;
+        }
         while (count > 0) {
             const std::size_t take = count < minimumRoom / 2 ? count : minimumRoom / 2;
             room(2 * take);
@@ -243,8 +250,9 @@ public:
     }
 
 private:
+    static constexpr std::size_t shortHex = 8;
     // Short runs of spaces are stored as one fixed block.
-    static constexpr std::size_t spaceRun = 64;
+    static constexpr std::size_t spaceRun = 32;
     // Room is claimed in runs of at least this size; a longer text goes to
     // the stream at once.
     static constexpr std::size_t minimumRoom = 4096;

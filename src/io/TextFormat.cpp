@@ -47,6 +47,27 @@ std::size_t writeSigned(char* out, std::int64_t value)
 char* writeHexBytes(char* out, const std::uint8_t* bytes, std::size_t count)
 {
     std::size_t i = 0;
+#if defined(__GNUC__)
+    // Sixteen bytes at a time in vector registers: the high and the low
+    // nibbles made digits side by side, then interleaved in writing order.
+    // The nibbles are compared as signed bytes, which they fit, as SSE2 has
+    // no unsigned byte comparison.
+    using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+    using SignedBytes16 = std::int8_t __attribute__((vector_size(16)));
+    for (; i + 16 <= count; i += 16, out += 32) {
+        Bytes16 v;
+        std::memcpy(&v, bytes + i, 16);
+        Bytes16 high = (v >> 4) & 0x0F;
+        Bytes16 low = v & 0x0F;
+        high += '0' + (reinterpret_cast<Bytes16>(reinterpret_cast<SignedBytes16>(high) > 9) & 7);
+        low += '0' + (reinterpret_cast<Bytes16>(reinterpret_cast<SignedBytes16>(low) > 9) & 7);
+        const Bytes16 first = __builtin_shufflevector(high, low, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+        const Bytes16 second =
+            __builtin_shufflevector(high, low, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+        std::memcpy(out, &first, 16);
+        std::memcpy(out + 16, &second, 16);
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         for (; i + 4 <= count; i += 4, out += 8) {
             std::uint32_t four;
