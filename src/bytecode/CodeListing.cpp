@@ -39,6 +39,37 @@ const char* arrayTypeName(std::uint8_t code)
     return code >= 4 && code <= 11 ? names[code - 4] : nullptr;
 }
 
+// A member reference: its index, class, name and signature, and for an
+// interface call the argument count.
+void writeMember(ListingLine& line, const Instruction& in, const MemberTexts& member)
+{
+    const bool interface = in.kind == OperandKind::InterfaceMember;
+    line.index(unsigned16(in.operands()));
+    line.text(interface ? "  // "sv : " // "sv);
+    line.text(member.className);
+    line.character('.');
+    line.text(member.name);
+    line.text("  Signature: "sv);
+    line.text(member.signature);
+    if (interface) {
+        line.text(", nargs = "sv);
+        line.decimal(in.operands()[2]);
+    }
+}
+
+// A branch target: relative to the byte after the opcode (braced), or the
+// offset it stands for (flat).
+void writeBranch(ListingLine& line, const Instruction& in, bool braced)
+{
+    const std::int64_t offset = in.branchOffset();
+    if (!braced) {
+        line.index(static_cast<std::uint32_t>(in.pc + static_cast<std::uint64_t>(offset)));
+        return;
+    }
+    line.text(offset >= 1 ? "$ + "sv : "$ - "sv);
+    line.decimal(offset >= 1 ? offset - 1 : 1 - offset);
+}
+
 // The operands at the comment column, with the texts they stand for. The
 // line is under way, so any report a lookup brings waits for its end.
 void writeOperands(ListingLine& line, const Instruction& in, CodeListing& texts, bool braced)
@@ -55,59 +86,44 @@ void writeOperands(ListingLine& line, const Instruction& in, CodeListing& texts,
         line.hexBytes(b, in.operandSize);
         break;
     case OperandKind::LocalIndex:
-        line.index(in.index);
-        [[fallthrough]];
+        line.index(in.index());
+        line.text("  // "sv);
+        line.text(texts.localName(in.index(), in.pc));
+        break;
     case OperandKind::ImplicitLocal:
         line.text("  // "sv);
-        line.text(texts.localName(in.index, in.pc));
+        line.text(texts.localName(in.implicitLocal, in.pc));
         break;
     case OperandKind::ClassIndex:
-        line.index(in.index);
+        line.index(unsigned16(b));
         line.text("  // "sv);
-        line.text(texts.className(in.index));
+        line.text(texts.className(unsigned16(b)));
         break;
     case OperandKind::ConstantIndex:
-        line.index(in.index);
+        line.index(in.index());
         line.text("  // "sv);
-        line.text(texts.constant(in.index));
+        line.text(texts.constant(in.index()));
         break;
-    case OperandKind::LocalIncrement:
-        line.index(in.index);
+    case OperandKind::LocalIncrement: {
+        const std::uint32_t number = in.wideHigh + b[0];
+        line.index(number);
         line.text(" /*"sv);
-        line.text(texts.localName(in.index, in.pc));
+        line.text(texts.localName(number, in.pc));
         line.text("*/,"sv);
         line.decimal(static_cast<std::int8_t>(b[1]));
         break;
+    }
     case OperandKind::ArrayDimensions:
-        line.text(texts.className(in.index));
+        line.text(texts.className(unsigned16(b)));
         line.text(" ["sv);
         line.decimal(b[2]);
         line.character(']');
         break;
-    case OperandKind::MemberIndex: case OperandKind::InterfaceMember: {
-        const bool interface = in.kind == OperandKind::InterfaceMember;
-        const MemberTexts member = texts.member(in.index);
-        line.index(in.index);
-        line.text(interface ? "  // "sv : " // "sv);
-        line.text(member.className);
-        line.character('.');
-        line.text(member.name);
-        line.text("  Signature: "sv);
-        line.text(member.signature);
-        if (interface) {
-            line.text(", nargs = "sv);
-            line.decimal(b[2]);
-        }
+    case OperandKind::MemberIndex: case OperandKind::InterfaceMember:
+        writeMember(line, in, texts.member(unsigned16(b)));
         break;
-    }
     case OperandKind::Branch:
-        if (!braced) {
-            line.index(static_cast<std::uint32_t>(in.pc + static_cast<std::uint64_t>(in.branchOffset())));
-        } else {
-            const std::int64_t offset = in.branchOffset();
-            line.text(offset >= 1 ? "$ + "sv : "$ - "sv);
-            line.decimal(offset >= 1 ? offset - 1 : 1 - offset);
-        }
+        writeBranch(line, in, braced);
         break;
     case OperandKind::ArrayType:
         if (const char* name = arrayTypeName(b[0])) {
@@ -139,6 +155,7 @@ void writeLine(ListingLine& line, const Instruction& in, CodeListing& texts, boo
         writeOperands(line, in, texts, braced);
     line.newLine();
 }
+
 // A switch's values, each on a line of its own: the header's, then every
 // offset (or match and offset) after an empty line; a line with only the
 // padding to the comment column ends the switch.

@@ -33,8 +33,9 @@ struct Instruction {
     // The bytes shown on its first line: all of them, but for a switch, whose
     // values follow on lines of their own.
     std::uint32_t headLength = 0;
-    std::uint32_t index = 0;   // the local variable number or pool index shown
     std::uint32_t widePrefixes = 0;
+    std::uint16_t wideHigh = 0;   // the high byte of the last prefix, times 256
+    std::uint8_t implicitLocal = 0;   // the local number an opcode itself gives
     std::uint8_t operandSize = 0;
     OperandKind kind = OperandKind::None;
     // It reaches past the end of the code: its line shows what is left of the
@@ -43,6 +44,12 @@ struct Instruction {
 
     // The operand bytes after the opcode.
     const std::uint8_t* operands() const { return bytes + headLength - operandSize; }
+    // The local number or pool index in the operands: a one-byte index takes
+    // its high byte from a wide prefix.
+    std::uint32_t index() const
+    {
+        return operandSize == 1 ? wideHigh + operands()[0] : unsigned16(operands());
+    }
     // A branch's offset from the opcode.
     std::int64_t branchOffset() const
     {
@@ -70,20 +77,6 @@ extern const std::array<DecodeRow, 256> decodeRows;
 void cutOff(Instruction& in, std::uint64_t available, std::string_view label);
 void decodeSwitch(Instruction& in, std::uint64_t available, std::uint64_t used);
 
-// The local number or pool index of an instruction whose operands lie within
-// the code; a one-byte index takes its high byte from a wide prefix.
-inline std::uint32_t indexOf(const FormatInfo& format, const std::uint8_t* operands, std::uint32_t wideHigh)
-{
-    switch (format.index) {
-    case IndexFrom::Byte:
-        return wideHigh + operands[0];
-    case IndexFrom::Word:
-        return unsigned16(operands);
-    case IndexFrom::Format:
-        break;
-    }
-    return format.local;
-}
 }  // namespace instruction_detail
 
 // Decodes the instruction at `pc` (inside `code`). Never reads past the end
@@ -96,7 +89,6 @@ inline Instruction decodeInstruction(std::span<const std::uint8_t> code, std::ui
     in.bytes = code.data() + pc;
     const std::uint64_t available = code.size() - pc;
     std::uint64_t used = 0;
-    std::uint32_t wideHigh = 0;
     const instruction_detail::DecodeRow* row = &instruction_detail::decodeRows[in.bytes[used++]];
     while (row->format.kind == OperandKind::WidePrefix) {
         // A prefix needs its high byte and an instruction after it.
@@ -104,7 +96,7 @@ inline Instruction decodeInstruction(std::span<const std::uint8_t> code, std::ui
             instruction_detail::cutOff(in, available, "wide");
             return in;
         }
-        wideHigh = static_cast<std::uint32_t>(in.bytes[used++]) * 256;
+        in.wideHigh = static_cast<std::uint16_t>(in.bytes[used++] << 8);
         ++in.widePrefixes;
         row = &instruction_detail::decodeRows[in.bytes[used++]];
     }
@@ -118,7 +110,7 @@ inline Instruction decodeInstruction(std::span<const std::uint8_t> code, std::ui
     } else {
         in.operandSize = format.size;
         in.length = in.headLength = static_cast<std::uint32_t>(used + format.size);
-        in.index = instruction_detail::indexOf(format, in.bytes + used, wideHigh);
+        in.implicitLocal = format.local;
     }
     return in;
 }

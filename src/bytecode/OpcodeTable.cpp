@@ -1,36 +1,35 @@
 #include "bytecode/OpcodeTable.h"
 
 using K = OperandKind;
-using I = IndexFrom;
 const FormatTableRows formatTable = {{
-    {K::None, 0},                         // NoOperandsAlt
-    {K::None, 0},                         // NoOperands
-    {K::Immediate, 1},                    // Immediate8
-    {K::Immediate, 1},                    // Immediate8Alt
-    {K::Immediate, 2},                    // Immediate16
-    {K::Immediate, 2},                    // Immediate16Alt
-    {K::Immediate, 3},                    // Immediate24
-    {K::Immediate, 4},                    // Immediate32
-    {K::LocalIndex, 2, I::Word},          // LocalIndex16
-    {K::LocalIndex, 1, I::Byte},          // LocalIndex8
-    {K::ImplicitLocal, 0, I::Format, 0},  // ImplicitLocal0
-    {K::ImplicitLocal, 0, I::Format, 1},  // ImplicitLocal1
-    {K::ImplicitLocal, 0, I::Format, 2},  // ImplicitLocal2
-    {K::ImplicitLocal, 0, I::Format, 3},  // ImplicitLocal3
-    {K::LocalIncrement, 2, I::Byte},      // LocalIncrement
-    {K::ArrayDimensions, 3, I::Word},     // MultiNewArray
-    {K::WidePrefix, 0},                   // WidePrefix
-    {K::MemberIndex, 2, I::Word},         // FieldRef
-    {K::MemberIndex, 2, I::Word},         // MethodRef
-    {K::ClassIndex, 2, I::Word},          // ClassRef
-    {K::ConstantIndex, 1, I::Byte},       // ConstantIndex8
-    {K::ConstantIndex, 2, I::Word},       // ConstantIndex16
-    {K::InterfaceMember, 4, I::Word},     // InterfaceMethodRef
-    {K::Branch, 4},                       // Branch32
-    {K::Branch, 2},                       // Branch16
-    {K::ArrayType, 1},                    // ArrayType
-    {K::TableSwitch, 0},                  // TableSwitch
-    {K::LookupSwitch, 0},                 // LookupSwitch
+    {K::None, 0},              // NoOperandsAlt
+    {K::None, 0},              // NoOperands
+    {K::Immediate, 1},         // Immediate8
+    {K::Immediate, 1},         // Immediate8Alt
+    {K::Immediate, 2},         // Immediate16
+    {K::Immediate, 2},         // Immediate16Alt
+    {K::Immediate, 3},         // Immediate24
+    {K::Immediate, 4},         // Immediate32
+    {K::LocalIndex, 2},        // LocalIndex16
+    {K::LocalIndex, 1},        // LocalIndex8
+    {K::ImplicitLocal, 0, 0},  // ImplicitLocal0
+    {K::ImplicitLocal, 0, 1},  // ImplicitLocal1
+    {K::ImplicitLocal, 0, 2},  // ImplicitLocal2
+    {K::ImplicitLocal, 0, 3},  // ImplicitLocal3
+    {K::LocalIncrement, 2},    // LocalIncrement
+    {K::ArrayDimensions, 3},   // MultiNewArray
+    {K::WidePrefix, 0},        // WidePrefix
+    {K::MemberIndex, 2},       // FieldRef
+    {K::MemberIndex, 2},       // MethodRef
+    {K::ClassIndex, 2},        // ClassRef
+    {K::ConstantIndex, 1},     // ConstantIndex8
+    {K::ConstantIndex, 2},     // ConstantIndex16
+    {K::InterfaceMember, 4},   // InterfaceMethodRef
+    {K::Branch, 4},            // Branch32
+    {K::Branch, 2},            // Branch16
+    {K::ArrayType, 1},         // ArrayType
+    {K::TableSwitch, 0},       // TableSwitch
+    {K::LookupSwitch, 0},      // LookupSwitch
 }};
 
 const OpcodeTableRows opcodeTable = {{

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <string_view>
 
 // How an instruction's operands are decoded and shown.
 enum OperandFormat : int {
@@ -35,16 +36,12 @@ enum class OperandKind : std::uint8_t {
     WidePrefix,         // a prefix that carries the high byte of a local number
 };
 
-// One row per operand format: its kind, the operand bytes that follow the
-// opcode (for switches, those before their padding: none), and where the
-// local number or pool index it shows comes from: the first operand byte
-// (with the high byte of a wide prefix), the first two, or the format itself
-// (an implicit local's number).
-enum class IndexFrom : std::uint8_t { Format, Byte, Word };
+// One row per operand format: its kind and the operand bytes that follow the
+// opcode (for switches, those before their padding: none). An implicit local
+// carries its number.
 struct FormatInfo {
     OperandKind kind;
     std::uint8_t size;
-    IndexFrom index = IndexFrom::Format;
     std::uint8_t local = 0;
 };
 

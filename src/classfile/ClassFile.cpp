@@ -242,22 +242,10 @@ void printRecords(const char* head, const char* countLabel, std::uint16_t count,
 }
 }
 
-void ClassFile::print() const
+void ClassFile::printPoolSection() const
 {
-    const bool braced = listingOptions.braced;
-    labelValue("magic");
-    CO::printHex32(magic);
-    CO::newLine();
-    labelValue("minor_version");
-    CO::printDec16(minor_version);
-    CO::newLine();
-    labelValue("major_version");
-    CO::printDec16(major_version);
-    CO::newLine();
-    CO::newLine();
-
     framedTitle("Constant Pool");
-    if (braced) {
+    if (listingOptions.braced) {
         CO::toIndent();
         CO::printString("constant_pool [");
         CO::printDec16(constant_pool_size);
@@ -272,6 +260,40 @@ void ClassFile::print() const
         printConstantPool();
     }
     CO::newLine();
+}
+
+void ClassFile::printClassAttributes() const
+{
+    const bool braced = listingOptions.braced;
+    framedTitle("Attributes for class");
+    arrayHead("attributes [", "attributes_count", attributes_count, "] =");
+    if (!braced)
+        CO::newLine();
+    {
+        BlockScope block("}", FlatLines::AtIndent, Braces::Nested);
+        for (const auto& attribute : attributes) {
+            attribute->print();
+            CO::newLine();
+        }
+    }
+    if (!braced)
+        CO::newLine();
+}
+
+void ClassFile::print() const
+{
+    labelValue("magic");
+    CO::printHex32(magic);
+    CO::newLine();
+    labelValue("minor_version");
+    CO::printDec16(minor_version);
+    CO::newLine();
+    labelValue("major_version");
+    CO::printDec16(major_version);
+    CO::newLine();
+    CO::newLine();
+
+    printPoolSection();
 
     separator();
     labelValue("access_flags");
@@ -296,17 +318,5 @@ void ClassFile::print() const
     printRecords("methods [", "methods_count", methods_count, methods, 1, 0);
     CO::newLine();
 
-    framedTitle("Attributes for class");
-    arrayHead("attributes [", "attributes_count", attributes_count, "] =");
-    if (!braced)
-        CO::newLine();
-    {
-        BlockScope block("}", FlatLines::AtIndent, Braces::Nested);
-        for (const auto& attribute : attributes) {
-            attribute->print();
-            CO::newLine();
-        }
-    }
-    if (!braced)
-        CO::newLine();
+    printClassAttributes();
 }

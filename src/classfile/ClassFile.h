@@ -40,6 +40,8 @@ public:
     AttributeArray attributes;
 
 private:
+    void printPoolSection() const;
+    void printClassAttributes() const;
     void printClassIndex(const char* label, std::uint16_t index) const;
     void printInterfaces() const;
 };
