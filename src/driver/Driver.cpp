@@ -1,13 +1,13 @@
 #include "driver/Driver.h"
 
 #include <cstdio>
-#include <filesystem>
+#include <new>
 #include <optional>
 #include <string_view>
-#include <system_error>
 
 #include "bytecode/OpcodeTable.h"
 #include "classfile/ClassFile.h"
+#include "driver/FileIdentity.h"
 #include "driver/ListingOptions.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
@@ -45,48 +45,6 @@ void writeHeaderBox(OutputStream& listing)
     listing.write(rule);
 }
 
-// The absolute path that opening `name` reaches: links followed, a last
-// link whose target does not exist yet too. Empty when it cannot be told.
-std::filesystem::path openedPath(const char* name)
-{
-    namespace fs = std::filesystem;
-    std::error_code error;
-    fs::path path = fs::absolute(name, error);
-    for (int hop = 0; !error && hop < 40; ++hop) {
-        std::error_code missing;   // a path that does not exist is no link
-        if (!fs::is_symlink(fs::symlink_status(path, missing)))
-            break;
-        fs::path target = fs::read_symlink(path, error);
-        path = target.is_absolute() ? target : path.parent_path() / target;
-    }
-    if (!error)
-        path = fs::weakly_canonical(path, error);
-    return error ? fs::path() : path;
-}
-
-// True when `first` and `second` name one file: the same file when both
-// exist (links followed), else the same path once links are followed.
-bool sameFile(const char* first, const char* second)
-{
-    namespace fs = std::filesystem;
-    std::error_code error;
-    if (fs::exists(first, error) && fs::exists(second, error))
-        return fs::equivalent(first, second, error) && !error;
-    const fs::path path = openedPath(first);
-    return !path.empty() && path == openedPath(second);
-}
-
-std::optional<std::uint64_t> regularFileSize(const char* name)
-{
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(name, error))
-        return std::nullopt;
-    std::uint64_t size = std::filesystem::file_size(name, error);
-    if (error)
-        return std::nullopt;
-    return size;
-}
-
 int openFailure(std::string_view name, const char* direction)
 {
     std::string message = "Cannot open ";
@@ -105,33 +63,45 @@ void resetProcessState()
     listingOptions.braced = false;
 }
 
+namespace {
+// Runs one phase. A failure message, or an allocation that cannot be made,
+// ends it with its text after the phase's prefix; false then.
+template <class Phase>
+bool runPhase(std::string_view prefix, Phase phase)
+{
+    try {
+        phase();
+        return true;
+    } catch (const FailureMessage& failure) {
+        Console::write(std::string(prefix) + failure.text);
+    } catch (const std::bad_alloc&) {
+        Console::write(std::string(prefix) + "not enough memory");
+    }
+    return false;
+}
+}
+
 int runPhases(OutputStream& listing, OutputStream& code, const std::string& listingName)
 {
     ClassFile classFile;
     try {
-        try {
-            classFile.read();
-        } catch (const FailureMessage& failure) {
-            Console::write("Error while parsing: " + failure.text);
+        if (!runPhase("Error while parsing: ", [&] { classFile.read(); }))
             return 1;
-        }
-        try {
+        const bool printed = runPhase("Error while printing: ", [&] {
             classFile.print();
             ClassOutput::releaseConsole();
             if (!listing.flush())
                 throw FailureMessage{"cannot write " + listingName};
-        } catch (const FailureMessage& failure) {
-            Console::write("Error while printing: " + failure.text);
+        });
+        if (!printed)
             return 1;
-        }
-        try {
+        const bool dumped = runPhase("Error while generating code: ", [&] {
             classFile.dump();
             if (!code.close())
                 throw FailureMessage{std::string("cannot write ") + codeFileName};
-        } catch (const FailureMessage& failure) {
-            Console::write("Error while generating code: " + failure.text);
+        });
+        if (!dumped)
             return 1;
-        }
     } catch (const FatalStop& stop) {
         return stop.status;
     }
@@ -143,19 +113,69 @@ int runPhases(OutputStream& listing, OutputStream& code, const std::string& list
     return 0;
 }
 
+namespace {
+// The files of a run whose input is open: the listing (named, or standard
+// output) and the code file, then the phases. Returns the exit status.
+int runOnInput(std::FILE* input, const char* inputName, const char* listingName, OutputStream& standardOutput)
+{
+    int status = 1;
+    std::optional<OutputStream> namedListing;
+    bool listingOpen = true;
+    if (listingName) {
+        const bool taken = sameFile(inputName, listingName) || sameFile(codeFileName, listingName);
+        std::FILE* file = taken ? nullptr : std::fopen(listingName, "w");
+        if (file) {
+            namedListing.emplace(file, true);
+            writeHeaderBox(*namedListing);
+        } else {
+            listingOpen = false;
+            openFailure(listingName, " as output\n");
+        }
+    }
+    OutputStream& listing = namedListing ? *namedListing : standardOutput;
+    const std::string listingDescription = listingName ? std::string(listingName) : std::string("standard output");
+
+    if (listingOpen) {
+        std::FILE* codeFile = sameFile(inputName, codeFileName) ? nullptr : std::fopen(codeFileName, "wb");
+        if (!codeFile) {
+            openFailure(codeFileName, " as output\n");
+        } else {
+            OutputStream code(codeFile, true);
+            ClassInput classInput(input, regularFileSize(inputName));
+            ClassOutput classOutput(&listing);
+            ClassOutput::setCode(&code);
+            if (checkOpcodeTable()) {
+                status = runPhases(listing, code, listingDescription);
+                // A write error already reported for the listing is not reported twice.
+                if (status != 0 && listing.failed())
+                    listingOpen = false;
+            }
+            code.close();
+            ClassInput::reset();
+            ClassOutput::reset();
+        }
+    }
+    const bool listingClosed = namedListing ? namedListing->close() : standardOutput.flush();
+    if (!listingClosed && listingOpen) {
+        Console::write("Error while printing: cannot write " + listingDescription);
+        status = 1;
+    }
+    return status;
+}
+}
+
 int runTumbex(int argc, const char* const argv[])
 {
     OutputStream standardOutput(stdout, false);
     Console::setStream(&standardOutput);
-    writeBanner();
 
-    int next = 1;
     listingOptions.braced = !(argc > 1 && argv[1][0] == '-');
-    if (!listingOptions.braced)
-        next = 2;
+    const int next = listingOptions.braced ? 1 : 2;
     if (next >= argc) {
+        writeBanner();
         Console::write("Usage: Tumbex infile {outfile}\n");
         standardOutput.flush();
+        Console::reset();
         return 1;
     }
     const char* inputName = argv[next];
@@ -163,54 +183,18 @@ int runTumbex(int argc, const char* const argv[])
 
     int status = 1;
     std::FILE* input = std::fopen(inputName, "rb");
-    if (!input) {
-        openFailure(inputName, " as input\n");
+    if (input && standardOutputIs(inputName)) {
+        // Standard output is the input file itself: nothing may be written
+        // to it, and so the console cannot carry the message either.
+        std::fputs("Cannot open standard output as output\n", stderr);
     } else {
-        std::optional<OutputStream> namedListing;
-        bool listingOpen = true;
-        if (listingName) {
-            const bool taken = sameFile(inputName, listingName) || sameFile(codeFileName, listingName);
-            std::FILE* file = taken ? nullptr : std::fopen(listingName, "w");
-            if (file) {
-                namedListing.emplace(file, true);
-                writeHeaderBox(*namedListing);
-            } else {
-                listingOpen = false;
-                openFailure(listingName, " as output\n");
-            }
-        }
-        OutputStream& listing = namedListing ? *namedListing : standardOutput;
-        const std::string listingDescription =
-            listingName ? std::string(listingName) : std::string("standard output");
-
-        if (listingOpen) {
-            std::FILE* codeFile = sameFile(inputName, codeFileName) ? nullptr : std::fopen(codeFileName, "wb");
-            if (!codeFile) {
-                openFailure(codeFileName, " as output\n");
-            } else {
-                OutputStream code(codeFile, true);
-                ClassInput classInput(input, regularFileSize(inputName));
-                ClassOutput classOutput(&listing);
-                ClassOutput::setCode(&code);
-                if (checkOpcodeTable()) {
-                    status = runPhases(listing, code, listingDescription);
-                    // A write error already reported for the listing is not reported twice.
-                    if (status != 0 && listing.failed())
-                        listingOpen = false;
-                }
-                code.close();
-                ClassInput::reset();
-                ClassOutput::reset();
-            }
-        }
-        std::fclose(input);
-        bool listingClosed = namedListing ? namedListing->close() : standardOutput.flush();
-        if (!listingClosed && listingOpen) {
-            Console::write("Error while printing: cannot write " + listingDescription);
-            status = 1;
-        }
+        writeBanner();
+        status = input ? runOnInput(input, inputName, listingName, standardOutput)
+                       : openFailure(inputName, " as input\n");
+        standardOutput.flush();
     }
-    standardOutput.flush();
+    if (input)
+        std::fclose(input);
     Console::reset();
     return status;
 }

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+// What the driver asks of the files it is given, before it opens them for
+// writing: whether two names reach one file, and the input's size.
+
+// True when `first` and `second` name one file: the same file when both
+// exist (links followed), else the same path once links are followed.
+bool sameFile(const char* first, const char* second);
+
+// True when standard output is a regular file and the very file `name` is.
+bool standardOutputIs(const char* name);
+
+// The size of a regular file; none for anything else.
+std::optional<std::uint64_t> regularFileSize(const char* name);
