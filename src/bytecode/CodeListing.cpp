@@ -76,6 +76,10 @@ void writeOperands(ListingLine& line, const Instruction& in, CodeListing& texts,
 {
     for (std::uint32_t i = 0; i < in.widePrefixes; ++i)
         line.text("WIDE:"sv);
+    // Most instructions have no operands: a test the branch predictor learns
+    // spares them the switch's indirect jump, which it mostly cannot.
+    if (in.kind == OperandKind::None)
+        return;
     const std::uint8_t* b = in.operands();
     switch (in.kind) {
     case OperandKind::None: case OperandKind::TableSwitch: case OperandKind::LookupSwitch:
@@ -159,7 +163,8 @@ void writeLine(ListingLine& line, const Instruction& in, CodeListing& texts, boo
 // A switch's values, each on a line of its own: the header's, then every
 // offset (or match and offset) after an empty line; a line with only the
 // padding to the comment column ends the switch.
-void writeSwitchValues(ListingLine& line, const Instruction& in, bool braced)
+// Out of line: switches are rare, and the code loop stays small.
+[[gnu::noinline]] void writeSwitchValues(ListingLine& line, const Instruction& in, bool braced)
 {
     auto value = [&](const std::uint8_t* bytes, std::string_view label) {
         line.toIndent();

@@ -224,11 +224,22 @@ public:
             count -= take;
         }
     }
-    // "%*d": right-aligned in `width` characters (at most 64), wider when needed.
-    void decimal(std::int64_t value, int width = 0)
+    // "%d".
+    void decimal(std::int64_t value)
     {
-        room(text::maxDecimal + spaceRun);
-        at_.out = text::writeSignedPadded(at_.out, value, width);
+        room(text::maxDecimal);
+        at_.out += text::writeSigned(at_.out, value);
+    }
+    // "%*d": right-aligned in `width` characters (at most 32), wider when needed.
+    void decimal(std::int64_t value, int width)
+    {
+        char digits[text::maxDecimal];
+        const std::size_t size = text::writeSigned(digits, value);
+        const std::size_t pad = static_cast<std::size_t>(width) > size ? static_cast<std::size_t>(width) - size : 0;
+        room(spaceRun + text::maxDecimal);
+        std::memset(at_.out, ' ', spaceRun);
+        std::memcpy(at_.out + pad, digits, text::maxDecimal);
+        at_.out += pad + size;
     }
     // Ends the line; the next starts at column 0.
     void newLine()

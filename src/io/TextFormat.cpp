@@ -81,16 +81,6 @@ char* writeHexBytes(char* out, const std::uint8_t* bytes, std::size_t count)
     return out;
 }
 
-char* writeSignedPadded(char* out, std::int64_t value, int width)
-{
-    char digits[maxDecimal];
-    const std::size_t size = writeSigned(digits, value);
-    const std::size_t pad = static_cast<std::size_t>(width) > size ? static_cast<std::size_t>(width) - size : 0;
-    std::memset(out, ' ', pad);
-    std::memcpy(out + pad, digits, size);
-    return out + pad + size;
-}
-
 void appendSigned(std::string& out, std::int64_t value)
 {
     char buf[maxDecimal];

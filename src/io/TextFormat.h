@@ -92,16 +92,17 @@ inline char* copyText(char* out, std::string_view text)
 // room for ten characters; returns their end.
 inline char* writeIndex(char* out, std::uint32_t value)
 {
-    const int needed = (32 - std::countl_zero(value | 1) + 3) / 4;
-    const int digits = needed > 4 ? needed : 4;
     out[0] = '0';
     out[1] = 'x';
-    writeHex(out + 2, value, digits);
-    return out + 2 + digits;
+    if (value <= 0xFFFF) {   // pool and local indices: always four digits
+        std::memcpy(out + 2, hexPair(static_cast<std::uint8_t>(value >> 8)), 2);
+        std::memcpy(out + 4, hexPair(static_cast<std::uint8_t>(value)), 2);
+        return out + 6;
+    }
+    const int needed = (32 - std::countl_zero(value) + 3) / 4;
+    writeHex(out + 2, value, needed);
+    return out + 2 + needed;
 }
-// "%*d": right-aligned in `width` characters, wider when needed, into `out`,
-// which has room for maxDecimal characters and the padding; returns their end.
-char* writeSignedPadded(char* out, std::int64_t value, int width);
 // The bytes as two hexadecimal digits each, with no separator, into `out`,
 // which has room for them; returns their end.
 char* writeHexBytes(char* out, const std::uint8_t* bytes, std::size_t count);
