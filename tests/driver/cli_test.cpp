@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,6 +39,14 @@ const std::string parseEof = "Error while parsing: reached EOF";
 struct Result {
     int status = -1;
     std::string out;   // everything the binary wrote to standard output
+    std::string err;   // and to standard error
+};
+
+// Where a run's standard output goes, and the address space it may use.
+struct RunSetup {
+    std::string stdoutPath;   // empty: a capture file that is read back
+    int stdoutFlags = O_WRONLY | O_CREAT | O_TRUNC;
+    rlim_t addressSpace = RLIM_INFINITY;
 };
 
 // A fresh directory per test: the binary runs in cwd/, its standard output
@@ -62,7 +71,13 @@ protected:
     // `stdoutPath` when given, else to a capture file that is read back.
     Result run(const std::vector<std::string>& args, const std::string& stdoutPath = {})
     {
+        return run(args, RunSetup{stdoutPath});
+    }
+    Result run(const std::vector<std::string>& args, const RunSetup& setup)
+    {
+        const std::string& stdoutPath = setup.stdoutPath;
         const std::string capture = stdoutPath.empty() ? (root / "stdout").string() : stdoutPath;
+        const std::string errors = (root / "stderr").string();
         std::vector<char*> argv{const_cast<char*>(TUMBEX_BINARY)};
         for (const std::string& arg : args)
             argv.push_back(const_cast<char*>(arg.c_str()));
@@ -71,8 +86,11 @@ protected:
         std::fflush(nullptr);
         pid_t child = fork();
         if (child == 0) {
-            int fd = open(capture.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0 || chdir(cwd.c_str()) != 0)
+            int fd = open(capture.c_str(), setup.stdoutFlags, 0644);
+            int errorFd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const rlimit limit{setup.addressSpace, setup.addressSpace};
+            if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0 || errorFd < 0 || dup2(errorFd, STDERR_FILENO) < 0 ||
+                chdir(cwd.c_str()) != 0 || setrlimit(RLIMIT_AS, &limit) != 0)
                 _exit(126);
             execv(TUMBEX_BINARY, argv.data());
             _exit(127);
@@ -83,6 +101,7 @@ protected:
             result.status = WEXITSTATUS(waitStatus);
         if (stdoutPath.empty())
             result.out = file(root / "stdout");
+        result.err = file(errors);
         return result;
     }
 
@@ -358,6 +377,64 @@ TEST_F(TumbexRun, OutputThatIsTheInputIsRefused)
             EXPECT_EQ(file(cwd / "out.txt"), headerBox) << c.what;
         }
     }
+}
+
+// Standard output redirected onto the input itself ("1<> in.class" opens it
+// for reading and writing, ">> in.class" for appending) would overwrite or
+// grow the class: nothing goes to it, the message goes to standard error.
+TEST_F(TumbexRun, StandardOutputThatIsTheInputIsRefused)
+{
+    const std::vector<std::uint8_t> input = sample();
+    struct Case {
+        const char* what;
+        int flags;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"1<>", O_RDWR, {"in.class"}},
+        {">>", O_WRONLY | O_APPEND, {"in.class"}},
+        {">>, flat", O_WRONLY | O_APPEND, {"-", "in.class"}},
+        {">>, listing named", O_WRONLY | O_APPEND, {"in.class", "out.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(cwd);
+        fs::create_directory(cwd);
+        put("in.class", input);
+        Result r = run(c.args, RunSetup{(cwd / "in.class").string(), c.flags});
+        EXPECT_EQ(r.err, "Cannot open standard output as output\n");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(file(cwd / "in.class"), bytesAsString(input));
+        EXPECT_FALSE(exists("Plim.plim"));
+        EXPECT_FALSE(exists("out.txt"));
+    }
+    // Standard output appended to another file is no input: the run goes on.
+    put("in.class", input);
+    put("other.txt", {'x'});
+    Result other = run({"in.class", "out.txt"}, RunSetup{(cwd / "other.txt").string(), O_WRONLY | O_APPEND});
+    EXPECT_EQ(other.status, 0);
+    EXPECT_EQ(file(cwd / "other.txt"), "x" + banner);
+}
+
+// An allocation that cannot be made, here for an attribute the input holds
+// in full but the address space does not, ends the parse phase with its
+// usual prefix, as any other failure of the phase would.
+TEST_F(TumbexRun, AllocationThatFailsEndsThePhase)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs an address space without a limit";
+#endif
+    constexpr std::uint32_t attributeSize = 256u << 20;
+    ClassBuilder b;
+    b.header(2).utf8("Big").classInfo(0, 0, 0).u2(0).u2(0).u2(0).u2(1).u2(1).u4(attributeSize);
+    put("big.class", b.bytes());
+    fs::resize_file(cwd / "big.class", b.bytes().size() + attributeSize);   // sparse: no disk for the body
+
+    Result r = run({"big.class", "out.txt"}, RunSetup{{}, O_WRONLY | O_CREAT | O_TRUNC, rlim_t{96} << 20});
+    EXPECT_EQ(r.out, banner + "Error while parsing: not enough memory");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(file(cwd / "out.txt"), headerBox);
+    EXPECT_EQ(code(), "");
 }
 
 // A listing named as the code file, by any path or link, would share
