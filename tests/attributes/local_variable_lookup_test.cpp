@@ -102,6 +102,20 @@ TEST(LocalVariableLookup, WideInstructionIsLookedUpAtThePrefix)
         << method.attributes;
 }
 
+// Slot numbers spread far apart are found by search rather than by a table
+// of every number up to the highest.
+TEST(LocalVariableLookup, SparseSlotNumbers)
+{
+    MethodRun method = runMethod(
+        {codeAttribute({0xC4, 0xEA, 0x15, 0x60, 0x15, 0x07, 0xC4, 0x10, 0x15, 0x00, 0xB1},
+                       {localVariableTable({{0, 11, NameX, SigI, 0xEA60}, {0, 11, NameY, SigI, 7},
+                                            {0, 11, NameThis, SigThis, 0x1000}})})},
+        true);
+    for (const char* line : {"iload             WIDE:0xEA60  // x\n", "iload             0x0007  // y\n",
+                             "iload             WIDE:0x1000  // this\n"})
+        EXPECT_NE(method.attributes.find(line), std::string::npos) << line << method.attributes;
+}
+
 // Without a table the names are made up from the number, wide ones too.
 TEST(LocalVariableLookup, MadeUpNamesWithoutATable)
 {

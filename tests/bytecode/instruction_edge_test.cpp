@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <ostream>
 
+#include "driver/Driver.h"
+#include "support/ClassBuilder.h"
 #include "support/Files.h"
 #include "support/ListingText.h"
 #include "support/MethodFixture.h"
@@ -102,6 +104,30 @@ TEST(CodeListing, EmptyCode)
     EXPECT_NE(flat.attributes.find("    code_length           0x00000000\n    excep_length"), std::string::npos)
         << flat.attributes;
     EXPECT_EQ(flat.run.code, bytesAsString(fixture::methodClass(attributes)));
+}
+
+// Looked-up texts longer than the room the line writer claims at a time go
+// to the listing whole, on their instruction's line, in both styles.
+TEST(CodeListing, LongTextsStayOnTheirLine)
+{
+    const std::string longName(5000, 'n');
+    const std::string longText(9000, 't');
+    ClassBuilder b;
+    b.header(8).utf8("Code").utf8("m").utf8("()V").utf8(longName).classRef(4).utf8(longText).string(6);
+    b.classInfo(0, 0, 0).u2(0).u2(0).u2(1).member(0x0009, 2, 3, 1);
+    b.code(1, {0xC0, 0x00, 0x05, 0x12, 0x07, 0xB1}).u2(0);
+    for (bool braced : {false, true}) {
+        const MemoryRun run = runInMemory(b.bytes(), braced);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.code, bytesAsString(b.bytes()));
+        const std::string flat = braced ? std::string(26, ' ') : "00000000 C00005" + std::string(11, ' ');
+        const std::string ldc = braced ? std::string(26, ' ') : "00000003 1207" + std::string(13, ' ');
+        EXPECT_EQ(instructionLines(run.listing, braced),
+                  flat + "checkcast         0x0005  // " + longName + "\n" + ldc + "ldc1              0x0007  // String: " +
+                      longText + "\n" + (braced ? std::string(26, ' ') : "00000005 B1" + std::string(15, ' ')) +
+                      "return            \n")
+            << (braced ? "braced" : "flat");
+    }
 }
 
 TEST(CodeListing, ArrayTypesAndUnknownType)
