@@ -1,17 +1,76 @@
-// One fuzz input is one class file: all three phases run on it in memory,
-// first in the braced style and then in the flat style. runInMemory resets
-// the process-wide state around each run and catches the fatal stops, so
-// one process goes through any number of inputs.
+// One fuzz input is one run of all three phases in memory, in the braced
+// and then the flat style. runInMemory and runOnFile reset the process-wide
+// state around each run and catch the fatal stops, so one process goes
+// through any number of inputs. The first byte chooses how the rest becomes
+// the class file:
+//   a class file (magic 0xCA): the input itself, from memory;
+//   'F': the rest, read from a file as the program reads its input, once
+//        with its size known and once as a stream of unknown size;
+//   'R': the rest describes a large class of many small items: a u16 repeat
+//        count, a u16 prefix length and a u16 item length, then the bytes;
+//        the class is the prefix, the item repeated, and what follows.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <span>
+#include <vector>
 
 #include "driver/Driver.h"
+
+namespace {
+// Expanded classes stay small enough for the fuzzer's time and memory limits.
+constexpr std::size_t largestExpansion = 8 << 20;
+
+void runBothStyles(std::span<const std::uint8_t> input)
+{
+    runInMemory(input, true);
+    runInMemory(input, false);
+}
+
+void runFromFile(std::span<const std::uint8_t> input)
+{
+    std::FILE* file = std::tmpfile();
+    if (!file)
+        return;
+    if (std::fwrite(input.data(), 1, input.size(), file) == input.size()) {
+        for (bool sizeKnown : {true, false}) {
+            for (bool braced : {true, false}) {
+                std::rewind(file);
+                runOnFile(file, sizeKnown ? std::optional<std::uint64_t>(input.size()) : std::nullopt, braced);
+            }
+        }
+    }
+    std::fclose(file);
+}
+
+void runRepeated(std::span<const std::uint8_t> input)
+{
+    if (input.size() < 6)
+        return;
+    const std::size_t count = input[0] << 8 | input[1];
+    const std::size_t prefix = input[2] << 8 | input[3];
+    const std::size_t item = input[4] << 8 | input[5];
+    const std::span<const std::uint8_t> bytes = input.subspan(6);
+    if (prefix + item > bytes.size() || count * item > largestExpansion)
+        return;
+    std::vector<std::uint8_t> expanded(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(prefix));
+    expanded.reserve(bytes.size() + count * item);
+    for (std::size_t i = 0; i < count; ++i)
+        expanded.insert(expanded.end(), bytes.begin() + static_cast<std::ptrdiff_t>(prefix),
+                        bytes.begin() + static_cast<std::ptrdiff_t>(prefix + item));
+    expanded.insert(expanded.end(), bytes.begin() + static_cast<std::ptrdiff_t>(prefix + item), bytes.end());
+    runBothStyles(expanded);
+}
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::span<const std::uint8_t> input(data, size);
-    runInMemory(input, true);
-    runInMemory(input, false);
+    if (size > 0 && data[0] == 'F')
+        runFromFile(input.subspan(1));
+    else if (size > 0 && data[0] == 'R')
+        runRepeated(input.subspan(1));
+    else
+        runBothStyles(input);
     return 0;
 }

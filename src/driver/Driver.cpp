@@ -199,7 +199,11 @@ int runTumbex(int argc, const char* const argv[])
     return status;
 }
 
-MemoryRun runInMemory(std::span<const std::uint8_t> input, bool braced)
+namespace {
+// One run with the listing, the console and the code file kept apart in
+// memory; `installInput` sets up ClassInput once the state is reset.
+template <class InstallInput>
+MemoryRun runKeptInMemory(bool braced, InstallInput installInput)
 {
     MemoryRun run;
     resetProcessState();
@@ -209,7 +213,7 @@ MemoryRun runInMemory(std::span<const std::uint8_t> input, bool braced)
         OutputStream code(&run.code);
         Console::setStream(&console);
         listingOptions.braced = braced;
-        ClassInput::setMemory(input.data(), input.size());
+        installInput();
         ClassOutput classOutput(&listing);
         ClassOutput::setCode(&code);
         run.status = runPhases(listing, code, "listing");
@@ -219,4 +223,15 @@ MemoryRun runInMemory(std::span<const std::uint8_t> input, bool braced)
     }
     resetProcessState();
     return run;
+}
+}
+
+MemoryRun runInMemory(std::span<const std::uint8_t> input, bool braced)
+{
+    return runKeptInMemory(braced, [&] { ClassInput::setMemory(input.data(), input.size()); });
+}
+
+MemoryRun runOnFile(std::FILE* input, std::optional<std::uint64_t> size, bool braced)
+{
+    return runKeptInMemory(braced, [&] { ClassInput::setFile(input, size); });
 }

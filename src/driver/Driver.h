@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -27,3 +29,6 @@ struct MemoryRun {
     std::string code;
 };
 MemoryRun runInMemory(std::span<const std::uint8_t> input, bool braced);
+// The same over an open file read from its current position, as the program
+// reads its input; `size` is the file's size when it is known.
+MemoryRun runOnFile(std::FILE* input, std::optional<std::uint64_t> size, bool braced);
