@@ -27,10 +27,7 @@ void AttributeInfo::printHeader(std::string_view comment) const
     CO::toComment();
     CO::printString(comment);
     CO::newLine();
-    CO::toIndent();
-    CO::printString("attribute_length");
-    CO::toValue();
-    CO::printHex32(attribute_length);
+    printLabelHex32("attribute_length", attribute_length);
     CO::newLine();
 }
 
@@ -46,6 +43,14 @@ void printLabelHex16(std::string_view label, std::uint16_t value)
     CO::printString(label);
     CO::toValue();
     CO::printHex16(value);
+}
+
+void printLabelHex32(std::string_view label, std::uint32_t value)
+{
+    CO::toIndent();
+    CO::printString(label);
+    CO::toValue();
+    CO::printHex32(value);
 }
 
 GenericAttribute::GenericAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool) : AttributeInfo(pool)

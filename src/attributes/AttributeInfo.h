@@ -62,3 +62,4 @@ void dumpAttributes(const AttributeArray& attributes);
 // Writes "label  value" (a 16-bit value at the value column) at the indent;
 // the line is left open for a comment.
 void printLabelHex16(std::string_view label, std::uint16_t value);
+void printLabelHex32(std::string_view label, std::uint32_t value);

@@ -70,10 +70,7 @@ void CodeAttribute::print() const
     CO::newLine();
     printLabelHex16("max_locals", max_locals);
     CO::newLine();
-    CO::toIndent();
-    CO::printString("code_length");
-    CO::toValue();
-    CO::printHex32(code_length);
+    printLabelHex32("code_length", code_length);
     CO::newLine();
     {
         BlockScope block("}", FlatLines::Nested, Braces::Nested);
