@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -8,6 +10,10 @@
 
 // Assembles class-file bytes for tests, big-endian, in the order written.
 // Every call appends; pool helpers write the tag byte and the entry body.
+//
+// With TUMBEX_KEEP_FIXTURES naming a folder, every class the tests build is
+// also written there (named by its bytes), so that tools/compare-binaries
+// --extra can run two builds of the program over the same fixtures.
 class ClassBuilder {
 public:
     ClassBuilder& u1(std::uint32_t v) { bytes_.push_back(static_cast<std::uint8_t>(v)); return *this; }
@@ -96,7 +102,11 @@ public:
         return attribute(name, body.bytes());
     }
 
-    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+    const std::vector<std::uint8_t>& bytes() const
+    {
+        keepForComparison();
+        return bytes_;
+    }
     std::size_t size() const { return bytes_.size(); }
     // The bytes cut to their first `count`.
     std::vector<std::uint8_t> prefix(std::size_t count) const
@@ -105,6 +115,21 @@ public:
     }
 
 private:
+    void keepForComparison() const
+    {
+        static const char* folder = std::getenv("TUMBEX_KEEP_FIXTURES");
+        if (!folder || bytes_.size() < 4 || bytes_[0] != 0xCA || bytes_[1] != 0xFE)
+            return;
+        std::uint64_t hash = 14695981039346656037ull;   // FNV-1a
+        for (std::uint8_t b : bytes_)
+            hash = (hash ^ b) * 1099511628211ull;
+        const std::string name = std::string(folder) + "/fixture-" + std::to_string(hash) + ".class";
+        if (std::FILE* file = std::fopen(name.c_str(), "wb")) {
+            std::fwrite(bytes_.data(), 1, bytes_.size(), file);
+            std::fclose(file);
+        }
+    }
+
     std::vector<std::uint8_t> bytes_;
 };
 
