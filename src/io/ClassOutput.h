@@ -69,7 +69,6 @@ public:
         lineEnded();
     }
     static std::int64_t column() { return column_; }
-    static int indent() { return indent_; }
 
     // The console's texts: written at once, unless the console is the
     // listing's own stream and a line is under way; then they follow as soon
@@ -113,16 +112,13 @@ private:
     static inline std::string heldConsole_;
 };
 
-// Lines nested one level deeper (or `steps` levels) while the scope lasts.
+// Lines nested one level deeper while the scope lasts.
 class IndentScope {
 public:
-    explicit IndentScope(int steps = 1) : steps_(steps) { ClassOutput::indent_ += steps_ * ClassOutput::indentStep; }
-    ~IndentScope() { ClassOutput::indent_ -= steps_ * ClassOutput::indentStep; }
+    IndentScope() { ClassOutput::indent_ += ClassOutput::indentStep; }
+    ~IndentScope() { ClassOutput::indent_ -= ClassOutput::indentStep; }
     IndentScope(const IndentScope&) = delete;
     IndentScope& operator=(const IndentScope&) = delete;
-
-private:
-    int steps_;
 };
 
 // A braced block: a "{" line, the lines inside one level deeper, and a
