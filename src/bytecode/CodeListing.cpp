@@ -33,10 +33,17 @@ struct CodeListing::PoolTexts {
 };
 
 namespace {
-const char* arrayTypeName(std::uint8_t code)
+// The element type of newarray by its name, or its code when it has none.
+void writeArrayType(ListingLine& line, std::uint8_t code)
 {
-    static const char* const names[] = {"boolean", "char", "float", "double", "byte", "short", "int", "long"};
-    return code >= 4 && code <= 11 ? names[code - 4] : nullptr;
+    static constexpr std::string_view names[] = {"boolean", "char", "float", "double", "byte", "short", "int", "long"};
+    if (code >= 4 && code <= 11) {
+        line.text(names[code - 4]);
+        return;
+    }
+    line.text("- unknown type- ["sv);
+    line.decimal(code);
+    line.character(']');
 }
 
 // A member reference: its index, class, name and signature, and for an
@@ -130,13 +137,7 @@ void writeOperands(ListingLine& line, const Instruction& in, CodeListing& texts,
         writeBranch(line, in, braced);
         break;
     case OperandKind::ArrayType:
-        if (const char* name = arrayTypeName(b[0])) {
-            line.text(name);
-        } else {
-            line.text("- unknown type- ["sv);
-            line.decimal(b[0]);
-            line.character(']');
-        }
+        writeArrayType(line, b[0]);
         break;
     }
 }
