@@ -80,12 +80,17 @@ struct ArrayBlock {
 
 void ClassFile::read()
 {
+    // Whatever an earlier read left ends before its memory goes.
+    attributes.clear();
+    methods.clear();
+    fields.clear();
+    constant_pool.clear();
+    arena.release();
+
     magic = ClassInput::readU4();
     minor_version = ClassInput::readU2();
     major_version = ClassInput::readU2();
     constant_pool_size = ClassInput::readU2();
-    constant_pool.clear();
-    constant_pool_bytes.clear();
     constant_pool.resize(constant_pool_size > 0 ? constant_pool_size : 1);
     readConstantPool();
     access_flags = ClassInput::readU2();
@@ -105,10 +110,10 @@ void ClassFile::read()
 
 void ClassFile::readConstantPool()
 {
-    constant_pool[0] = std::make_unique<ConstantPool>();
+    constant_pool[0] = arena.make<ConstantPool>();
     for (std::uint32_t i = 1; i < constant_pool_size; ++i) {
         std::uint8_t tagByte = ClassInput::readU1();
-        std::unique_ptr<ConstantPool> entry = createConstant(tagByte, &constant_pool, &constant_pool_bytes);
+        ArenaPtr<ConstantPool> entry = createConstant(tagByte, &constant_pool, &arena);
         if (!entry)
             fatalStop("ClassFile::readConstantPool - illegal case\naddress " + text::lowerHex(ClassInput::bytesRead()) +
                           " - tag " + text::lowerHex(tagByte) + " - index " + text::lowerHex(i) + "\n",
@@ -116,7 +121,7 @@ void ClassFile::readConstantPool()
         constant_pool[i] = std::move(entry);
         constant_pool[i]->read();
         if ((tagByte == 5 || tagByte == 6) && i + 1 < constant_pool_size)
-            constant_pool[++i] = std::make_unique<ConstantPool>();
+            constant_pool[++i] = arena.make<ConstantPool>();
         else if (tagByte == 5 || tagByte == 6)
             ++i;
     }
