@@ -18,13 +18,18 @@ bool takesTwoSlots(const ConstantPool& entry)
     return entry.getTag() == 5 || entry.getTag() == 6;
 }
 
+// Each record is stored in its slot before it reads itself. A record takes
+// at least 8 bytes of input, so room is made for no more than the input is
+// known to hold.
 template <class Record>
-void readRecords(std::uint16_t count, std::vector<std::unique_ptr<Record>>& into, const ConstantPoolArray* pool)
+void readRecords(std::uint16_t count, ArenaArray<ArenaPtr<Record>>& into, const ConstantPoolArray* pool,
+                 ModelArena& arena)
 {
     into.clear();
+    into.reserve(arena, ClassInput::countThatFits(count, 8));
     for (std::uint32_t i = 0; i < count; ++i) {
-        into.push_back(std::make_unique<Record>(pool));
-        into.back()->read();
+        into.push_back(arena, arena.make<Record>(pool));
+        into.back()->read(arena);
     }
 }
 
@@ -101,11 +106,11 @@ void ClassFile::read()
     for (std::uint32_t i = 0; i < interfaces_count; ++i)
         interfaces.push_back(ClassInput::readU2());
     fields_count = ClassInput::readU2();
-    readRecords(fields_count, fields, &constant_pool);
+    readRecords(fields_count, fields, &constant_pool, arena);
     methods_count = ClassInput::readU2();
-    readRecords(methods_count, methods, &constant_pool);
+    readRecords(methods_count, methods, &constant_pool, arena);
     attributes_count = ClassInput::readU2();
-    readAttributes(attributes_count, attributes, &constant_pool);
+    readAttributes(attributes_count, attributes, &constant_pool, arena);
 }
 
 void ClassFile::readConstantPool()
@@ -231,7 +236,7 @@ namespace {
 // Fields or methods: each record braced, and empty lines after it.
 template <class Record>
 void printRecords(const char* head, const char* countLabel, std::uint16_t count,
-                  const std::vector<std::unique_ptr<Record>>& records, int flatGap, int bracedGap)
+                  const ArenaArray<ArenaPtr<Record>>& records, int flatGap, int bracedGap)
 {
     const bool braced = listingOptions.braced;
     arrayHead(head, countLabel, count, "] =");

@@ -36,9 +36,9 @@ public:
     std::uint16_t interfaces_count = 0;
     std::vector<std::uint16_t> interfaces;
     std::uint16_t fields_count = 0;
-    std::vector<std::unique_ptr<FieldInfo>> fields;
+    ArenaArray<ArenaPtr<FieldInfo>> fields;
     std::uint16_t methods_count = 0;
-    std::vector<std::unique_ptr<MethodInfo>> methods;
+    ArenaArray<ArenaPtr<MethodInfo>> methods;
     std::uint16_t attributes_count = 0;
     AttributeArray attributes;
 
