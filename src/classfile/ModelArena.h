@@ -74,9 +74,10 @@ private:
 // holds up to 65535 elements, as many as a 16-bit count of the class file
 // can ask for. Its size is that of one pointer: an empty array has no block,
 // and a block starts with the size and capacity, the elements right after.
-// Growing moves the elements to a block twice as large and leaves the old
-// one to the arena, so an array whose final size is reserved up front costs
-// only its elements.
+// Growing moves the elements to a block four times as large and leaves the
+// old one to the arena (a third of the final size at most, where doubling
+// would leave as much as the final size); an array whose final size is
+// reserved up front costs only its elements.
 template <class T>
 class ArenaArray {
 public:
@@ -118,7 +119,7 @@ public:
         if (count == capacity()) {
             if (count == maxSize)
                 throw std::length_error("ArenaArray holds at most 65535 elements");
-            reserve(arena, count == 0 ? 4 : 2 * count);
+            reserve(arena, count == 0 ? 4 : 4 * count);
         }
         std::construct_at(data() + count, std::move(value));
         ++header().size;
