@@ -3,9 +3,13 @@
 //   methods.class  hundreds of methods, each with close to 64 KiB of code that
 //                  uses every instruction of the set that javap decodes alike
 //   rawattr.class  one class attribute of tens of MiB that only a raw dump shows
+//   smallattrs.class
+//                  methods of up to 65535 attributes of 6 or 8 bytes each, the
+//                  kinds that cost the model the most for their size
 // Usage: ClassGenerator OUTDIR [SCALE]   (SCALE 1 is the full size)
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -363,6 +367,46 @@ Bytes rawAttributeClass(double scale)
     return out;
 }
 
+// Methods of tiny attributes, one kind to a method: unnamed ones of 6 bytes
+// (name index 0, no body), then "Exceptions", "LineNumberTable",
+// "LocalVariableTable" and "InnerClasses" attributes whose tables are empty
+// (8 bytes). Each kind fills methods of up to 65535 attributes.
+Bytes smallAttributesClass(double scale)
+{
+    Pool pool;
+    const std::uint32_t names[] = {0, pool.utf8("Exceptions"), pool.utf8("LineNumberTable"),
+                                   pool.utf8("LocalVariableTable"), pool.utf8("InnerClasses")};
+    const std::uint32_t self = pool.classRef(pool.utf8("bench/SmallAttributes"));
+    const std::uint32_t object = pool.classRef(pool.utf8("java/lang/Object"));
+    const std::uint32_t methodName = pool.utf8("m");
+    const std::uint32_t voidType = pool.utf8("()V");
+    const std::uint32_t perKind = std::max<std::uint32_t>(static_cast<std::uint32_t>(4 * 65535 * scale + 0.5), 1);
+    const std::uint32_t methodsPerKind = (perKind + 65534) / 65535;
+    Bytes out = classStart(pool, self, object);
+    out.u2(static_cast<std::uint32_t>(std::size(names)) * methodsPerKind);
+    for (std::uint32_t name : names) {
+        for (std::uint32_t left = perKind; left > 0;) {
+            const std::uint32_t count = std::min<std::uint32_t>(left, 65535);
+            left -= count;
+            out.u2(0x0001);
+            out.u2(methodName);
+            out.u2(voidType);
+            out.u2(count);
+            for (std::uint32_t i = 0; i < count; ++i) {
+                out.u2(name);
+                if (name == 0) {
+                    out.u4(0);
+                } else {
+                    out.u4(2);
+                    out.u2(0);
+                }
+            }
+        }
+    }
+    out.u2(0);
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -379,7 +423,8 @@ int main(int argc, char** argv)
     }
     bool ok = writeFile(dir + "/pool.class", poolClass(scale)) &&
               writeFile(dir + "/methods.class", methodsClass(scale)) &&
-              writeFile(dir + "/rawattr.class", rawAttributeClass(scale));
+              writeFile(dir + "/rawattr.class", rawAttributeClass(scale)) &&
+              writeFile(dir + "/smallattrs.class", smallAttributesClass(scale));
     if (!ok) {
         std::fprintf(stderr, "cannot write the class files in %s\n", dir.c_str());
         return 1;

@@ -86,10 +86,17 @@ cd "$run_dir"   # Tumbex writes Plim.plim into the current directory
 
 echo "== generating the class files (scale $scale)" >&2
 generate "$work/classes" "$scale"
-files=("$work/classes/pool.class" "$work/classes/methods.class" "$work/classes/rawattr.class")
+generated=(pool.class methods.class rawattr.class smallattrs.class)
+files=()
+for name in "${generated[@]}"; do files+=("$work/classes/$name"); done
 for sample in "$repo"/samples/*.class; do files+=("$sample"); done
 
 filesize() { wc -c <"$1" | tr -d ' '; }
+
+# The peak memory a file may take, as a multiple of its size (plus 16 MiB):
+# twice the input, and eight times for a class of many tiny attributes,
+# where the model's objects outweigh the bytes they come from.
+peak_factor() { [ "$(basename "$1")" = smallattrs.class ] && echo 8 || echo 2; }
 
 # Median seconds of Tumbex listing FILE in STYLE (braced or flat) to OUT,
 # and its peak resident KiB: "<seconds> <KiB> <failures>", followed by the
@@ -130,7 +137,8 @@ echo
 echo "Tumbex benchmark: size $size, $runs runs per figure, medians of whole processes"
 echo "new files: the previous run's listing, Plim.plim and cat's copy are removed before each run (untimed);"
 echo "overwriting: each run truncates and rewrites them, as a second run in a row does"
-echo "MB = 10^6 bytes; MiB = 2^20 bytes; limit = twice the input plus 16 MiB; x cat = Tumbex time / cat time"
+echo "MB = 10^6 bytes; MiB = 2^20 bytes; limit = twice the input plus 16 MiB (eight times for smallattrs.class);"
+echo "x cat = Tumbex time / cat time"
 if [ -n "$baseline" ]; then
   echo "baseline: $baseline, run alongside in every Tumbex measurement (last table)"
 fi
@@ -162,10 +170,10 @@ for file in "${files[@]}"; do
         -v ot="$o_seconds" -v oc="$o_cat_seconds" -v ol="$o_floor_seconds" 'BEGIN {
       printf "%-20s %-6s | %8.4f %7.2f %8.2f | %8.4f %7.2f %8.2f",
         f, s, l, (c > 0 ? l / c : 0), (l > 0 ? t / l : 0), ol, (oc > 0 ? ol / oc : 0), (ol > 0 ? ot / ol : 0) }')")
-    awk -v f="$name" -v s="$style" -v in_="$input" -v out="$out" -v p="$peak" \
+    awk -v f="$name" -v s="$style" -v in_="$input" -v out="$out" -v p="$peak" -v k="$(peak_factor "$file")" \
         -v t="$seconds" -v c="$cat_seconds" -v ot="$o_seconds" -v oc="$o_cat_seconds" 'BEGIN {
       printf "%-20s %-6s %8.2f %10.2f %8.1f %7.1f | %8.4f %6.0f %7.4f %5.2f | %8.4f %6.0f %7.4f %5.2f\n",
-        f, s, in_ / 1e6, out / 1e6, p / 1024, 2 * in_ / 1048576 + 16,
+        f, s, in_ / 1e6, out / 1e6, p / 1024, k * in_ / 1048576 + 16,
         t, (t > 0 ? out / 1e6 / t : 0), c, (c > 0 ? t / c : 0),
         ot, (ot > 0 ? out / 1e6 / ot : 0), oc, (oc > 0 ? ot / oc : 0) }'
     rm -f "$listing" "$run_dir/copy.txt" "$run_dir/Plim.plim" "$run_dir/floor.txt"
@@ -182,10 +190,12 @@ printf '%s\n' "${floor_rows[@]}"
 
 if $have_javap; then
   echo
-  echo "javap -c -v -p: one run per file (it is slow); ratio = javap time / Tumbex braced time"
+  echo "javap -c -v -p: one run per file (it is slow); ratio = javap time / Tumbex braced time;"
+  echo "not on smallattrs.class, whose unnamed attributes javap reports as errors"
   printf '%-20s %9s %10s %10s %8s\n' file "javap s" "javap MB" "peak MiB" ratio
   for file in "${files[@]}"; do
     name=$(basename "$file")
+    [ "$name" = smallattrs.class ] && continue
     read -r seconds _ peak _ < <("$timer" --runs 1 --stdout "$run_dir/javap.txt" -- javap -c -v -p "$file")
     out=$(filesize "$run_dir/javap.txt")
     awk -v f="$name" -v t="$seconds" -v out="$out" -v p="$peak" -v b="${braced_time[$name]}" 'BEGIN {
@@ -202,7 +212,7 @@ if [ "$size" = full ]; then
   echo "Growth: the same files at a tenth of the size (scale 0.1), new files; ratio = full / tenth"
   generate "$work/tenth" 0.1
   printf '%-20s %-6s %12s %11s\n' file style "input ratio" "time ratio"
-  for name in pool.class methods.class rawattr.class; do
+  for name in "${generated[@]}"; do
     big=$work/classes/$name
     small=$work/tenth/$name
     for style in braced flat; do

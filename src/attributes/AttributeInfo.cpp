@@ -53,11 +53,24 @@ void printLabelHex32(std::string_view label, std::uint32_t value)
     CO::printHex32(value);
 }
 
-GenericAttribute::GenericAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool) : AttributeInfo(pool)
+ArenaPtr<GenericAttribute> GenericAttribute::create(std::uint16_t nameIndex, const ConstantPoolArray* pool,
+                                                   ModelArena& arena)
+{
+    const std::uint32_t length = ClassInput::readU4();
+    void* room = nullptr;
+    ClassInput::readRun(length, [&] {
+        room = arena.allocate(sizeof(GenericAttribute) + std::size_t{length}, alignof(GenericAttribute));
+        return static_cast<std::uint8_t*>(room) + sizeof(GenericAttribute);
+    });
+    return ArenaPtr<GenericAttribute>(
+        std::construct_at(static_cast<GenericAttribute*>(room), Key(), nameIndex, pool, length));
+}
+
+GenericAttribute::GenericAttribute(Key, std::uint16_t nameIndex, const ConstantPoolArray* pool, std::uint32_t length)
+    : AttributeInfo(pool)
 {
     attribute_name = nameIndex;
-    attribute_length = ClassInput::readU4();
-    ClassInput::readBytes(attribute_length, bytes);
+    attribute_length = length;
 }
 
 void GenericAttribute::print() const
@@ -65,44 +78,45 @@ void GenericAttribute::print() const
     const std::string_view name = utf8Text(pool, attribute_name);
     printHeader("// - Generic attribute: '" + std::string(name) + "' -");
     CO::toIndent();
-    CO::printHexBytes(bytes.data(), bytes.size(), listingOptions.braced);   // the whole body on one line
+    CO::printHexBytes(bytes().data(), bytes().size(), listingOptions.braced);   // the whole body on one line
     CO::newLine();
 }
 
 void GenericAttribute::dump() const
 {
     dumpHeader();
-    CO::writeBytes(bytes);
+    CO::writeBytes(bytes().data(), bytes().size());
 }
 
-std::unique_ptr<AttributeInfo> createAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool,
-                                               int codeNesting)
+ArenaPtr<AttributeInfo> createAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool, ModelArena& arena,
+                                        int codeNesting)
 {
     const std::string_view name = utf8Text(pool, nameIndex);
     if (name == "Code" && codeNesting < maxCodeNesting)
-        return std::make_unique<CodeAttribute>(nameIndex, pool, codeNesting);
+        return arena.make<CodeAttribute>(nameIndex, pool, arena, codeNesting);
     if (name == "SourceFile")
-        return std::make_unique<SourceFileAttribute>(nameIndex, pool);
+        return arena.make<SourceFileAttribute>(nameIndex, pool);
     if (name == "ConstantValue")
-        return std::make_unique<ConstantValueAttribute>(nameIndex, pool);
+        return arena.make<ConstantValueAttribute>(nameIndex, pool);
     if (name == "LineNumberTable")
-        return std::make_unique<LineNumberTableAttribute>(nameIndex, pool);
+        return arena.make<LineNumberTableAttribute>(nameIndex, pool, arena);
     if (name == "Exceptions")
-        return std::make_unique<ExceptionsAttribute>(nameIndex, pool);
+        return arena.make<ExceptionsAttribute>(nameIndex, pool, arena);
     if (name == "LocalVariableTable")
-        return std::make_unique<LocalVariableTableAttribute>(nameIndex, pool);
+        return arena.make<LocalVariableTableAttribute>(nameIndex, pool, arena);
     if (name == "InnerClasses")
-        return std::make_unique<InnerClassesAttribute>(nameIndex, pool);
-    return std::make_unique<GenericAttribute>(nameIndex, pool);
+        return arena.make<InnerClassesAttribute>(nameIndex, pool, arena);
+    return GenericAttribute::create(nameIndex, pool, arena);
 }
 
-void readAttributes(std::uint16_t count, AttributeArray& into, const ConstantPoolArray* pool, int codeNesting)
+void readAttributes(std::uint16_t count, AttributeArray& into, const ConstantPoolArray* pool, ModelArena& arena,
+                    int codeNesting)
 {
-    into.clear();
-    for (std::uint32_t i = 0; i < count; ++i) {
-        std::uint16_t nameIndex = ClassInput::readU2();
-        into.push_back(createAttribute(nameIndex, pool, codeNesting));
-    }
+    // An attribute takes at least its name index and length: 6 bytes.
+    readEntries(count, 6, into, arena, [&] {
+        const std::uint16_t nameIndex = ClassInput::readU2();
+        return createAttribute(nameIndex, pool, arena, codeNesting);
+    });
 }
 
 void dumpAttributes(const AttributeArray& attributes)

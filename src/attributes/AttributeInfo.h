@@ -1,15 +1,17 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <span>
 #include <string_view>
-#include <vector>
 
+#include "classfile/ModelArena.h"
 #include "constpool/ConstantPool.h"
+#include "io/ClassInput.h"
 
 // The root of the attribute hierarchy. Every attribute reads its own body
 // when it is constructed, lists itself with print and writes itself back
-// with dump.
+// with dump. Attributes live in the model's arena, owned by the array that
+// holds them; whatever they hold beyond their fields is placed there too.
 class AttributeInfo {
 public:
     explicit AttributeInfo(const ConstantPoolArray* pool) : pool(pool) {}
@@ -32,31 +34,58 @@ protected:
     void dumpHeader() const;
 };
 
-using AttributeArray = std::vector<std::unique_ptr<AttributeInfo>>;
+using AttributeArray = ArenaArray<ArenaPtr<AttributeInfo>>;
 
-// An attribute of any unrecognised name, held as raw bytes.
-class GenericAttribute : public AttributeInfo {
+// An attribute of any unrecognised name, held as raw bytes. The bytes follow
+// the object in the room that create() makes for both, so that an attribute
+// with a short body or none costs no more than its header.
+class GenericAttribute final : public AttributeInfo {
+    struct Key {
+        explicit Key() = default;
+    };
+
 public:
-    GenericAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool);
+    // Reads the length and the body into a new attribute in `arena`.
+    static ArenaPtr<GenericAttribute> create(std::uint16_t nameIndex, const ConstantPoolArray* pool, ModelArena& arena);
+    // Only create() constructs one, in room that holds the body behind it.
+    GenericAttribute(Key, std::uint16_t nameIndex, const ConstantPoolArray* pool, std::uint32_t length);
     void print() const override;
     void dump() const override;
 
-    std::vector<std::uint8_t> bytes;
+    // The body: `attribute_length` bytes.
+    std::span<const std::uint8_t> bytes() const
+    {
+        return {reinterpret_cast<const std::uint8_t*>(this) + sizeof(GenericAttribute), attribute_length};
+    }
 };
 
 // How deep "Code" attributes may nest inside each other; a deeper one is
 // held as raw bytes, so that reading and listing never recurse without bound.
 inline constexpr int maxCodeNesting = 32;
 
-// Creates the attribute that the name at `nameIndex` selects and has it read
-// its body. `codeNesting` counts the "Code" attributes around this one.
-std::unique_ptr<AttributeInfo> createAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool,
-                                               int codeNesting = 0);
+// Creates the attribute that the name at `nameIndex` selects, in `arena`,
+// and has it read its body. `codeNesting` counts the "Code" attributes
+// around this one.
+ArenaPtr<AttributeInfo> createAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool, ModelArena& arena,
+                                        int codeNesting = 0);
 
 // Reads `count` attributes, each a name index followed by its body, one by
 // one until the input ends.
-void readAttributes(std::uint16_t count, AttributeArray& into, const ConstantPoolArray* pool,
+void readAttributes(std::uint16_t count, AttributeArray& into, const ConstantPoolArray* pool, ModelArena& arena,
                     int codeNesting = 0);
+
+// Reads `count` entries into `into` with `readOne`, each taking at least
+// `entryBytes` bytes of input: room is made for as many as the input is
+// known to hold, and grows only with entries really read.
+template <class T, class ReadOne>
+void readEntries(std::uint16_t count, std::size_t entryBytes, ArenaArray<T>& into, ModelArena& arena, ReadOne readOne)
+{
+    into.clear();
+    into.reserve(arena, ClassInput::countThatFits(count, entryBytes));
+    for (std::uint32_t i = 0; i < count; ++i)
+        into.push_back(arena, readOne());
+}
+
 void dumpAttributes(const AttributeArray& attributes);
 
 // Writes "label  value" (a 16-bit value at the value column) at the indent;

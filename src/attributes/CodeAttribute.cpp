@@ -39,7 +39,8 @@ void ExceptionTableEntry::dump() const
     CO::writeU2(catch_type);
 }
 
-CodeAttribute::CodeAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool, int codeNesting)
+CodeAttribute::CodeAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool, ModelArena& arena,
+                             int codeNesting)
     : AttributeInfo(pool)
 {
     attribute_name = nameIndex;
@@ -47,20 +48,21 @@ CodeAttribute::CodeAttribute(std::uint16_t nameIndex, const ConstantPoolArray* p
     max_stack = ClassInput::readU2();
     max_locals = ClassInput::readU2();
     code_length = ClassInput::readU4();
-    ClassInput::readBytes(code_length, code);
+    code = ClassInput::readRun(code_length, [&] { return code_length ? arena.allocateBytes(code_length) : nullptr; });
     excep_length = ClassInput::readU2();
-    for (std::uint32_t i = 0; i < excep_length; ++i) {
+    readEntries(excep_length, 8, exceptionTable, arena, [] {
         ExceptionTableEntry entry;
         entry.read();
-        exceptionTable.push_back(entry);
-    }
+        return entry;
+    });
     attributes_count = ClassInput::readU2();
-    for (std::uint32_t i = 0; i < attributes_count; ++i) {
-        std::uint16_t index = ClassInput::readU2();
-        attributes.push_back(createAttribute(index, pool, codeNesting + 1));
+    readEntries(attributes_count, 6, attributes, arena, [&] {
+        const std::uint16_t index = ClassInput::readU2();
+        ArenaPtr<AttributeInfo> attribute = createAttribute(index, pool, arena, codeNesting + 1);
         if (utf8Text(pool, index) == "LocalVariableTable")
-            localVariableTable = dynamic_cast<const LocalVariableTableAttribute*>(attributes.back().get());
-    }
+            localVariableTable = dynamic_cast<const LocalVariableTableAttribute*>(attribute.get());
+        return attribute;
+    });
 }
 
 void CodeAttribute::print() const
@@ -77,7 +79,7 @@ void CodeAttribute::print() const
         std::optional<LocalNames> names;
         if (localVariableTable)
             names.emplace(pool, localVariableTable->ranges());
-        CodeListing(code, pool, names ? &*names : nullptr).list();
+        CodeListing(codeBytes(), pool, names ? &*names : nullptr).list();
     }
 
     printLabelHex16("excep_length", excep_length);
@@ -109,7 +111,7 @@ void CodeAttribute::dump() const
     CO::writeU2(max_stack);
     CO::writeU2(max_locals);
     CO::writeU4(code_length);
-    CO::writeBytes(code);
+    CO::writeBytes(code, code_length);
     CO::writeU2(excep_length);
     for (const ExceptionTableEntry& entry : exceptionTable)
         entry.dump();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <span>
 
 #include "attributes/AttributeInfo.h"
 
@@ -19,19 +19,22 @@ struct ExceptionTableEntry {
 };
 
 // A method body: limits, bytecode, exception table and nested attributes.
+// The bytecode and both tables live in the arena.
 class CodeAttribute : public AttributeInfo {
 public:
-    CodeAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool, int codeNesting = 0);
+    CodeAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool, ModelArena& arena, int codeNesting = 0);
     void print() const override;
     void dump() const override;
+
+    std::span<const std::uint8_t> codeBytes() const { return {code, code_length}; }
 
     const LocalVariableTableAttribute* localVariableTable = nullptr;
     std::uint16_t max_stack = 0;
     std::uint16_t max_locals = 0;
     std::uint32_t code_length = 0;
-    std::vector<std::uint8_t> code;
+    const std::uint8_t* code = nullptr;   // `code_length` bytes
     std::uint16_t excep_length = 0;
-    std::vector<ExceptionTableEntry> exceptionTable;
     std::uint16_t attributes_count = 0;
+    ArenaArray<ExceptionTableEntry> exceptionTable;
     AttributeArray attributes;
 };

@@ -6,14 +6,13 @@
 
 using CO = ClassOutput;
 
-ExceptionsAttribute::ExceptionsAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool)
+ExceptionsAttribute::ExceptionsAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool, ModelArena& arena)
     : AttributeInfo(pool)
 {
     attribute_name = nameIndex;
     attribute_length = ClassInput::readU4();
     number_of_exceptions = ClassInput::readU2();
-    for (std::uint32_t i = 0; i < number_of_exceptions; ++i)
-        exceptionIndexes.push_back(ClassInput::readU2());
+    readEntries(number_of_exceptions, 2, exceptionIndexes, arena, [] { return ClassInput::readU2(); });
 }
 
 void ExceptionsAttribute::print() const

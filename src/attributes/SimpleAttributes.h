@@ -1,19 +1,18 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "attributes/AttributeInfo.h"
 
 // "Exceptions": the classes a method declares that it throws.
 class ExceptionsAttribute : public AttributeInfo {
 public:
-    ExceptionsAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool);
+    ExceptionsAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool, ModelArena& arena);
     void print() const override;
     void dump() const override;
 
     std::uint16_t number_of_exceptions = 0;
-    std::vector<std::uint16_t> exceptionIndexes;
+    ArenaArray<std::uint16_t> exceptionIndexes;
 };
 
 // "SourceFile": the name of the class's source file.

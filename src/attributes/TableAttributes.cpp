@@ -23,18 +23,19 @@ void endWithComment(std::string_view comment)
 }
 }
 
-LineNumberTableAttribute::LineNumberTableAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool)
+LineNumberTableAttribute::LineNumberTableAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool,
+                                                   ModelArena& arena)
     : AttributeInfo(pool)
 {
     attribute_name = nameIndex;
     attribute_length = ClassInput::readU4();
     line_number_table_length = ClassInput::readU2();
-    for (std::uint32_t i = 0; i < line_number_table_length; ++i) {
+    readEntries(line_number_table_length, 4, entries, arena, [] {
         LineNumberEntry entry;
         entry.start_pc = ClassInput::readU2();
         entry.linenumber = ClassInput::readU2();
-        entries.push_back(entry);
-    }
+        return entry;
+    });
 }
 
 void LineNumberTableAttribute::print() const
@@ -58,21 +59,22 @@ void LineNumberTableAttribute::dump() const
     }
 }
 
-LocalVariableTableAttribute::LocalVariableTableAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool)
+LocalVariableTableAttribute::LocalVariableTableAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool,
+                                                         ModelArena& arena)
     : AttributeInfo(pool)
 {
     attribute_name = nameIndex;
     attribute_length = ClassInput::readU4();
     local_variable_table_length = ClassInput::readU2();
-    for (std::uint32_t i = 0; i < local_variable_table_length; ++i) {
+    readEntries(local_variable_table_length, 10, entries, arena, [] {
         LocalVariableEntry entry;
         entry.start_pc = ClassInput::readU2();
         entry.length = ClassInput::readU2();
         entry.name_index = ClassInput::readU2();
         entry.signature_index = ClassInput::readU2();
         entry.slot = ClassInput::readU2();
-        entries.push_back(entry);
-    }
+        return entry;
+    });
 }
 
 std::vector<LocalVariableRange> LocalVariableTableAttribute::ranges() const
@@ -113,20 +115,21 @@ void LocalVariableTableAttribute::dump() const
     }
 }
 
-InnerClassesAttribute::InnerClassesAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool)
+InnerClassesAttribute::InnerClassesAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool,
+                                             ModelArena& arena)
     : AttributeInfo(pool)
 {
     attribute_name = nameIndex;
     attribute_length = ClassInput::readU4();
     number_of_classes = ClassInput::readU2();
-    for (std::uint32_t i = 0; i < number_of_classes; ++i) {
+    readEntries(number_of_classes, 8, entries, arena, [] {
         InnerClassEntry entry;
         entry.inner_class = ClassInput::readU2();
         entry.outer_class = ClassInput::readU2();
         entry.inner_class_name = ClassInput::readU2();
         entry.inner_class_access_flags = ClassInput::readU2();
-        entries.push_back(entry);
-    }
+        return entry;
+    });
 }
 
 void InnerClassesAttribute::print() const

@@ -29,18 +29,18 @@ struct InnerClassEntry {
 // "LineNumberTable": pc to source line.
 class LineNumberTableAttribute : public AttributeInfo {
 public:
-    LineNumberTableAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool);
+    LineNumberTableAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool, ModelArena& arena);
     void print() const override;
     void dump() const override;
 
     std::uint16_t line_number_table_length = 0;
-    std::vector<LineNumberEntry> entries;
+    ArenaArray<LineNumberEntry> entries;
 };
 
 // "LocalVariableTable": names and signatures of a method's local variables.
 class LocalVariableTableAttribute : public AttributeInfo {
 public:
-    LocalVariableTableAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool);
+    LocalVariableTableAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool, ModelArena& arena);
     void print() const override;
     void dump() const override;
 
@@ -48,16 +48,16 @@ public:
     std::vector<LocalVariableRange> ranges() const;
 
     std::uint16_t local_variable_table_length = 0;
-    std::vector<LocalVariableEntry> entries;
+    ArenaArray<LocalVariableEntry> entries;
 };
 
 // "InnerClasses": the inner classes a class refers to.
 class InnerClassesAttribute : public AttributeInfo {
 public:
-    InnerClassesAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool);
+    InnerClassesAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool, ModelArena& arena);
     void print() const override;
     void dump() const override;
 
     std::uint16_t number_of_classes = 0;
-    std::vector<InnerClassEntry> entries;
+    ArenaArray<InnerClassEntry> entries;
 };

@@ -18,13 +18,18 @@ bool takesTwoSlots(const ConstantPool& entry)
     return entry.getTag() == 5 || entry.getTag() == 6;
 }
 
+// Each record is stored in its slot before it reads itself. A record takes
+// at least 8 bytes of input, so room is made for no more than the input is
+// known to hold.
 template <class Record>
-void readRecords(std::uint16_t count, std::vector<std::unique_ptr<Record>>& into, const ConstantPoolArray* pool)
+void readRecords(std::uint16_t count, ArenaArray<ArenaPtr<Record>>& into, const ConstantPoolArray* pool,
+                 ModelArena& arena)
 {
     into.clear();
+    into.reserve(arena, ClassInput::countThatFits(count, 8));
     for (std::uint32_t i = 0; i < count; ++i) {
-        into.push_back(std::make_unique<Record>(pool));
-        into.back()->read();
+        into.push_back(arena, arena.make<Record>(pool));
+        into.back()->read(arena);
     }
 }
 
@@ -80,12 +85,17 @@ struct ArrayBlock {
 
 void ClassFile::read()
 {
+    // Whatever an earlier read left ends before its memory goes.
+    attributes.clear();
+    methods.clear();
+    fields.clear();
+    constant_pool.clear();
+    arena.release();
+
     magic = ClassInput::readU4();
     minor_version = ClassInput::readU2();
     major_version = ClassInput::readU2();
     constant_pool_size = ClassInput::readU2();
-    constant_pool.clear();
-    constant_pool_bytes.clear();
     constant_pool.resize(constant_pool_size > 0 ? constant_pool_size : 1);
     readConstantPool();
     access_flags = ClassInput::readU2();
@@ -96,19 +106,19 @@ void ClassFile::read()
     for (std::uint32_t i = 0; i < interfaces_count; ++i)
         interfaces.push_back(ClassInput::readU2());
     fields_count = ClassInput::readU2();
-    readRecords(fields_count, fields, &constant_pool);
+    readRecords(fields_count, fields, &constant_pool, arena);
     methods_count = ClassInput::readU2();
-    readRecords(methods_count, methods, &constant_pool);
+    readRecords(methods_count, methods, &constant_pool, arena);
     attributes_count = ClassInput::readU2();
-    readAttributes(attributes_count, attributes, &constant_pool);
+    readAttributes(attributes_count, attributes, &constant_pool, arena);
 }
 
 void ClassFile::readConstantPool()
 {
-    constant_pool[0] = std::make_unique<ConstantPool>();
+    constant_pool[0] = arena.make<ConstantPool>();
     for (std::uint32_t i = 1; i < constant_pool_size; ++i) {
         std::uint8_t tagByte = ClassInput::readU1();
-        std::unique_ptr<ConstantPool> entry = createConstant(tagByte, &constant_pool, &constant_pool_bytes);
+        ArenaPtr<ConstantPool> entry = createConstant(tagByte, &constant_pool, &arena);
         if (!entry)
             fatalStop("ClassFile::readConstantPool - illegal case\naddress " + text::lowerHex(ClassInput::bytesRead()) +
                           " - tag " + text::lowerHex(tagByte) + " - index " + text::lowerHex(i) + "\n",
@@ -116,7 +126,7 @@ void ClassFile::readConstantPool()
         constant_pool[i] = std::move(entry);
         constant_pool[i]->read();
         if ((tagByte == 5 || tagByte == 6) && i + 1 < constant_pool_size)
-            constant_pool[++i] = std::make_unique<ConstantPool>();
+            constant_pool[++i] = arena.make<ConstantPool>();
         else if (tagByte == 5 || tagByte == 6)
             ++i;
     }
@@ -226,7 +236,7 @@ namespace {
 // Fields or methods: each record braced, and empty lines after it.
 template <class Record>
 void printRecords(const char* head, const char* countLabel, std::uint16_t count,
-                  const std::vector<std::unique_ptr<Record>>& records, int flatGap, int bracedGap)
+                  const ArenaArray<ArenaPtr<Record>>& records, int flatGap, int bracedGap)
 {
     const bool braced = listingOptions.braced;
     arrayHead(head, countLabel, count, "] =");

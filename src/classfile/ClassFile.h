@@ -6,13 +6,17 @@
 
 #include "attributes/AttributeInfo.h"
 #include "classfile/MemberInfo.h"
-#include "constpool/ByteStore.h"
+#include "classfile/ModelArena.h"
 #include "constpool/ConstantPool.h"
 
 // One class file: header, constant pool, class indexes, interfaces, fields,
 // methods and class attributes. It owns every object of the model.
 class ClassFile {
 public:
+    // The memory of the model: pool entries and their bytes, records and
+    // attributes. Declared first, it outlives everything placed in it.
+    ModelArena arena;
+
     void read();
     void print() const;
     void dump() const;
@@ -25,7 +29,6 @@ public:
     std::uint16_t minor_version = 0;
     std::uint16_t major_version = 0;
     std::uint16_t constant_pool_size = 0;
-    ByteStore constant_pool_bytes;   // the bytes of the Utf8 and Unicode entries
     ConstantPoolArray constant_pool;
     std::uint16_t access_flags = 0;
     std::uint16_t this_class = 0;
@@ -33,9 +36,9 @@ public:
     std::uint16_t interfaces_count = 0;
     std::vector<std::uint16_t> interfaces;
     std::uint16_t fields_count = 0;
-    std::vector<std::unique_ptr<FieldInfo>> fields;
+    ArenaArray<ArenaPtr<FieldInfo>> fields;
     std::uint16_t methods_count = 0;
-    std::vector<std::unique_ptr<MethodInfo>> methods;
+    ArenaArray<ArenaPtr<MethodInfo>> methods;
     std::uint16_t attributes_count = 0;
     AttributeArray attributes;
 

@@ -8,13 +8,13 @@
 
 using CO = ClassOutput;
 
-void FieldInfo::read()
+void FieldInfo::read(ModelArena& arena)
 {
     access_flags = ClassInput::readU2();
     name_index = ClassInput::readU2();
     signature_index = ClassInput::readU2();
     attribute_count = ClassInput::readU2();
-    readAttributes(attribute_count, attributes, pool);
+    readAttributes(attribute_count, attributes, pool, arena);
 }
 
 void FieldInfo::dump() const

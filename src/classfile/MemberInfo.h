@@ -10,7 +10,8 @@ public:
     FieldInfo() = default;
     explicit FieldInfo(const ConstantPoolArray* pool) : pool(pool) {}
 
-    void read();
+    // Reads the record; its attributes go into `arena`.
+    void read(ModelArena& arena);
     void print() const;
     void dump() const;
 

@@ -6,10 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "classfile/ModelArena.h"
+
 class ConstantPool;
 
-// The pool array: one slot per pool index, owned by the ClassFile.
-using ConstantPoolArray = std::vector<std::unique_ptr<ConstantPool>>;
+// The pool array: one slot per pool index, owned by the ClassFile; the
+// entries live in its arena.
+using ConstantPoolArray = std::vector<ArenaPtr<ConstantPool>>;
 
 // The marker that flags, in the listing, whatever the model could not resolve.
 inline constexpr std::string_view marker = "? <--";

@@ -27,7 +27,7 @@ void ConstantBytes::read()
     textLength = 0;
     if (length == 0)
         return;
-    std::uint8_t* room = store->allocate(length);
+    std::uint8_t* room = store->allocateBytes(length);
     ClassInput::readInto(room, length);
     bytes = room;
     // The text ends at the first zero byte, if there is one.
@@ -243,22 +243,22 @@ std::string_view utf8Text(const ConstantPoolArray* pool, std::uint32_t index)
     return marker;
 }
 
-std::unique_ptr<ConstantPool> createConstant(std::uint8_t tagByte, const ConstantPoolArray* pool, ByteStore* store)
+ArenaPtr<ConstantPool> createConstant(std::uint8_t tagByte, const ConstantPoolArray* pool, ModelArena* store)
 {
     switch (tagByte) {
     case 0:
-    case 1: return std::make_unique<ConstantUtf8>(pool, store);
-    case 2: return std::make_unique<ConstantUnicode>(pool, store);
-    case 3: return std::make_unique<ConstantInteger>(pool);
-    case 4: return std::make_unique<ConstantFloat>(pool);
-    case 5: return std::make_unique<ConstantLong>(pool);
-    case 6: return std::make_unique<ConstantDouble>(pool);
-    case 7: return std::make_unique<ConstantClass>(pool);
-    case 8: return std::make_unique<ConstantString>(pool);
-    case 9: return std::make_unique<ConstantFieldRef>(pool);
-    case 10: return std::make_unique<ConstantMethodRef>(pool);
-    case 11: return std::make_unique<ConstantInterfaceMethodRef>(pool);
-    case 12: return std::make_unique<ConstantNameAndType>(pool);
+    case 1: return store->make<ConstantUtf8>(pool, store);
+    case 2: return store->make<ConstantUnicode>(pool, store);
+    case 3: return store->make<ConstantInteger>(pool);
+    case 4: return store->make<ConstantFloat>(pool);
+    case 5: return store->make<ConstantLong>(pool);
+    case 6: return store->make<ConstantDouble>(pool);
+    case 7: return store->make<ConstantClass>(pool);
+    case 8: return store->make<ConstantString>(pool);
+    case 9: return store->make<ConstantFieldRef>(pool);
+    case 10: return store->make<ConstantMethodRef>(pool);
+    case 11: return store->make<ConstantInterfaceMethodRef>(pool);
+    case 12: return store->make<ConstantNameAndType>(pool);
     default: return nullptr;
     }
 }

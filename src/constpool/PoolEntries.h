@@ -6,16 +6,16 @@
 #include <string_view>
 #include <vector>
 
-#include "constpool/ByteStore.h"
+#include "classfile/ModelArena.h"
 #include "constpool/ConstantPool.h"
 
-// The bytes of a Utf8 or Unicode entry, kept exactly as read in the pool's
-// byte store. Texts taken from them end at their first 0 byte; the entry
+// The bytes of a Utf8 or Unicode entry, kept exactly as read in the model's
+// arena. Texts taken from them end at their first 0 byte; the entry
 // still writes back every byte.
 struct ConstantBytes {
-    explicit ConstantBytes(ByteStore* store) : store(store) {}
+    explicit ConstantBytes(ModelArena* store) : store(store) {}
 
-    ByteStore* store;
+    ModelArena* store;
     std::uint16_t length = 0;
     const std::uint8_t* bytes = nullptr;   // `length` bytes in `store`
     std::size_t textLength = 0;
@@ -31,7 +31,7 @@ struct ConstantBytes {
 
 class ConstantUtf8 : public ConstantPool {
 public:
-    ConstantUtf8(const ConstantPoolArray* pool, ByteStore* store) : ConstantPool(pool), body(store) { tag = 1; }
+    ConstantUtf8(const ConstantPoolArray* pool, ModelArena* store) : ConstantPool(pool), body(store) { tag = 1; }
     void read() override { body.read(); }
     void print() const override { body.print("utf8"); }
     std::string getVirtualConstant(int depth = 0) const override;
@@ -45,7 +45,7 @@ public:
 
 class ConstantUnicode : public ConstantPool {
 public:
-    ConstantUnicode(const ConstantPoolArray* pool, ByteStore* store) : ConstantPool(pool), body(store) { tag = 2; }
+    ConstantUnicode(const ConstantPoolArray* pool, ModelArena* store) : ConstantPool(pool), body(store) { tag = 2; }
     void read() override { body.read(); }
     void print() const override { body.print("unicode"); }
     std::string getVirtualConstant(int depth = 0) const override;
@@ -194,6 +194,6 @@ public:
 // Utf8 entry's own text, or the marker (with the lookup report) for any other.
 std::string_view utf8Text(const ConstantPoolArray* pool, std::uint32_t index);
 
-// A new entry of the class for a tag byte of 0 to 12; null for any other
-// byte. Utf8 and Unicode entries keep their bytes in `store`.
-std::unique_ptr<ConstantPool> createConstant(std::uint8_t tagByte, const ConstantPoolArray* pool, ByteStore* store);
+// A new entry of the class for a tag byte of 0 to 12, placed in `store`;
+// null for any other byte. Utf8 and Unicode entries keep their bytes there too.
+ArenaPtr<ConstantPool> createConstant(std::uint8_t tagByte, const ConstantPoolArray* pool, ModelArena* store);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -43,6 +45,34 @@ public:
     static void readBytes(std::uint32_t count, std::vector<std::uint8_t>& out);
     // Reads `count` bytes into the `count` bytes of room at `out`.
     static void readInto(std::uint8_t* out, std::size_t count);
+    // Reads `count` bytes into the room that `makeRoom()` returns, made only
+    // once the input is known to hold them: at once when it is, otherwise
+    // after they have arrived (gathered as readBytes does).
+    template <class MakeRoom>
+    static std::uint8_t* readRun(std::uint32_t count, MakeRoom makeRoom)
+    {
+        if (count <= knownToHold()) {
+            std::uint8_t* room = makeRoom();
+            readInto(room, count);
+            return room;
+        }
+        std::vector<std::uint8_t> arrived;
+        readBytes(count, arrived);
+        std::uint8_t* room = makeRoom();
+        std::memcpy(room, arrived.data(), count);
+        return room;
+    }
+
+    // How many bytes the input is known to hold from here on: those already
+    // buffered and, when its size is known, the rest of the file.
+    static std::uint64_t knownToHold() { return (end_ - pos_) + remainingInFile_.value_or(0); }
+    // How many of `count` items of at least `itemBytes` bytes each the input
+    // is known to hold: room made for that many is never more than the
+    // input can fill.
+    static std::size_t countThatFits(std::size_t count, std::size_t itemBytes)
+    {
+        return static_cast<std::size_t>(std::min<std::uint64_t>(count, knownToHold() / itemBytes));
+    }
 
     // True when the input holds no further byte; consumes one byte if there is.
     static bool atEnd();
