@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "classfile/ModelArena.h"
+#include "io/ModelArena.h"
 #include "constpool/ConstantPool.h"
 #include "io/ClassInput.h"
 

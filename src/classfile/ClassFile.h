@@ -6,7 +6,7 @@
 
 #include "attributes/AttributeInfo.h"
 #include "classfile/MemberInfo.h"
-#include "classfile/ModelArena.h"
+#include "io/ModelArena.h"
 #include "constpool/ConstantPool.h"
 
 // One class file: header, constant pool, class indexes, interfaces, fields,

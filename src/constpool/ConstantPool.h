@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "classfile/ModelArena.h"
+#include "io/ModelArena.h"
 
 class ConstantPool;
 

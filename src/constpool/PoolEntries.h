@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "classfile/ModelArena.h"
+#include "io/ModelArena.h"
 #include "constpool/ConstantPool.h"
 
 // The bytes of a Utf8 or Unicode entry, kept exactly as read in the model's

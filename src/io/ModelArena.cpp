@@ -1,4 +1,4 @@
-#include "classfile/ModelArena.h"
+#include "io/ModelArena.h"
 
 #include <cstdint>
 
