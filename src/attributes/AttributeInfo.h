@@ -4,9 +4,9 @@
 #include <span>
 #include <string_view>
 
-#include "io/ModelArena.h"
 #include "constpool/ConstantPool.h"
 #include "io/ClassInput.h"
+#include "io/ModelArena.h"
 
 // The root of the attribute hierarchy. Every attribute reads its own body
 // when it is constructed, lists itself with print and writes itself back

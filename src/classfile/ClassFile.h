@@ -6,8 +6,8 @@
 
 #include "attributes/AttributeInfo.h"
 #include "classfile/MemberInfo.h"
-#include "io/ModelArena.h"
 #include "constpool/ConstantPool.h"
+#include "io/ModelArena.h"
 
 // One class file: header, constant pool, class indexes, interfaces, fields,
 // methods and class attributes. It owns every object of the model.

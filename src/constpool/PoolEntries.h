@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "io/ModelArena.h"
 #include "constpool/ConstantPool.h"
+#include "io/ModelArena.h"
 
 // The bytes of a Utf8 or Unicode entry, kept exactly as read in the model's
 // arena. Texts taken from them end at their first 0 byte; the entry
