@@ -83,13 +83,19 @@ bool runPhase(std::string_view prefix, Phase phase)
 
 int runPhases(OutputStream& listing, OutputStream& code, const std::string& listingName)
 {
+    // Console texts held back while a listing line was under way, such as
+    // the message of a phase that failed in the middle of one, come out
+    // however the phases end.
+    struct ReleaseHeldConsole {
+        ~ReleaseHeldConsole() { ClassOutput::releaseConsole(); }
+    } releaseHeldConsole;
     ClassFile classFile;
     try {
         if (!runPhase("Error while parsing: ", [&] { classFile.read(); }))
             return 1;
         const bool printed = runPhase("Error while printing: ", [&] {
             classFile.print();
-            ClassOutput::releaseConsole();
+            ClassOutput::releaseConsole();   // before the listing's last flush
             if (!listing.flush())
                 throw FailureMessage{"cannot write " + listingName};
         });

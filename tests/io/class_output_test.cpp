@@ -4,6 +4,7 @@
 #include <string>
 
 #include "io/ClassOutput.h"
+#include "io/Console.h"
 #include "io/OutputStream.h"
 
 using CO = ClassOutput;
@@ -26,6 +27,7 @@ protected:
         listingText_.clear();
         return text;
     }
+    OutputStream& listingStream() { return listing_; }
     std::string code()
     {
         code_.flush();
@@ -130,4 +132,28 @@ TEST_F(OutputToMemory, CodeSideIsBigEndianAndCutToWidth)
     CO::writeBytes({0x00, 0x01});
     EXPECT_EQ(code(), std::string("\xCA\xFE\xBA\xBE\x56\x78\xFF\x00\x01", 9));
     EXPECT_EQ(listing(), "");
+}
+
+// A console that shares the listing's stream waits for the end of a line
+// under way, written by the plain writes or by a ListingLine, or for the
+// release that ends a phase.
+TEST_F(OutputToMemory, ConsoleTextsWaitForTheEndOfTheLine)
+{
+    Console::setStream(&listingStream());
+    Console::write("at once\n");
+    CO::printString("ab");
+    Console::write("R1\n");
+    CO::newLine();
+    {
+        ListingLine line;
+        line.text("cd");
+        Console::write("R2\n");
+        line.newLine();
+        line.text("ef");
+        Console::write("R3\n");
+    }
+    EXPECT_EQ(listing(), "at once\nab\nR1\ncd\nR2\nef");
+    CO::releaseConsole();
+    EXPECT_EQ(listing(), "R3\n");
+    Console::reset();
 }
