@@ -22,7 +22,6 @@ std::filesystem::path openedPath(const char* name)
         path = fs::weakly_canonical(path, error);
     return error ? fs::path() : path;
 }
-
 }  // namespace
 
 bool sameFile(const char* first, const char* second)
@@ -52,6 +51,5 @@ bool standardOutputIs(const char* name)
     // opened as (a redirection, "1<>", ">>").
     constexpr const char* standardOutput = "/dev/stdout";
     std::error_code error;
-    return std::filesystem::is_regular_file(standardOutput, error) && !error &&
-           std::filesystem::equivalent(name, standardOutput, error) && !error;
+    return std::filesystem::is_regular_file(standardOutput, error) && !error && sameFile(name, standardOutput);
 }
