@@ -60,7 +60,7 @@ void resetProcessState()
     ClassInput::reset();
     ClassOutput::reset();
     Console::reset();
-    listingOptions.braced = false;
+    listingOptions = ListingOptions{};
 }
 
 namespace {
@@ -209,7 +209,7 @@ namespace {
 // One run with the listing, the console and the code file kept apart in
 // memory; `installInput` sets up ClassInput once the state is reset.
 template <class InstallInput>
-MemoryRun runKeptInMemory(bool braced, InstallInput installInput)
+MemoryRun runKeptInMemory(bool braced, Reading reading, InstallInput installInput)
 {
     MemoryRun run;
     resetProcessState();
@@ -219,6 +219,7 @@ MemoryRun runKeptInMemory(bool braced, InstallInput installInput)
         OutputStream code(&run.code);
         Console::setStream(&console);
         listingOptions.braced = braced;
+        listingOptions.reading = reading;
         installInput();
         ClassOutput classOutput(&listing);
         ClassOutput::setCode(&code);
@@ -232,12 +233,12 @@ MemoryRun runKeptInMemory(bool braced, InstallInput installInput)
 }
 }
 
-MemoryRun runInMemory(std::span<const std::uint8_t> input, bool braced)
+MemoryRun runInMemory(std::span<const std::uint8_t> input, bool braced, Reading reading)
 {
-    return runKeptInMemory(braced, [&] { ClassInput::setMemory(input.data(), input.size()); });
+    return runKeptInMemory(braced, reading, [&] { ClassInput::setMemory(input.data(), input.size()); });
 }
 
-MemoryRun runOnFile(std::FILE* input, std::optional<std::uint64_t> size, bool braced)
+MemoryRun runOnFile(std::FILE* input, std::optional<std::uint64_t> size, bool braced, Reading reading)
 {
-    return runKeptInMemory(braced, [&] { ClassInput::setFile(input, size); });
+    return runKeptInMemory(braced, reading, [&] { ClassInput::setFile(input, size); });
 }

@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "driver/ListingOptions.h"
+
 class OutputStream;
 
 // The whole program: banner, command line, files, phases, end test.
@@ -28,7 +30,8 @@ struct MemoryRun {
     std::string console;
     std::string code;
 };
-MemoryRun runInMemory(std::span<const std::uint8_t> input, bool braced);
+MemoryRun runInMemory(std::span<const std::uint8_t> input, bool braced, Reading reading = Reading::Early);
 // The same over an open file read from its current position, as the program
 // reads its input; `size` is the file's size when it is known.
-MemoryRun runOnFile(std::FILE* input, std::optional<std::uint64_t> size, bool braced);
+MemoryRun runOnFile(std::FILE* input, std::optional<std::uint64_t> size, bool braced,
+                    Reading reading = Reading::Early);

@@ -1,8 +1,17 @@
 #pragma once
 
-// The listing style, chosen on the command line before anything is printed.
+// How the class file is read: the early format exactly, or the current
+// format (the pool tags, instruction set and attributes of today's class
+// files, every attribute bounded by its length).
+enum class Reading { Early, Current };
+
+// The listing style and the reading, chosen once per run before the first
+// phase.
 struct ListingOptions {
     bool braced = false;   // true: braced style; false: flat style
+    Reading reading = Reading::Early;
+
+    bool current() const { return reading == Reading::Current; }
 };
 
 extern ListingOptions listingOptions;

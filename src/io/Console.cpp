@@ -12,7 +12,7 @@ OutputStream& discard()
     return nothing;
 }
 OutputStream* consoleStream = nullptr;
-std::bitset<2> reported;
+std::bitset<static_cast<std::size_t>(Report::Count)> reported;
 }
 
 void Console::setStream(OutputStream* stream)
