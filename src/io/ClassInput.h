@@ -77,6 +77,8 @@ public:
     // True when the input holds no further byte; consumes one byte if there is.
     static bool atEnd();
     static std::uint32_t bytesRead() { return bytesRead_; }
+    // True once a read has met the end of the input.
+    static bool endReached() { return endReached_; }
 
 private:
     static std::uint8_t readU1Slow();

@@ -1,6 +1,7 @@
 #include "io/Console.h"
 
 #include <bitset>
+#include <string>
 
 #include "io/ClassOutput.h"
 #include "io/OutputStream.h"
@@ -12,6 +13,7 @@ OutputStream& discard()
     return nothing;
 }
 OutputStream* consoleStream = nullptr;
+std::string linePrefix;
 std::bitset<static_cast<std::size_t>(Report::Count)> reported;
 }
 
@@ -20,9 +22,36 @@ void Console::setStream(OutputStream* stream)
     consoleStream = stream;
 }
 
+void Console::setLinePrefix(std::string_view prefix)
+{
+    linePrefix = prefix;
+}
+
+namespace {
+std::string prefixLines(std::string_view text)
+{
+    std::string lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        if (!line.empty()) {
+            lines += linePrefix;
+            lines += line;
+            lines += '\n';
+        }
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+    return lines;
+}
+}
+
 void Console::write(std::string_view text)
 {
-    ClassOutput::writeConsole(consoleStream ? *consoleStream : discard(), text);
+    OutputStream& stream = consoleStream ? *consoleStream : discard();
+    if (linePrefix.empty())
+        ClassOutput::writeConsole(stream, text);
+    else
+        ClassOutput::writeConsole(stream, prefixLines(text));
 }
 
 bool Console::pending(Report which)
@@ -46,5 +75,11 @@ bool Console::flush()
 void Console::reset()
 {
     consoleStream = nullptr;
+    linePrefix.clear();
+    reported.reset();
+}
+
+void Console::clearReports()
+{
     reported.reset();
 }

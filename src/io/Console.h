@@ -13,12 +13,17 @@ enum class Report { IllegalLookup, MissingLocal, Count };
 class Console {
 public:
     static void setStream(OutputStream* stream);
+    // Every line written from now on starts with `prefix`, and empty lines
+    // are left out: the form of messages that name their program and file.
+    static void setLinePrefix(std::string_view prefix);
     static void write(std::string_view text);
     // True until the report has been written in this run.
     static bool pending(Report which);
     // Writes the report if it is still pending.
     static void reportOnce(Report which, std::string_view text);
     static bool flush();
-    // No stream, and every report pending again.
+    // No stream and no prefix, and every report pending again.
     static void reset();
+    // Every report pending again, for the next input of the same run.
+    static void clearReports();
 };

@@ -16,6 +16,7 @@
 #include "driver/Driver.h"
 #include "support/ClassBuilder.h"
 #include "support/Files.h"
+#include "support/ProgramRun.h"
 
 namespace fs = std::filesystem;
 
@@ -36,86 +37,16 @@ const std::string usage = "Usage: Tumbex infile {outfile}\n";
 const std::string endLine = "/* --- END --- */";
 const std::string parseEof = "Error while parsing: reached EOF";
 
-struct Result {
-    int status = -1;
-    std::string out;   // everything the binary wrote to standard output
-    std::string err;   // and to standard error
-};
-
-// Where a run's standard output goes, and the address space it may use.
-struct RunSetup {
-    std::string stdoutPath;   // empty: a capture file that is read back
-    int stdoutFlags = O_WRONLY | O_CREAT | O_TRUNC;
-    rlim_t addressSpace = RLIM_INFINITY;
-};
-
-// A fresh directory per test: the binary runs in cwd/, its standard output
-// is caught in a file beside it, so cwd/ holds only what the run created.
-class TumbexRun : public testing::Test {
+class TumbexRun : public ProgramRun {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "tumbex-cli-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        cwd = root / "cwd";
-        fs::create_directory(cwd);
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-
-    // Runs Tumbex in cwd/ with the arguments; standard output goes to
-    // `stdoutPath` when given, else to a capture file that is read back.
     Result run(const std::vector<std::string>& args, const std::string& stdoutPath = {})
     {
-        return run(args, RunSetup{stdoutPath});
+        return runProgram(TUMBEX_BINARY, args, RunSetup{stdoutPath});
     }
     Result run(const std::vector<std::string>& args, const RunSetup& setup)
     {
-        const std::string& stdoutPath = setup.stdoutPath;
-        const std::string capture = stdoutPath.empty() ? (root / "stdout").string() : stdoutPath;
-        const std::string errors = (root / "stderr").string();
-        std::vector<char*> argv{const_cast<char*>(TUMBEX_BINARY)};
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-
-        std::fflush(nullptr);
-        pid_t child = fork();
-        if (child == 0) {
-            int fd = open(capture.c_str(), setup.stdoutFlags, 0644);
-            int errorFd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const rlimit limit{setup.addressSpace, setup.addressSpace};
-            if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0 || errorFd < 0 || dup2(errorFd, STDERR_FILENO) < 0 ||
-                chdir(cwd.c_str()) != 0 || setrlimit(RLIMIT_AS, &limit) != 0)
-                _exit(126);
-            execv(TUMBEX_BINARY, argv.data());
-            _exit(127);
-        }
-        Result result;
-        int waitStatus = 0;
-        if (child > 0 && waitpid(child, &waitStatus, 0) == child && WIFEXITED(waitStatus))
-            result.status = WEXITSTATUS(waitStatus);
-        if (stdoutPath.empty())
-            result.out = file(root / "stdout");
-        result.err = file(errors);
-        return result;
+        return runProgram(TUMBEX_BINARY, args, setup);
     }
-
-    void put(const std::string& name, const std::vector<std::uint8_t>& bytes)
-    {
-        std::ofstream(cwd / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                          static_cast<std::streamsize>(bytes.size()));
-    }
-    static std::string file(const fs::path& path) { return bytesAsString(readFileBytes(path.string())); }
-    std::string code() const { return file(cwd / "Plim.plim"); }
-    bool exists(const std::string& name) const { return fs::exists(fs::symlink_status(cwd / name)); }
-
-    fs::path root;
-    fs::path cwd;
 };
 
 std::vector<std::uint8_t> sample() { return readFileBytes(samplePath("Sample.class")); }

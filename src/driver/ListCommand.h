@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// What a `tumbex-list` command line asks for, once its options are parsed.
+struct ListRequest {
+    bool braced = true;
+    bool early = false;          // the early reading instead of the current one
+    std::string output;          // the listing's file; empty: standard output
+    std::string writeBack;       // where the class is written back; empty: nowhere
+    std::vector<std::string> files;   // "-" is standard input
+};
+
+// Lists every file of the request in turn on `out` (or the output file),
+// with its messages on `errors` as "tumbex-list: FILE: text". A file that
+// fails does not stop the others. Returns 0 when every file was read and
+// listed, else 1.
+int runList(const ListRequest& request, std::FILE* out, std::FILE* errors);

@@ -1,0 +1,70 @@
+// The entry of tumbex-list: its options parsed with CLI11, the run left to
+// the engine's list command.
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "driver/ListCommand.h"
+
+namespace {
+constexpr const char* usage = R"(Usage: tumbex-list [OPTION]... FILE...
+List Java class files: every byte of each, annotated and column-aligned.
+FILE is a class file, or - for standard input.
+
+  -f, --flat              flat style: offsets and raw bytes beside each instruction (default: braced)
+  -o, --output PATH       write the listing to PATH (default: standard output)
+  -w, --write-back PATH   also write the class back to PATH (one FILE only); nothing is written back otherwise
+      --early             the early reading, exactly as Tumbex reads
+  -h, --help              usage, exit 0
+  -V, --version           version, exit 0
+
+Messages go to standard error as "tumbex-list: FILE: text".
+Exit status: 0 when every FILE was read and listed, 1 when any FILE failed, 2 for a usage error.
+)";
+
+constexpr const char* version = "tumbex-list 1.10\n";
+
+int usageError(const std::string& text)
+{
+    std::fprintf(stderr, "tumbex-list: %s\nTry 'tumbex-list --help' for more information.\n", text.c_str());
+    return 2;
+}
+}
+
+int main(int argc, char* argv[])
+{
+    CLI::App app{"tumbex-list"};
+    app.set_help_flag();
+    ListRequest request;
+    bool flat = false;
+    bool help = false;
+    bool showVersion = false;
+    app.add_flag("-f,--flat", flat);
+    app.add_option("-o,--output", request.output);
+    app.add_option("-w,--write-back", request.writeBack);
+    app.add_flag("--early", request.early);
+    app.add_flag("-h,--help", help);
+    app.add_flag("-V,--version", showVersion);
+    app.add_option("FILE", request.files);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        return usageError(error.what());
+    }
+    if (help) {
+        std::fputs(usage, stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (showVersion) {
+        std::fputs(version, stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (request.files.empty())
+        return usageError("no FILE given");
+    if (!request.writeBack.empty() && request.files.size() > 1)
+        return usageError("--write-back takes one FILE only");
+    request.braced = !flat;
+    return runList(request, stdout, stderr);
+}

@@ -1,0 +1,264 @@
+// End-to-end runs of the real tumbex-list binary: what goes to standard
+// output and standard error, which files are written, and exit statuses.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/ClassBuilder.h"
+#include "support/Files.h"
+#include "support/ProgramRun.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string endLine = "/* --- END --- */";
+const std::string hint = "Try 'tumbex-list --help' for more information.\n";
+
+// One method with a Code attribute; pool: 1 "m", 2 "()V", 3 "Code".
+ClassBuilder classWithMethod()
+{
+    ClassBuilder b;
+    b.header(4).utf8("m").utf8("()V").utf8("Code").classInfo(0, 0, 0).u2(0).u2(0);
+    b.u2(1).member(0x0009, 1, 2, 1).code(3, {0xB1}).u2(0);
+    return b;
+}
+
+// A class whose one interface has index 0: listing it asks the empty slot
+// for a name, which the lookup report tells.
+std::vector<std::uint8_t> classWithLookupReport()
+{
+    ClassBuilder b;
+    b.header(2).utf8("a").classInfo(0, 0, 0).u2(1).u2(0).u2(0).u2(0).u2(0);
+    return b.bytes();
+}
+
+class ListRun : public ProgramRun {
+protected:
+    Result list(const std::vector<std::string>& args, const RunSetup& setup = {})
+    {
+        return runProgram(TUMBEX_LIST_BINARY, args, setup);
+    }
+    Result tumbex(const std::vector<std::string>& args) { return runProgram(TUMBEX_BINARY, args, {}); }
+
+    // What is in cwd/ after a run, by name.
+    std::vector<std::string> files() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(cwd))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+// Tumbex's listing file without its four-line header box.
+std::string withoutHeaderBox(const std::string& listing)
+{
+    std::size_t at = 0;
+    for (int line = 0; line < 4 && at != std::string::npos; ++line)
+        at = listing.find('\n', at) + 1;
+    return listing.substr(at);
+}
+
+// Tumbex's console after its banner, each line as tumbex-list gives it.
+std::string asMessages(const std::string& console, const std::string& file)
+{
+    const std::string banner = "\tTumbex - Classfile Reader V1.10\n"
+                               "\tLists a Java class file and writes it back byte for byte\n\n";
+    std::string messages;
+    std::size_t at = console.starts_with(banner) ? banner.size() : 0;
+    while (at < console.size()) {
+        std::size_t end = console.find('\n', at);
+        if (end == std::string::npos)
+            end = console.size();
+        if (end > at)
+            messages += "tumbex-list: " + file + ": " + console.substr(at, end - at) + "\n";
+        at = end + 1;
+    }
+    return messages;
+}
+
+}  // namespace
+
+TEST_F(ListRun, EarlyReadingListsExactlyWhatTumbexWrites)
+{
+    ClassBuilder trailing = classWithMethod();
+    trailing.raw({0x01, 0x02});
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> inputs = {
+        {"with a method", classWithMethod().bytes()},
+        {"lookup report", classWithLookupReport()},
+        {"trailing bytes", trailing.bytes()},
+        {"cut short", classWithMethod().prefix(30)},
+        {"illegal tag", ClassBuilder().header(3).utf8("a").u1(13).u2(0).bytes()},
+    };
+    for (const char* sample : {"Sample.class", "Sample$Counter.class"})
+        inputs.emplace_back(sample, readFileBytes(samplePath(sample)));
+
+    for (const auto& [what, bytes] : inputs) {
+        put("in.class", bytes);
+        for (bool flat : {false, true}) {
+            std::vector<std::string> tumbexArgs{"in.class", "out.lst"};
+            std::vector<std::string> listArgs{"--early", "in.class"};
+            if (flat) {
+                tumbexArgs.insert(tumbexArgs.begin(), "-");
+                listArgs.insert(listArgs.begin(), "-f");
+            }
+            const Result expected = tumbex(tumbexArgs);
+            const Result r = list(listArgs);
+            EXPECT_EQ(r.out, withoutHeaderBox(file(cwd / "out.lst"))) << what << (flat ? " flat" : " braced");
+            EXPECT_EQ(r.status, expected.status) << what;
+            if (expected.status == 0)
+                EXPECT_EQ(r.err, asMessages(expected.out, "in.class")) << what;
+            fs::remove(cwd / "out.lst");
+        }
+    }
+}
+
+TEST_F(ListRun, WritesNoFileUnlessOneIsNamed)
+{
+    put("in.class", classWithMethod().bytes());
+    Result r = list({"in.class"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out.ends_with(endLine));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(files(), std::vector<std::string>{"in.class"});
+
+    r = list({"-f", "-o", "out.lst", "-w", "back.class", "in.class"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(file(cwd / "back.class"), file(cwd / "in.class"));
+    EXPECT_EQ(file(cwd / "out.lst"), list({"--flat", "in.class"}).out);
+    EXPECT_EQ(files(), (std::vector<std::string>{"back.class", "in.class", "out.lst"}));
+}
+
+TEST_F(ListRun, StandardInputIsNamedByADash)
+{
+    put("in.class", classWithMethod().bytes());
+    RunSetup fromFile;
+    fromFile.stdinPath = (cwd / "in.class").string();
+    const Result r = list({"-", "-w", "back.class"}, fromFile);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, list({"in.class"}).out);
+    EXPECT_EQ(file(cwd / "back.class"), file(cwd / "in.class"));
+
+    const Result empty = list({"-"});
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_EQ(empty.err, "tumbex-list: standard input: cut short: the file ends at offset 0 (0x0)\n");
+}
+
+TEST_F(ListRun, SeveralFilesEachAfterAHeadingAndAFailureStopsNoOther)
+{
+    put("a.class", classWithMethod().bytes());
+    put("bad.class", classWithMethod().prefix(12));
+    const std::string one = list({"a.class"}).out;
+    const Result r = list({"a.class", "missing.class", "bad.class", "a.class"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "==> a.class <==\n" + one + "\n\n==> a.class <==\n" + one);
+    EXPECT_EQ(r.err,
+              "tumbex-list: missing.class: cannot open: No such file or directory\n"
+              "tumbex-list: bad.class: cut short: the file ends at offset 12 (0xc)\n");
+}
+
+TEST_F(ListRun, FaultsOfTheInputAndTheirStatus)
+{
+    ClassBuilder trailing = classWithMethod();
+    trailing.raw({0x00, 0x01, 0x02});
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> input;
+        int status;
+        std::string err;
+        bool listed;
+    };
+    const std::vector<Case> cases = {
+        {"trailing bytes", trailing.bytes(), 1,
+         "tumbex-list: in.class: bytes after the end of the class, from offset 68 (0x44)\n", true},
+        {"empty", {}, 1, "tumbex-list: in.class: cut short: the file ends at offset 0 (0x0)\n", false},
+        {"lookup report", classWithLookupReport(), 0, "", true},
+    };
+    for (const Case& c : cases) {
+        put("in.class", c.input);
+        const Result r = list({"in.class"});
+        EXPECT_EQ(r.status, c.status) << c.what;
+        if (c.what != std::string("lookup report"))
+            EXPECT_EQ(r.err, c.err) << c.what;
+        else
+            EXPECT_TRUE(r.err.starts_with("tumbex-list: in.class: ConstantPool - illegal impl")) << r.err;
+        EXPECT_EQ(!r.out.empty(), c.listed) << c.what;
+        EXPECT_EQ(r.out.ends_with(endLine), c.status == 0) << c.what;
+    }
+    const Result directory = list({"."});
+    EXPECT_EQ(directory.status, 1);
+    EXPECT_EQ(directory.err, "tumbex-list: .: is a directory\n");
+}
+
+TEST_F(ListRun, ReportsComeOncePerInputFile)
+{
+    put("a.class", classWithLookupReport());
+    const Result r = list({"a.class", "a.class"});
+    EXPECT_EQ(r.status, 0);
+    const std::string report = "tumbex-list: a.class: ConstantPool - illegal impl";
+    const std::size_t first = r.err.find(report);
+    ASSERT_NE(first, std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(report, first + 1), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("\n\n"), std::string::npos) << "no empty lines among the messages";
+}
+
+TEST_F(ListRun, OutputsThatAreInputsOrEachOtherAreRefused)
+{
+    put("in.class", classWithMethod().bytes());
+    fs::create_symlink("in.class", cwd / "link.class");
+    const std::string input = file(cwd / "in.class");
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{"-o", "in.class", "in.class"}, "tumbex-list: in.class: refusing to write the listing over the input in.class\n"},
+        {{"-o", "link.class", "in.class"},
+         "tumbex-list: link.class: refusing to write the listing over the input in.class\n"},
+        {{"-w", "./in.class", "in.class"},
+         "tumbex-list: ./in.class: refusing to write the written-back class over the input in.class\n"},
+        {{"-o", "x", "-w", "x", "in.class"},
+         "tumbex-list: x: the listing and the written-back class would be one file\n"},
+    };
+    for (const Case& c : cases) {
+        const Result r = list(c.args);
+        EXPECT_EQ(r.status, 1) << c.err;
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(file(cwd / "in.class"), input);
+        EXPECT_FALSE(exists("x"));
+    }
+    RunSetup intoInput;
+    intoInput.stdoutPath = (cwd / "in.class").string();
+    intoInput.stdoutFlags = O_WRONLY | O_APPEND;
+    const Result r = list({"in.class"}, intoInput);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "tumbex-list: in.class: standard output is this input file; refusing to list over it\n");
+    EXPECT_EQ(file(cwd / "in.class"), input);
+}
+
+TEST_F(ListRun, UsageErrorsHelpAndVersion)
+{
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, {"--nonsense", "a.class"}, {"-o"}, {"-w", "x", "a.class", "b.class"}}) {
+        const Result r = list(args);
+        EXPECT_EQ(r.status, 2) << (args.empty() ? "(none)" : args[0]);
+        EXPECT_TRUE(r.err.starts_with("tumbex-list: ")) << r.err;
+        EXPECT_TRUE(r.err.ends_with("\n" + hint)) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    const Result help = list({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.starts_with("Usage: tumbex-list [OPTION]... FILE...\n")) << help.out;
+    EXPECT_NE(help.out.find("  -w, --write-back PATH"), std::string::npos);
+    EXPECT_EQ(list({"-h"}).out, help.out);
+    const Result version = list({"-V"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "tumbex-list 1.10\n");
+    EXPECT_EQ(list({"--version"}).out, version.out);
+}
