@@ -1,26 +1,33 @@
 # Installs the man page and describes the Debian package that `cpack -G DEB`
 # builds from the install tree.
 
-set(TUMBEX_MAN_PAGE ${CMAKE_CURRENT_SOURCE_DIR}/man/Tumbex.1)
+set(TUMBEX_MAN_PAGES Tumbex.1 tumbex-list.1)
 set(TUMBEX_MAN_DIR ${CMAKE_INSTALL_MANDIR}/man1)
 
 # Debian ships man pages gzipped; -n leaves name and time out of the gzip
 # header so the package is the same from one build to the next.
 find_program(TUMBEX_GZIP gzip)
-if(TUMBEX_GZIP)
-  set(manBuildDir ${CMAKE_CURRENT_BINARY_DIR}/man)
-  add_custom_command(
-    OUTPUT ${manBuildDir}/Tumbex.1.gz
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${manBuildDir}
-    COMMAND ${CMAKE_COMMAND} -E copy ${TUMBEX_MAN_PAGE} ${manBuildDir}/Tumbex.1
-    COMMAND ${TUMBEX_GZIP} -9 -n -f ${manBuildDir}/Tumbex.1
-    DEPENDS ${TUMBEX_MAN_PAGE}
-    COMMENT "Compressing the man page"
-    VERBATIM)
-  add_custom_target(tumbex_man ALL DEPENDS ${manBuildDir}/Tumbex.1.gz)
-  install(FILES ${manBuildDir}/Tumbex.1.gz DESTINATION ${TUMBEX_MAN_DIR})
-else()
-  install(FILES ${TUMBEX_MAN_PAGE} DESTINATION ${TUMBEX_MAN_DIR})
+set(manBuildDir ${CMAKE_CURRENT_BINARY_DIR}/man)
+set(compressedPages)
+foreach(page ${TUMBEX_MAN_PAGES})
+  set(source ${CMAKE_CURRENT_SOURCE_DIR}/man/${page})
+  if(TUMBEX_GZIP)
+    add_custom_command(
+      OUTPUT ${manBuildDir}/${page}.gz
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${manBuildDir}
+      COMMAND ${CMAKE_COMMAND} -E copy ${source} ${manBuildDir}/${page}
+      COMMAND ${TUMBEX_GZIP} -9 -n -f ${manBuildDir}/${page}
+      DEPENDS ${source}
+      COMMENT "Compressing the man page ${page}"
+      VERBATIM)
+    list(APPEND compressedPages ${manBuildDir}/${page}.gz)
+    install(FILES ${manBuildDir}/${page}.gz DESTINATION ${TUMBEX_MAN_DIR})
+  else()
+    install(FILES ${source} DESTINATION ${TUMBEX_MAN_DIR})
+  endif()
+endforeach()
+if(compressedPages)
+  add_custom_target(tumbex_man ALL DEPENDS ${compressedPages})
 endif()
 
 set(CPACK_GENERATOR DEB)
@@ -39,7 +46,12 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "fields, the methods with their bytecode and every attribute, in a braced"
   "or a flat style. It writes the class back to Plim.plim, byte for byte the"
   "input when the input is well formed. It handles the early class-file"
-  "format of the first Java virtual machine release.")
+  "format of the first Java virtual machine release."
+  "."
+  "tumbex-list is the everyday command on the same engine: it lists class"
+  "files as current compilers write them (up to Java SE 25), with"
+  "conventional options, messages on standard error and no file written"
+  "unless asked.")
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
