@@ -1,5 +1,5 @@
 // One fuzz input is one run of all three phases in memory, in the braced
-// and then the flat style. runInMemory and runOnFile reset the process-wide
+// and then the flat style, in the early and then the current reading. runInMemory and runOnFile reset the process-wide
 // state around each run and catch the fatal stops, so one process goes
 // through any number of inputs. The first byte chooses how the rest becomes
 // the class file:
@@ -21,10 +21,14 @@ namespace {
 // Expanded classes stay small enough for the fuzzer's time and memory limits.
 constexpr std::size_t largestExpansion = 8 << 20;
 
+constexpr Reading readings[] = {Reading::Early, Reading::Current};
+
 void runBothStyles(std::span<const std::uint8_t> input)
 {
-    runInMemory(input, true);
-    runInMemory(input, false);
+    for (Reading reading : readings) {
+        runInMemory(input, true, reading);
+        runInMemory(input, false, reading);
+    }
 }
 
 void runFromFile(std::span<const std::uint8_t> input)
@@ -33,10 +37,13 @@ void runFromFile(std::span<const std::uint8_t> input)
     if (!file)
         return;
     if (std::fwrite(input.data(), 1, input.size(), file) == input.size()) {
-        for (bool sizeKnown : {true, false}) {
-            for (bool braced : {true, false}) {
-                std::rewind(file);
-                runOnFile(file, sizeKnown ? std::optional<std::uint64_t>(input.size()) : std::nullopt, braced);
+        for (Reading reading : readings) {
+            for (bool sizeKnown : {true, false}) {
+                for (bool braced : {true, false}) {
+                    std::rewind(file);
+                    runOnFile(file, sizeKnown ? std::optional<std::uint64_t>(input.size()) : std::nullopt, braced,
+                              reading);
+                }
             }
         }
     }
