@@ -9,7 +9,9 @@
 // the first line again after the last.
 // With --alternate, each run is paired with a run of the same arguments under
 // PROGRAM, the two taking turns to go first, and a second line reports
-// PROGRAM's runs: load on the machine falls on both alike.
+// PROGRAM's runs: load on the machine falls on both alike. With --pair, the
+// words after "--" are two commands parted by a second "--", paired the same
+// way: "--pair -- A ARGS... -- B ARGS...".
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -100,6 +102,7 @@ int main(int argc, char** argv)
     std::vector<std::string> list;
     std::vector<std::string> fresh;
     const char* alternate = nullptr;
+    bool pair = false;
     int at = 1;
     for (; at < argc && std::strcmp(argv[at], "--") != 0; ++at) {
         if (std::strcmp(argv[at], "--runs") == 0 && at + 1 < argc) {
@@ -108,6 +111,8 @@ int main(int argc, char** argv)
             outPath = argv[++at];
         } else if (std::strcmp(argv[at], "--fresh") == 0 && at + 1 < argc) {
             fresh.emplace_back(argv[++at]);
+        } else if (std::strcmp(argv[at], "--pair") == 0) {
+            pair = true;
         } else if (std::strcmp(argv[at], "--alternate") == 0 && at + 1 < argc) {
             alternate = argv[++at];
         } else if (std::strcmp(argv[at], "--list") == 0 && at + 1 < argc) {
@@ -127,7 +132,17 @@ int main(int argc, char** argv)
                      argv[0]);
         return 2;
     }
-    const std::vector<std::string> command(argv + at + 1, argv + argc);
+    std::vector<std::string> command(argv + at + 1, argv + argc);
+    std::vector<std::string> pairedCommand;
+    if (pair) {
+        const auto split = std::find(command.begin(), command.end(), "--");
+        if (split == command.begin() || split == command.end() || split + 1 == command.end()) {
+            std::fprintf(stderr, "%s: --pair needs two commands parted by --\n", argv[0]);
+            return 2;
+        }
+        pairedCommand.assign(split + 1, command.end());
+        command.erase(split, command.end());
+    }
 
     Tally commandRuns;
     Tally alternateRuns;
@@ -142,12 +157,15 @@ int main(int argc, char** argv)
                 unlink(path.c_str());
             return runOnce(what, outPath);
         };
-        if (!alternate) {
+        if (!alternate && !pair) {
             commandRuns.add(timed(args));
             continue;
         }
         std::vector<std::string> otherArgs = args;
-        otherArgs[0] = alternate;
+        if (pair)
+            otherArgs = pairedCommand;
+        else
+            otherArgs[0] = alternate;
         if (i % 2 == 0) {
             commandRuns.add(timed(args));
             alternateRuns.add(timed(otherArgs));
@@ -157,7 +175,7 @@ int main(int argc, char** argv)
         }
     }
     commandRuns.print();
-    if (alternate)
+    if (alternate || pair)
         alternateRuns.print();
     return 0;
 }

@@ -6,11 +6,12 @@ set -euo pipefail
 
 usage() {
   cat <<'EOF'
-usage: bench/run.sh [--size full|small] [--runs N] [--tumbex PATH] [--baseline PATH] [--work DIR]
+usage: bench/run.sh [--size full|small] [--runs N] [--tumbex PATH] [--list PATH] [--baseline PATH] [--work DIR]
   --size    full (default): the large files at full size, and again at a tenth
             of it to show how the cost grows; small: tiny files, for CI
   --runs    timed runs per measurement; the median is shown (default 5, small 2)
   --tumbex  the Tumbex binary to measure (default: a Release build made here)
+  --list    the tumbex-list binary to measure against it (default: the same build)
   --baseline
             a second Tumbex binary, measured in the same runs, each run paired
             with one of it; a last table shows both and the ratio
@@ -24,6 +25,7 @@ repo=$(cd "$here/.." && pwd)
 size=full
 runs=
 tumbex=
+tumbex_list=
 baseline=
 work=${TMPDIR:-/tmp}/tumbex-bench
 while [ $# -gt 0 ]; do
@@ -31,6 +33,7 @@ while [ $# -gt 0 ]; do
     --size) size=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --tumbex) tumbex=$2; shift 2 ;;
+    --list) tumbex_list=$2; shift 2 ;;
     --baseline) baseline=$2; shift 2 ;;
     --work) work=$2; shift 2 ;;
     -h|--help) usage; exit 0 ;;
@@ -54,10 +57,15 @@ timer=$work/tools/ProcessTimer
 if [ -z "$tumbex" ]; then
   echo "== building Tumbex (Release)" >&2
   cmake -S "$repo" -B "$work/tumbex-build" -DCMAKE_BUILD_TYPE=Release -DTUMBEX_TESTS=OFF >/dev/null
-  cmake --build "$work/tumbex-build" -j"$jobs" --target Tumbex >/dev/null
+  cmake --build "$work/tumbex-build" -j"$jobs" --target Tumbex tumbex-list >/dev/null
   tumbex=$work/tumbex-build/Tumbex
 fi
 tumbex=$(cd "$(dirname "$tumbex")" && pwd)/$(basename "$tumbex")
+tumbex_list=${tumbex_list:-$(dirname "$tumbex")/tumbex-list}
+if [ ! -x "$tumbex_list" ]; then
+  echo "bench/run.sh: no tumbex-list at $tumbex_list (give --list PATH)" >&2
+  exit 2
+fi
 # With a baseline, every Tumbex run is paired with a run of the baseline on
 # the same arguments (ProcessTimer --alternate), and each measurement is
 # recorded in $against for the last table.
@@ -89,7 +97,9 @@ generate "$work/classes" "$scale"
 generated=(pool.class methods.class rawattr.class smallattrs.class)
 files=()
 for name in "${generated[@]}"; do files+=("$work/classes/$name"); done
-for sample in "$repo"/samples/*.class; do files+=("$sample"); done
+# The samples in the early format, which Tumbex reads.
+early_samples=("$repo"/samples/Sample*.class)
+for sample in "${early_samples[@]}"; do files+=("$sample"); done
 
 filesize() { wc -c <"$1" | tr -d ' '; }
 
@@ -228,8 +238,33 @@ if [ "$size" = full ]; then
 fi
 
 echo
+echo "tumbex-list against Tumbex: the same work (the listing into a new file and the class written back),"
+echo "each tumbex-list run paired with a Tumbex run; medians; ratio = tumbex-list time / Tumbex time;"
+echo "the reports of smallattrs.class go to standard error with tumbex-list and are left out here"
+printf '%-20s %-6s %-8s %10s %13s %6s\n' file style reading "Tumbex s" "tumbex-list s" ratio
+for file in "${files[@]}"; do
+  name=$(basename "$file")
+  for style in braced flat; do
+    for reading in current early; do
+      flag=() list_flags=()
+      [ "$style" = flat ] && { flag=(-); list_flags=(-f); }
+      [ "$reading" = early ] && list_flags+=(--early)
+      read -r t_list _ _ list_failed t_tumbex _ _ tumbex_failed < <("$timer" --runs "$runs" --pair \
+          --fresh "$run_dir/listing.txt" --fresh "$run_dir/Plim.plim" --fresh "$run_dir/back.class" -- \
+          "$tumbex_list" "${list_flags[@]}" -o "$run_dir/listing.txt" -w "$run_dir/back.class" "$file" -- \
+          "$tumbex" "${flag[@]}" "$file" "$run_dir/listing.txt" 2>/dev/null |
+        awk '{ printf "%s%s", (NR > 1 ? " " : ""), $0 } END { print "" }')
+      failures=$((failures + list_failed + tumbex_failed))
+      awk -v f="$name" -v s="$style" -v r="$reading" -v a="$t_tumbex" -v b="$t_list" 'BEGIN {
+        printf "%-20s %-6s %-8s %10.4f %13.4f %6.3f\n", f, s, r, a, b, (a > 0 ? b / a : 0) }'
+    done
+  done
+done
+rm -f "$run_dir/listing.txt" "$run_dir/Plim.plim" "$run_dir/back.class"
+
+echo
 list=$run_dir/small-classes.txt
-ls "$repo"/samples/*.class >"$list"
+printf '%s\n' "${early_samples[@]}" >"$list"
 count=$(wc -l <"$list" | tr -d ' ')
 echo "Small classes: $small_runs runs, one process each, over the $count bundled sample classes in turn;"
 echo "Tumbex lists to a new file each time (and writes a new Plim.plim), javap writes to /dev/null"
