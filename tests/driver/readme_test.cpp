@@ -1,9 +1,11 @@
-// The listing excerpts in README.md and man/Tumbex.1 are pasted program
-// output on samples/Sample.class. Each one is marked with its name and style,
-// in the README as "<!-- listing: NAME STYLE -->" before a fenced block, in
-// the man page as '.\" listing: NAME STYLE' before an .EX/.EE block. These
-// tests fail when the listing and the documents part, so the documents never
-// show output the program no longer writes.
+// The listing excerpts in README.md and the man pages are pasted program
+// output on the bundled samples. Each one is marked with its name and style,
+// and optionally the sample and the reading (by default Sample.class, early),
+// in the README as "<!-- listing: NAME STYLE [SAMPLE READING] -->" before a
+// fenced block, in a man page as '.\" listing: NAME STYLE [SAMPLE READING]'
+// before an .EX/.EE block. These tests fail when the listing and the
+// documents part, so the documents never show output the program no longer
+// writes.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -11,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "driver/Driver.h"
@@ -21,6 +24,8 @@ namespace {
 struct Excerpt {
     std::string name;
     bool braced = true;
+    std::string sample = "Sample.class";
+    Reading reading = Reading::Early;
     std::vector<std::string> lines;
     int lineNumber = 0;
 };
@@ -61,9 +66,16 @@ std::vector<Excerpt> findExcerpts(const std::vector<std::string>& lines, std::st
         excerpt.lineNumber = static_cast<int>(i + 1);
         std::istringstream words(lines[i].substr(marker.size()));
         std::string style;
-        words >> excerpt.name >> style;
+        std::string sample;
+        std::string reading;
+        words >> excerpt.name >> style >> sample >> reading;
         EXPECT_TRUE(style == "braced" || style == "flat") << "line " << excerpt.lineNumber << ": " << lines[i];
         excerpt.braced = style == "braced";
+        if (!sample.empty() && sample != "-->") {
+            excerpt.sample = sample;
+            EXPECT_TRUE(reading == "early" || reading == "current") << "line " << excerpt.lineNumber << ": " << lines[i];
+            excerpt.reading = reading == "current" ? Reading::Current : Reading::Early;
+        }
         std::size_t j = i + 1;
         EXPECT_TRUE(j < lines.size() && lines[j].starts_with(open))
             << "line " << excerpt.lineNumber << ": no " << open << " after the marker";
@@ -96,11 +108,12 @@ std::string untroff(const std::string& line)
     return text;
 }
 
-std::vector<std::string> sampleListing(bool braced)
+std::vector<std::string> sampleListing(const Excerpt& excerpt)
 {
-    std::vector<std::uint8_t> input = readFileBytes(samplePath("Sample.class"));
-    MemoryRun run = runInMemory(input, braced);
-    EXPECT_EQ(run.status, 0);
+    std::vector<std::uint8_t> input = readFileBytes(samplePath(excerpt.sample));
+    MemoryRun run = runInMemory(input, excerpt.braced, excerpt.reading);
+    EXPECT_EQ(run.status, 0) << excerpt.sample;
+    EXPECT_EQ(run.console, "") << excerpt.sample;
     return splitLines(run.listing);
 }
 
@@ -138,12 +151,14 @@ std::string describeDrift(const std::vector<std::string>& listing, const std::ve
 // is shown in both styles.
 void expectExcerptsMatch(const std::vector<Excerpt>& excerpts, const std::string& document)
 {
-    const std::vector<std::string> braced = sampleListing(true);
-    const std::vector<std::string> flat = sampleListing(false);
+    std::map<std::tuple<std::string, bool, Reading>, std::vector<std::string>> listings;
     std::map<std::string, std::set<bool>> styles;
     for (const Excerpt& excerpt : excerpts) {
         styles[excerpt.name].insert(excerpt.braced);
-        const std::vector<std::string>& listing = excerpt.braced ? braced : flat;
+        const auto key = std::make_tuple(excerpt.sample, excerpt.braced, excerpt.reading);
+        if (!listings.contains(key))
+            listings[key] = sampleListing(excerpt);
+        const std::vector<std::string>& listing = listings[key];
         ASSERT_FALSE(excerpt.lines.empty()) << document << ":" << excerpt.lineNumber;
         bool found = false;
         for (std::size_t at = 0; at < listing.size() && !found; ++at)
@@ -151,7 +166,8 @@ void expectExcerptsMatch(const std::vector<Excerpt>& excerpts, const std::string
         if (!found)
             ADD_FAILURE() << document << ":" << excerpt.lineNumber << ": excerpt '" << excerpt.name << "' ("
                           << (excerpt.braced ? "braced" : "flat")
-                          << ") is no longer the program's output on samples/Sample.class; update it.\n"
+                          << ") is no longer the program's output on samples/" << excerpt.sample
+                          << "; update it.\n"
                           << describeDrift(listing, excerpt.lines);
     }
     for (const auto& [name, shownStyles] : styles)
