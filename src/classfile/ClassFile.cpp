@@ -125,6 +125,8 @@ void ClassFile::readConstantPool()
                       1);
         constant_pool[i] = std::move(entry);
         constant_pool[i]->read();
+        if (tagByte == 15)
+            static_cast<const ConstantMethodHandle&>(*constant_pool[i]).reportUnknownKind(i);
         if ((tagByte == 5 || tagByte == 6) && i + 1 < constant_pool_size)
             constant_pool[++i] = arena.make<ConstantPool>();
         else if (tagByte == 5 || tagByte == 6)
