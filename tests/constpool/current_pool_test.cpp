@@ -353,6 +353,38 @@ TEST(CurrentPool, UnknownReferenceKindIsMarkedAndReportedOnce)
     EXPECT_NE(flat.listing.find("    [0x0006]  methodhandle 10 /* ? <-- */\n"), std::string::npos);
 }
 
+// In the current reading a tag that names no entry ends the read with a
+// message; nothing is listed or written.
+TEST(CurrentPool, UnknownTagEndsTheRead)
+{
+    struct Case {
+        std::uint8_t tag;
+        int integersBefore;
+        const char* message;
+    };
+    const Case cases[] = {
+        {13, 0, "unknown constant pool tag 13 (0x0d) at index 1 (0x0001), offset 10 (0x0a)"},
+        {14, 1, "unknown constant pool tag 14 (0x0e) at index 2 (0x0002), offset 15 (0x0f)"},
+        {21, 6, "unknown constant pool tag 21 (0x15) at index 7 (0x0007), offset 40 (0x28)"},
+        {255, 60, "unknown constant pool tag 255 (0xff) at index 61 (0x003d), offset 310 (0x136)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "tag " << int(c.tag));
+        ClassBuilder b = currentHeader(static_cast<std::uint16_t>(c.integersBefore + 3));
+        for (int i = 0; i < c.integersBefore; ++i)
+            b.integer(static_cast<std::uint32_t>(i));
+        b.u1(c.tag).u4(0).u4(0);
+        std::vector<std::uint8_t> bytes = withEmptyBody(b);
+        for (bool braced : {true, false}) {
+            MemoryRun run = runInMemory(bytes, braced, Reading::Current);
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.console, std::string("Error while parsing: ") + c.message);
+            EXPECT_EQ(run.listing, "");
+            EXPECT_EQ(run.code, "");
+        }
+    }
+}
+
 // The early reading knows none of the new tags: each stops the run as any
 // other unknown tag does.
 TEST(CurrentPool, EarlyReadingStillStopsAtTheNewTags)
