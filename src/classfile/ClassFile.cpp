@@ -113,18 +113,31 @@ void ClassFile::read()
     readAttributes(attributes_count, attributes, &constant_pool, arena);
 }
 
+namespace {
+// The end of a read at a tag that names no entry. `offset` is the tag byte's.
+[[noreturn]] void failUnknownTag(std::uint8_t tagByte, std::uint32_t index, std::uint32_t offset)
+{
+    throw FailureMessage{"unknown constant pool tag " + text::decimalAndHex(tagByte, 2) + " at index " +
+                         text::decimalAndHex(index, 4) + ", offset " + text::decimalAndHex(offset, 2)};
+}
+}
+
 void ClassFile::readConstantPool()
 {
     constant_pool[0] = arena.make<ConstantPool>();
     for (std::uint32_t i = 1; i < constant_pool_size; ++i) {
         std::uint8_t tagByte = ClassInput::readU1();
         ArenaPtr<ConstantPool> entry = createConstant(tagByte, &constant_pool, &arena);
+        if (!entry && listingOptions.current())
+            failUnknownTag(tagByte, i, ClassInput::bytesRead() - 1);
         if (!entry)
             fatalStop("ClassFile::readConstantPool - illegal case\naddress " + text::lowerHex(ClassInput::bytesRead()) +
                           " - tag " + text::lowerHex(tagByte) + " - index " + text::lowerHex(i) + "\n",
                       1);
         constant_pool[i] = std::move(entry);
         constant_pool[i]->read();
+        if (tagByte == 15)
+            static_cast<const ConstantMethodHandle&>(*constant_pool[i]).reportUnknownKind(i);
         if ((tagByte == 5 || tagByte == 6) && i + 1 < constant_pool_size)
             constant_pool[++i] = arena.make<ConstantPool>();
         else if (tagByte == 5 || tagByte == 6)

@@ -2,8 +2,10 @@
 
 #include <cstring>
 
+#include "driver/ListingOptions.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
+#include "io/Console.h"
 #include "io/TextFormat.h"
 
 using CO = ClassOutput;
@@ -234,6 +236,146 @@ std::string_view ConstantNameAndType::textAnswer(Lookup which, int depth) const
 }
 void ConstantNameAndType::dump() const { writeTag(); CO::writeU2(name_index); CO::writeU2(signature_index); }
 
+const char* referenceKindName(std::uint8_t kind)
+{
+    static const char* const names[] = {
+        nullptr,         "getField",      "getStatic",     "putField",         "putStatic",
+        "invokeVirtual", "invokeStatic",  "invokeSpecial", "newInvokeSpecial", "invokeInterface",
+    };
+    return kind < std::size(names) ? names[kind] : nullptr;
+}
+
+namespace {
+std::string_view kindText(std::uint8_t kind)
+{
+    const char* name = referenceKindName(kind);
+    return name ? std::string_view(name) : marker;
+}
+}
+
+void ConstantMethodHandle::read()
+{
+    reference_kind = ClassInput::readU1();
+    reference_index = ClassInput::readU2();
+}
+void ConstantMethodHandle::print() const
+{
+    CO::printString("methodhandle");
+    CO::toValue();
+    CO::printDec8(reference_kind);
+    CO::printString(" /* ");
+    CO::printString(kindText(reference_kind));
+    CO::printString(" */");
+    printSecondLine(reference_index, " /* reference */");
+}
+std::string ConstantMethodHandle::getVirtualConstant(int depth) const
+{
+    std::string className = getClassName(depth);
+    std::string name = getName(depth);
+    return "MethodHandle: " + std::string(kindText(reference_kind)) + " " + className + "." + name;
+}
+std::string ConstantMethodHandle::getClassName(int depth) const
+{
+    return std::string(textAnswer(Lookup::ClassName, depth));
+}
+std::string ConstantMethodHandle::getName(int depth) const { return std::string(textAnswer(Lookup::Name, depth)); }
+std::string ConstantMethodHandle::getSignature(int depth) const
+{
+    return std::string(textAnswer(Lookup::Signature, depth));
+}
+// A handle answers for the member it refers to.
+std::string_view ConstantMethodHandle::textAnswer(Lookup which, int depth) const
+{
+    switch (which) {
+    case Lookup::ClassName:
+    case Lookup::Name:
+    case Lookup::Signature: return followText(reference_index, which, depth);
+    default: return ConstantPool::textAnswer(which, depth);
+    }
+}
+void ConstantMethodHandle::dump() const { writeTag(); CO::writeU1(reference_kind); CO::writeU2(reference_index); }
+void ConstantMethodHandle::reportUnknownKind(std::uint32_t index) const
+{
+    if (referenceKindName(reference_kind) || !Console::pending(Report::ReferenceKind))
+        return;
+    Console::reportOnce(Report::ReferenceKind, "unknown method handle reference kind " +
+                                                   text::decimalAndHex(reference_kind, 2) + " at index " +
+                                                   text::decimalAndHex(index, 4) + "\n");
+}
+
+void ConstantMethodType::read() { descriptor_index = ClassInput::readU2(); }
+void ConstantMethodType::print() const
+{
+    CO::printString("methodtype");
+    CO::toValue();
+    CO::printHex16(descriptor_index);
+}
+std::string ConstantMethodType::getVirtualConstant(int depth) const { return "MethodType: " + getSignature(depth); }
+std::string ConstantMethodType::getSignature(int depth) const
+{
+    return std::string(textAnswer(Lookup::Signature, depth));
+}
+std::string_view ConstantMethodType::textAnswer(Lookup which, int depth) const
+{
+    return which == Lookup::Signature ? followText(descriptor_index, Lookup::Utf8, depth)
+                                      : ConstantPool::textAnswer(which, depth);
+}
+void ConstantMethodType::dump() const { writeTag(); CO::writeU2(descriptor_index); }
+
+void ConstantDynamicBase::read()
+{
+    bootstrap_method_attr_index = ClassInput::readU2();
+    name_and_type_index = ClassInput::readU2();
+}
+void ConstantDynamicBase::printDynamic(const char* keyword) const
+{
+    CO::printString(keyword);
+    CO::toValue();
+    CO::printHex16(bootstrap_method_attr_index);
+    CO::printString(" /* bootstrap method */");
+    printSecondLine(name_and_type_index, " /* name and type */");
+}
+std::string ConstantDynamicBase::describe(const char* prefix, int depth) const
+{
+    std::string name = getName(depth);
+    std::string signature = getSignature(depth);
+    return prefix + std::to_string(bootstrap_method_attr_index) + " " + name + ", " + signature;
+}
+std::string ConstantDynamicBase::getName(int depth) const { return std::string(textAnswer(Lookup::Name, depth)); }
+std::string ConstantDynamicBase::getSignature(int depth) const
+{
+    return std::string(textAnswer(Lookup::Signature, depth));
+}
+std::string_view ConstantDynamicBase::textAnswer(Lookup which, int depth) const
+{
+    switch (which) {
+    case Lookup::Name:
+    case Lookup::Signature: return followText(name_and_type_index, which, depth);
+    default: return ConstantPool::textAnswer(which, depth);
+    }
+}
+void ConstantDynamicBase::dump() const
+{
+    writeTag();
+    CO::writeU2(bootstrap_method_attr_index);
+    CO::writeU2(name_and_type_index);
+}
+
+void ConstantNamed::read() { name_index = ClassInput::readU2(); }
+void ConstantNamed::print() const
+{
+    CO::printString(keyword);
+    CO::toValue();
+    CO::printHex16(name_index);
+}
+std::string ConstantNamed::getVirtualConstant(int depth) const { return prefix + getName(depth); }
+std::string ConstantNamed::getName(int depth) const { return std::string(textAnswer(Lookup::Name, depth)); }
+std::string_view ConstantNamed::textAnswer(Lookup which, int depth) const
+{
+    return which == Lookup::Name ? followText(name_index, Lookup::Utf8, depth) : ConstantPool::textAnswer(which, depth);
+}
+void ConstantNamed::dump() const { writeTag(); CO::writeU2(name_index); }
+
 std::string_view utf8Text(const ConstantPoolArray* pool, std::uint32_t index)
 {
     const ConstantPool& entry = poolEntry(pool, index);
@@ -241,6 +383,21 @@ std::string_view utf8Text(const ConstantPoolArray* pool, std::uint32_t index)
         return static_cast<const ConstantUtf8&>(entry).text();
     entry.getUtf8();
     return marker;
+}
+
+namespace {
+ArenaPtr<ConstantPool> createCurrentConstant(std::uint8_t tagByte, const ConstantPoolArray* pool, ModelArena* store)
+{
+    switch (tagByte) {
+    case 15: return store->make<ConstantMethodHandle>(pool);
+    case 16: return store->make<ConstantMethodType>(pool);
+    case 17: return store->make<ConstantDynamic>(pool);
+    case 18: return store->make<ConstantInvokeDynamic>(pool);
+    case 19: return store->make<ConstantModule>(pool);
+    case 20: return store->make<ConstantPackage>(pool);
+    default: return nullptr;
+    }
+}
 }
 
 ArenaPtr<ConstantPool> createConstant(std::uint8_t tagByte, const ConstantPoolArray* pool, ModelArena* store)
@@ -259,6 +416,6 @@ ArenaPtr<ConstantPool> createConstant(std::uint8_t tagByte, const ConstantPoolAr
     case 10: return store->make<ConstantMethodRef>(pool);
     case 11: return store->make<ConstantInterfaceMethodRef>(pool);
     case 12: return store->make<ConstantNameAndType>(pool);
-    default: return nullptr;
+    default: return listingOptions.current() ? createCurrentConstant(tagByte, pool, store) : nullptr;
     }
 }

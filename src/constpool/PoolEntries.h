@@ -190,10 +190,114 @@ public:
     std::uint16_t signature_index = 0;
 };
 
+// The entries below come only with the current reading.
+
+// The reference kinds of a method handle, 1 to 9; null for any other value.
+const char* referenceKindName(std::uint8_t kind);
+
+class ConstantMethodHandle : public ConstantPool {
+public:
+    explicit ConstantMethodHandle(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = 15; }
+    void read() override;
+    void print() const override;
+    std::string getVirtualConstant(int depth = 0) const override;
+    std::string getClassName(int depth = 0) const override;
+    std::string getName(int depth = 0) const override;
+    std::string getSignature(int depth = 0) const override;
+    std::string_view textAnswer(Lookup which, int depth = 0) const override;
+    void dump() const override;
+    // The report of a reference kind without a name, for the entry at `index`.
+    void reportUnknownKind(std::uint32_t index) const;
+
+    std::uint8_t reference_kind = 0;
+    std::uint16_t reference_index = 0;
+};
+
+class ConstantMethodType : public ConstantPool {
+public:
+    explicit ConstantMethodType(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = 16; }
+    void read() override;
+    void print() const override;
+    std::string getVirtualConstant(int depth = 0) const override;
+    std::string getSignature(int depth = 0) const override;
+    std::string_view textAnswer(Lookup which, int depth = 0) const override;
+    void dump() const override;
+
+    std::uint16_t descriptor_index = 0;
+};
+
+// The shared base of Dynamic and InvokeDynamic: a bootstrap method and a
+// name and type.
+class ConstantDynamicBase : public ConstantPool {
+public:
+    void read() override;
+    std::string getName(int depth = 0) const override;
+    std::string getSignature(int depth = 0) const override;
+    std::string_view textAnswer(Lookup which, int depth = 0) const override;
+    void dump() const override;
+
+    std::uint16_t bootstrap_method_attr_index = 0;
+    std::uint16_t name_and_type_index = 0;
+
+protected:
+    ConstantDynamicBase(const ConstantPoolArray* pool, int dynamicTag) : ConstantPool(pool) { tag = dynamicTag; }
+    void printDynamic(const char* keyword) const;
+    // "<prefix>#bootstrap name, descriptor".
+    std::string describe(const char* prefix, int depth) const;
+};
+
+class ConstantDynamic : public ConstantDynamicBase {
+public:
+    explicit ConstantDynamic(const ConstantPoolArray* pool) : ConstantDynamicBase(pool, 17) {}
+    void print() const override { printDynamic("dynamic"); }
+    std::string getVirtualConstant(int depth = 0) const override { return describe("Dynamic: #", depth); }
+};
+
+class ConstantInvokeDynamic : public ConstantDynamicBase {
+public:
+    explicit ConstantInvokeDynamic(const ConstantPoolArray* pool) : ConstantDynamicBase(pool, 18) {}
+    void print() const override { printDynamic("invokedynamic"); }
+    std::string getVirtualConstant(int depth = 0) const override { return describe("InvokeDynamic: #", depth); }
+};
+
+// The shared base of Module and Package: a name and nothing else.
+class ConstantNamed : public ConstantPool {
+public:
+    void read() override;
+    void print() const override;
+    std::string getVirtualConstant(int depth = 0) const override;
+    std::string getName(int depth = 0) const override;
+    std::string_view textAnswer(Lookup which, int depth = 0) const override;
+    void dump() const override;
+
+    std::uint16_t name_index = 0;
+
+protected:
+    ConstantNamed(const ConstantPoolArray* pool, int namedTag, const char* keyword, const char* prefix)
+        : ConstantPool(pool), keyword(keyword), prefix(prefix)
+    {
+        tag = namedTag;
+    }
+
+private:
+    const char* keyword;   // in the pool section
+    const char* prefix;    // before the name in the description
+};
+
+class ConstantModule : public ConstantNamed {
+public:
+    explicit ConstantModule(const ConstantPoolArray* pool) : ConstantNamed(pool, 19, "module", "Module: ") {}
+};
+
+class ConstantPackage : public ConstantNamed {
+public:
+    explicit ConstantPackage(const ConstantPoolArray* pool) : ConstantNamed(pool, 20, "package", "Package: ") {}
+};
+
 // The getUtf8 answer of the entry at `index`, without copying the text: the
 // Utf8 entry's own text, or the marker (with the lookup report) for any other.
 std::string_view utf8Text(const ConstantPoolArray* pool, std::uint32_t index);
 
-// A new entry of the class for a tag byte of 0 to 12, placed in `store`;
-// null for any other byte. Utf8 and Unicode entries keep their bytes there too.
+// A new entry of the class for a tag byte of 0 to 12, and in the current
+// reading also 15 to 20, placed in `store`; null for any other byte. Utf8 and Unicode entries keep their bytes there too.
 ArenaPtr<ConstantPool> createConstant(std::uint8_t tagByte, const ConstantPoolArray* pool, ModelArena* store);

@@ -99,6 +99,14 @@ std::string lowerHex(std::uint64_t value)
     return std::string(first, buf + sizeof buf);
 }
 
+std::string decimalAndHex(std::uint64_t value, std::size_t digits)
+{
+    std::string hex = lowerHex(value);
+    if (hex.size() < digits)
+        hex.insert(0, digits - hex.size(), '0');
+    return std::to_string(value) + " (0x" + hex + ")";
+}
+
 std::string fixed(double value)
 {
     // Six decimals in fixed notation are exactly what "%f" writes, infinities

@@ -110,6 +110,9 @@ char* writeHexBytes(char* out, const std::uint8_t* bytes, std::size_t count);
 void appendSigned(std::string& out, std::int64_t value);
 // "%x": lower-case hexadecimal digits, as the console's diagnostics show offsets.
 std::string lowerHex(std::uint64_t value);
+// "<decimal> (0x<hex>)", the hexadecimal in lower case and at least `digits`
+// digits long: how the current reading's messages show numbers.
+std::string decimalAndHex(std::uint64_t value, std::size_t digits);
 // "%f" of a double: six decimals, no exponent, never cut short.
 std::string fixed(double value);
 

@@ -50,6 +50,13 @@ public:
     ClassBuilder& methodRef(std::uint16_t cls, std::uint16_t nat) { return u1(10).u2(cls).u2(nat); }
     ClassBuilder& interfaceMethodRef(std::uint16_t cls, std::uint16_t nat) { return u1(11).u2(cls).u2(nat); }
     ClassBuilder& nameAndType(std::uint16_t name, std::uint16_t sig) { return u1(12).u2(name).u2(sig); }
+    // The entries of the current reading.
+    ClassBuilder& methodHandle(std::uint8_t kind, std::uint16_t reference) { return u1(15).u1(kind).u2(reference); }
+    ClassBuilder& methodType(std::uint16_t descriptor) { return u1(16).u2(descriptor); }
+    ClassBuilder& dynamic(std::uint16_t bootstrap, std::uint16_t nat) { return u1(17).u2(bootstrap).u2(nat); }
+    ClassBuilder& invokeDynamic(std::uint16_t bootstrap, std::uint16_t nat) { return u1(18).u2(bootstrap).u2(nat); }
+    ClassBuilder& module(std::uint16_t name) { return u1(19).u2(name); }
+    ClassBuilder& package(std::uint16_t name) { return u1(20).u2(name); }
 
     // access flags, this_class, super_class.
     ClassBuilder& classInfo(std::uint16_t flags, std::uint16_t thisClass, std::uint16_t superClass)

@@ -17,9 +17,10 @@
 // test. Process-wide state is fresh before the read and reset afterwards.
 class ParsedClass {
 public:
-    explicit ParsedClass(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes))
+    explicit ParsedClass(std::vector<std::uint8_t> bytes, Reading reading = Reading::Early) : bytes_(std::move(bytes))
     {
         resetProcessState();
+        listingOptions.reading = reading;
         Console::setStream(&console_);
         ClassInput::setMemory(bytes_.data(), bytes_.size());
         classFile.read();
