@@ -49,25 +49,40 @@ for style in braced flat; do
   [ "$(tail -c 17 listing.txt)" = "/* --- END --- */" ] || fail "$style run: listing does not end with the end line"
   echo "installed Tumbex, $style style: status 0, round trip identical, $(wc -l <listing.txt) listing lines"
 done
+[ -x /usr/bin/tumbex-list ] || fail "/usr/bin/tumbex-list not installed"
+current=$source_dir/samples/Current.class
+for option in "" -f; do
+  status=0
+  /usr/bin/tumbex-list $option -w back.class "$current" >listing.txt 2>errors.txt || status=$?
+  [ "$status" -eq 0 ] || { cat errors.txt; fail "tumbex-list $option exited with $status"; }
+  [ ! -s errors.txt ] || { cat errors.txt; fail "tumbex-list $option wrote messages"; }
+  cmp "$current" back.class || fail "tumbex-list $option: the written-back class differs"
+  echo "installed tumbex-list ${option:-(braced)}: status 0, round trip identical, $(wc -l <listing.txt) listing lines"
+done
 status=0
 /usr/bin/Tumbex >/dev/null || status=$?
 [ "$status" -eq 1 ] || fail "run without arguments exited with $status, not 1"
 
-page=/usr/share/man/man1/Tumbex.1.gz
-if [ -f "$page" ]; then
-  [ "$(man -w Tumbex)" = "$page" ] || fail "man -w Tumbex does not find $page"
-else
-  # Some minimal images tell dpkg to skip /usr/share/man; check the page itself.
-  dpkg-deb --contents "$deb" | grep -q " \.$page\$" || fail "the package does not hold $page"
-  echo "dpkg left out $page (path-exclude); checking the source page"
-  page=$source_dir/man/Tumbex.1
-fi
-warnings=$(MANWIDTH=80 man -l --warnings=w "$page" 2>&1 >rendered.txt) || fail "man -l $page failed"
-[ -z "$warnings" ] || { echo "$warnings"; fail "man -l $page warned"; }
-grep -q "Tumbex \[-\] infile \[outfile\]" rendered.txt || fail "man -l $page: no synopsis"
-warnings=$(zcat -f "$page" | groff -man -ww -z 2>&1) || fail "groff failed on $page"
-[ -z "$warnings" ] || { echo "$warnings"; fail "groff -man -ww -z warned on $page"; }
-echo "man page $page renders without warnings"
+check_page() {
+  local name=$1 synopsis=$2
+  local page=/usr/share/man/man1/$name.1.gz
+  if [ -f "$page" ]; then
+    [ "$(man -w "$name")" = "$page" ] || fail "man -w $name does not find $page"
+  else
+    # Some minimal images tell dpkg to skip /usr/share/man; check the page itself.
+    dpkg-deb --contents "$deb" | grep -q " \.$page\$" || fail "the package does not hold $page"
+    echo "dpkg left out $page (path-exclude); checking the source page"
+    page=$source_dir/man/$name.1
+  fi
+  warnings=$(MANWIDTH=80 man -l --warnings=w "$page" 2>&1 >rendered.txt) || fail "man -l $page failed"
+  [ -z "$warnings" ] || { echo "$warnings"; fail "man -l $page warned"; }
+  grep -q "$synopsis" rendered.txt || fail "man -l $page: no synopsis"
+  warnings=$(zcat -f "$page" | groff -man -ww -z 2>&1) || fail "groff failed on $page"
+  [ -z "$warnings" ] || { echo "$warnings"; fail "groff -man -ww -z warned on $page"; }
+  echo "man page $page renders without warnings"
+}
+check_page Tumbex "Tumbex \[-\] infile \[outfile\]"
+check_page tumbex-list "tumbex-list \[option\]... file..."
 
 cd "$source_dir"
 trap - EXIT

@@ -404,6 +404,11 @@ ArenaPtr<ConstantPool> createConstant(std::uint8_t tagByte, const ConstantPoolAr
 {
     switch (tagByte) {
     case 0:
+        // The early reading takes tag 0 for a Utf8 entry; it would come back
+        // as tag 1, so the current reading knows no such entry.
+        if (listingOptions.current())
+            return nullptr;
+        [[fallthrough]];
     case 1: return store->make<ConstantUtf8>(pool, store);
     case 2: return store->make<ConstantUnicode>(pool, store);
     case 3: return store->make<ConstantInteger>(pool);

@@ -298,6 +298,7 @@ public:
 // Utf8 entry's own text, or the marker (with the lookup report) for any other.
 std::string_view utf8Text(const ConstantPoolArray* pool, std::uint32_t index);
 
-// A new entry of the class for a tag byte of 0 to 12, and in the current
-// reading also 15 to 20, placed in `store`; null for any other byte. Utf8 and Unicode entries keep their bytes there too.
+// A new entry of the class for a tag byte of 0 to 12 in the early reading,
+// 1 to 12 and 15 to 20 in the current one, placed in `store`; null for any
+// other byte. Utf8 and Unicode entries keep their bytes there too.
 ArenaPtr<ConstantPool> createConstant(std::uint8_t tagByte, const ConstantPoolArray* pool, ModelArena* store);

@@ -363,6 +363,7 @@ TEST(CurrentPool, UnknownTagEndsTheRead)
         const char* message;
     };
     const Case cases[] = {
+        {0, 0, "unknown constant pool tag 0 (0x00) at index 1 (0x0001), offset 10 (0x0a)"},
         {13, 0, "unknown constant pool tag 13 (0x0d) at index 1 (0x0001), offset 10 (0x0a)"},
         {14, 1, "unknown constant pool tag 14 (0x0e) at index 2 (0x0002), offset 15 (0x0f)"},
         {21, 6, "unknown constant pool tag 21 (0x15) at index 7 (0x0007), offset 40 (0x28)"},
