@@ -46,8 +46,9 @@ void writeArrayType(ListingLine& line, std::uint8_t code)
     line.character(']');
 }
 
-// A member reference: its index, class, name and signature, and for an
-// interface call the argument count.
+// A member reference: its index, class, name and signature, for an interface
+// call the argument count, and for a dynamic call the two bytes after the
+// index when they are not zero, with the marker.
 void writeMember(ListingLine& line, const Instruction& in, const MemberTexts& member)
 {
     const bool interface = in.kind == OperandKind::InterfaceMember;
@@ -62,6 +63,38 @@ void writeMember(ListingLine& line, const Instruction& in, const MemberTexts& me
         line.text(", nargs = "sv);
         line.decimal(in.operands()[2]);
     }
+    if (in.kind == OperandKind::DynamicCall && (in.operands()[2] | in.operands()[3]) != 0) {
+        line.text(", 0x"sv);
+        line.hexBytes(in.operands() + 2, 2);
+        line.character(' ');
+        line.text(marker);
+    }
+}
+
+// A local's name as a comment after its number, when it has one.
+void writeLocalName(ListingLine& line, std::optional<std::string_view> name)
+{
+    if (!name)
+        return;
+    line.text("  // "sv);
+    line.text(*name);
+}
+
+// iinc: the local number, its name when it has one, and the increment (a
+// byte, or two bytes in the current wide form).
+void writeIncrement(ListingLine& line, const Instruction& in, CodeListing& texts)
+{
+    const std::uint8_t* b = in.operands();
+    const bool wide = in.operandSize == 4;
+    const std::uint32_t number = wide ? unsigned16(b) : in.wideHigh + b[0];
+    line.index(number);
+    if (const std::optional<std::string_view> name = texts.localName(number, in)) {
+        line.text(" /*"sv);
+        line.text(*name);
+        line.text("*/"sv);
+    }
+    line.character(',');
+    line.decimal(wide ? static_cast<std::int16_t>(unsigned16(b + 2)) : static_cast<std::int8_t>(b[1]));
 }
 
 // A branch target: relative to the byte after the opcode (braced), or the
@@ -90,7 +123,7 @@ void writeOperands(ListingLine& line, const Instruction& in, CodeListing& texts,
     const std::uint8_t* b = in.operands();
     switch (in.kind) {
     case OperandKind::None: case OperandKind::TableSwitch: case OperandKind::LookupSwitch:
-    case OperandKind::WidePrefix:
+    case OperandKind::WidePrefix: case OperandKind::WideOpcode:
         break;
     case OperandKind::Immediate:
         line.text("0x"sv);
@@ -98,12 +131,10 @@ void writeOperands(ListingLine& line, const Instruction& in, CodeListing& texts,
         break;
     case OperandKind::LocalIndex:
         line.index(in.index());
-        line.text("  // "sv);
-        line.text(texts.localName(in.index(), in.pc));
+        writeLocalName(line, texts.localName(in.index(), in));
         break;
     case OperandKind::ImplicitLocal:
-        line.text("  // "sv);
-        line.text(texts.localName(in.implicitLocal, in.pc));
+        writeLocalName(line, texts.localName(in.implicitLocal, in));
         break;
     case OperandKind::ClassIndex:
         line.index(unsigned16(b));
@@ -115,22 +146,16 @@ void writeOperands(ListingLine& line, const Instruction& in, CodeListing& texts,
         line.text("  // "sv);
         line.text(texts.constant(in.index()));
         break;
-    case OperandKind::LocalIncrement: {
-        const std::uint32_t number = in.wideHigh + b[0];
-        line.index(number);
-        line.text(" /*"sv);
-        line.text(texts.localName(number, in.pc));
-        line.text("*/,"sv);
-        line.decimal(static_cast<std::int8_t>(b[1]));
+    case OperandKind::LocalIncrement:
+        writeIncrement(line, in, texts);
         break;
-    }
     case OperandKind::ArrayDimensions:
         line.text(texts.className(unsigned16(b)));
         line.text(" ["sv);
         line.decimal(b[2]);
         line.character(']');
         break;
-    case OperandKind::MemberIndex: case OperandKind::InterfaceMember:
+    case OperandKind::MemberIndex: case OperandKind::InterfaceMember: case OperandKind::DynamicCall:
         writeMember(line, in, texts.member(unsigned16(b)));
         break;
     case OperandKind::Branch:
@@ -154,7 +179,7 @@ void writeLine(ListingLine& line, const Instruction& in, CodeListing& texts, boo
     line.toValue();
     line.text(in.label);
     line.toComment();
-    if (in.cutOff)
+    if (in.marked)
         line.text(marker);
     else
         writeOperands(line, in, texts, braced);
@@ -201,7 +226,8 @@ void writeLine(ListingLine& line, const Instruction& in, CodeListing& texts, boo
 }  // namespace
 
 CodeListing::CodeListing(std::span<const std::uint8_t> code, const ConstantPoolArray* pool, LocalNames* names)
-    : code_(code), pool_(pool), names_(names), braced_(listingOptions.braced)
+    : code_(code), pool_(pool), names_(names), decodeRows_(&decodeRowsFor(listingOptions.reading)),
+      braced_(listingOptions.braced)
 {
 }
 
@@ -211,7 +237,7 @@ void CodeListing::list()
 {
     ListingLine line;
     for (std::uint32_t pc = 0; pc < code_.size();) {
-        const Instruction in = decodeInstruction(code_, pc);
+        const Instruction in = decodeInstruction(code_, pc, *decodeRows_);
         writeLine(line, in, *this, braced_);
         if (in.hasSwitchValues())
             writeSwitchValues(line, in, braced_);
@@ -228,13 +254,27 @@ CodeListing::PoolTexts& CodeListing::poolTexts()
     return *poolTexts_;
 }
 
-std::string_view CodeListing::localName(std::uint32_t number, std::uint32_t pc)
+namespace {
+// istore to astore_3, one run of opcodes; the opcode sits right before the
+// operands, behind any prefix.
+bool isStore(const Instruction& in)
+{
+    const std::uint8_t opcode = in.bytes[in.headLength - in.operandSize - 1];
+    return opcode >= 0x36 && opcode <= 0x4E;
+}
+}  // namespace
+
+std::optional<std::string_view> CodeListing::localName(std::uint32_t number, const Instruction& in)
 {
     const auto slot = static_cast<std::uint16_t>(number);
-    if (names_)
-        return names_->name(slot, pc);
-    madeUpName_ = "LocalVar_" + std::to_string(slot);
-    return madeUpName_;
+    if (!names_) {
+        madeUpName_ = "LocalVar_" + std::to_string(slot);
+        return madeUpName_;
+    }
+    std::optional<std::string_view> name = names_->name(slot, in.pc);
+    if (!name && isStore(in))
+        name = names_->nameStartingAt(slot, in.pc + in.length);
+    return name;
 }
 
 // getClassName of the entry at `index`.

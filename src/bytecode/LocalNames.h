@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -20,16 +21,22 @@ struct LocalVariableRange {
     }
 };
 
-// The names of a method's local variables while its code is listed.
+// The names of a method's local variables while its code is listed, by the
+// rule of the reading in force when it is made.
 class LocalNames {
 public:
     LocalNames(const ConstantPoolArray* pool, std::vector<LocalVariableRange> ranges);
 
     // The name of local variable `number` at `pc`: the first entry for that
-    // slot whose range covers pc, else the first entry for that slot, else
-    // "mean_local_name ? <--" with the once-per-run report. The listing asks
-    // in ascending pc, which the lookup is quick for.
-    std::string_view name(std::uint16_t number, std::uint32_t pc);
+    // slot whose range covers pc. Else, in the early reading, the first entry
+    // for that slot, else "mean_local_name ? <--" with the once-per-run
+    // report; in the current reading none, as compilers leave their own
+    // hidden locals out of the table. The listing asks in ascending pc, which
+    // the lookup is quick for.
+    std::optional<std::string_view> name(std::uint16_t number, std::uint32_t pc);
+    // The name of the first entry for slot `number` whose range starts at
+    // `start_pc`, if any: the variable a store that ends there initialises.
+    std::optional<std::string_view> nameStartingAt(std::uint16_t number, std::uint32_t start_pc);
 
 private:
     // For each slot, its answer as a function of pc: the pcs where an entry's
@@ -41,28 +48,36 @@ private:
         // The answer's name, kept from the piece's first lookup: asked again it
         // gives the same text, and a lookup report can only come the first time.
         bool named = false;
-        std::string_view name;
+        std::optional<std::string_view> name;
     };
     struct Slot {
         std::uint16_t number = 0;
         std::vector<Piece> pieces;   // ascending `from`, the first from 0
         std::size_t current = 0;     // the piece of the previous lookup
+        // The slot's entries in `byStart_`, from `first` up to `last`.
+        std::uint32_t first = 0, last = 0;
     };
     // The latest answer of each slot, by slot number, with the pcs it holds for.
     struct Recent {
         bool kept = false;
         std::uint16_t number = 0;
         std::uint32_t from = 0, to = 0;
-        std::string_view name;
+        std::optional<std::string_view> name;
     };
     static constexpr std::uint32_t noSlot = 0xFFFFFFFF;
+    // The answer of a piece that no entry covers, in the current reading.
+    static constexpr std::uint32_t noEntry = 0xFFFFFFFF;
 
-    void addSlot(std::vector<std::uint32_t>::const_iterator first, std::vector<std::uint32_t>::const_iterator last);
+    void addSlot(std::uint32_t first, std::uint32_t last);
     Slot* find(std::uint16_t number);
     std::size_t pieceAt(Slot& slot, std::uint32_t pc) const;
 
     const ConstantPoolArray* pool_;
+    bool coveringOnly_;   // the current reading's rule
     std::vector<LocalVariableRange> ranges_;
+    // Positions in `ranges_`, by slot and then start_pc, table order kept
+    // among equals.
+    std::vector<std::uint32_t> byStart_;
     std::vector<Slot> slots_;   // ordered by slot number
     // Slot numbers to positions in `slots_` (noSlot where none), kept when the
     // highest number is small next to the table; else a binary search.
