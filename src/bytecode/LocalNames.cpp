@@ -106,7 +106,7 @@ std::size_t LocalNames::pieceAt(Slot& slot, std::uint32_t pc) const
     return at;
 }
 
-std::optional<std::string_view> LocalNames::name(std::uint16_t number, std::uint32_t pc)
+std::string_view LocalNames::name(std::uint16_t number, std::uint32_t pc)
 {
     Recent& recent = recent_[number % recent_.size()];
     if (recent.kept && recent.number == number && recent.from <= pc && pc < recent.to)
@@ -114,19 +114,15 @@ std::optional<std::string_view> LocalNames::name(std::uint16_t number, std::uint
 
     Slot* slot = find(number);
     if (!slot) {
-        std::optional<std::string_view> none;
-        if (!coveringOnly_) {
+        if (!coveringOnly_)
             Console::reportOnce(Report::MissingLocal, missingReport);
-            none = missingName;
-        }
-        recent = {true, number, 0, 0xFFFFFFFF, none};
+        recent = {true, number, 0, 0xFFFFFFFF, coveringOnly_ ? unnamed : missingName};
         return recent.name;
     }
     const std::size_t at = pieceAt(*slot, pc);
     Piece& piece = slot->pieces[at];
     if (!piece.named) {
-        if (piece.entry != noEntry)
-            piece.name = utf8Text(pool_, ranges_[piece.entry].name_index);
+        piece.name = piece.entry == noEntry ? unnamed : utf8Text(pool_, ranges_[piece.entry].name_index);
         piece.named = true;
     }
     // pc stays below 0xFFFFFFFF, the largest code length.
@@ -135,15 +131,19 @@ std::optional<std::string_view> LocalNames::name(std::uint16_t number, std::uint
     return piece.name;
 }
 
-std::optional<std::string_view> LocalNames::nameStartingAt(std::uint16_t number, std::uint32_t start_pc)
+std::string_view LocalNames::storeName(std::uint16_t number, std::uint32_t pc, std::uint32_t end)
 {
+    const std::string_view covering = name(number, pc);
     const Slot* slot = find(number);
-    if (!slot)
-        return std::nullopt;
-    const auto first = byStart_.cbegin() + slot->first, last = byStart_.cbegin() + slot->last;
+    return isUnnamed(covering) && slot ? nameStartingAt(*slot, end) : covering;
+}
+
+std::string_view LocalNames::nameStartingAt(const Slot& slot, std::uint32_t start_pc) const
+{
+    const auto first = byStart_.cbegin() + slot.first, last = byStart_.cbegin() + slot.last;
     const auto found = std::lower_bound(first, last, start_pc,
                                         [&](std::uint32_t entry, std::uint32_t pc) { return ranges_[entry].start_pc < pc; });
     if (found == last || ranges_[*found].start_pc != start_pc)
-        return std::nullopt;
+        return unnamed;
     return utf8Text(pool_, ranges_[*found].name_index);
 }

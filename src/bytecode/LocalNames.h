@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -24,19 +23,28 @@ struct LocalVariableRange {
 // The names of a method's local variables while its code is listed, by the
 // rule of the reading in force when it is made.
 class LocalNames {
+    static constexpr char unnamedText[1] = "";
+
 public:
+    // What the lookups give for a local the table does not name: told apart
+    // from every name by its address, which no text of the pool shares. A
+    // plain view, not an optional, keeps the answer in registers.
+    static constexpr std::string_view unnamed{unnamedText, 0};
+    static bool isUnnamed(std::string_view name) { return name.data() == unnamedText; }
+
     LocalNames(const ConstantPoolArray* pool, std::vector<LocalVariableRange> ranges);
 
     // The name of local variable `number` at `pc`: the first entry for that
     // slot whose range covers pc. Else, in the early reading, the first entry
     // for that slot, else "mean_local_name ? <--" with the once-per-run
-    // report; in the current reading none, as compilers leave their own
+    // report; in the current reading `unnamed`, as compilers leave their own
     // hidden locals out of the table. The listing asks in ascending pc, which
     // the lookup is quick for.
-    std::optional<std::string_view> name(std::uint16_t number, std::uint32_t pc);
-    // The name of the first entry for slot `number` whose range starts at
-    // `start_pc`, if any: the variable a store that ends there initialises.
-    std::optional<std::string_view> nameStartingAt(std::uint16_t number, std::uint32_t start_pc);
+    std::string_view name(std::uint16_t number, std::uint32_t pc);
+    // For a store at `pc` that ends at `end`: the name at pc, else that of
+    // the first entry for the slot whose range starts at `end` (the variable
+    // the store initialises), else `unnamed`.
+    std::string_view storeName(std::uint16_t number, std::uint32_t pc, std::uint32_t end);
 
 private:
     // For each slot, its answer as a function of pc: the pcs where an entry's
@@ -48,7 +56,7 @@ private:
         // The answer's name, kept from the piece's first lookup: asked again it
         // gives the same text, and a lookup report can only come the first time.
         bool named = false;
-        std::optional<std::string_view> name;
+        std::string_view name;
     };
     struct Slot {
         std::uint16_t number = 0;
@@ -62,7 +70,7 @@ private:
         bool kept = false;
         std::uint16_t number = 0;
         std::uint32_t from = 0, to = 0;
-        std::optional<std::string_view> name;
+        std::string_view name;
     };
     static constexpr std::uint32_t noSlot = 0xFFFFFFFF;
     // The answer of a piece that no entry covers, in the current reading.
@@ -71,6 +79,7 @@ private:
     void addSlot(std::uint32_t first, std::uint32_t last);
     Slot* find(std::uint16_t number);
     std::size_t pieceAt(Slot& slot, std::uint32_t pc) const;
+    std::string_view nameStartingAt(const Slot& slot, std::uint32_t start_pc) const;
 
     const ConstantPoolArray* pool_;
     bool coveringOnly_;   // the current reading's rule
