@@ -33,6 +33,30 @@ struct CodeListing::PoolTexts {
 };
 
 namespace {
+// istore to astore_3, one run of opcodes; the opcode sits right before the
+// operands, behind any prefix.
+bool isStore(const Instruction& in)
+{
+    const std::uint8_t opcode = in.bytes[in.headLength - in.operandSize - 1];
+    return opcode >= 0x36 && opcode <= 0x4E;
+}
+}  // namespace
+
+// In the current reading a store names the variable it initialises.
+template <Reading reading>
+std::string_view CodeListing::localName(std::uint32_t number, const Instruction& in)
+{
+    const auto slot = static_cast<std::uint16_t>(number);
+    if (!names_) {
+        madeUpName_ = "LocalVar_" + std::to_string(slot);
+        return madeUpName_;
+    }
+    if (reading == Reading::Current && isStore(in))
+        return names_->storeName(slot, in.pc, in.pc + in.length);
+    return names_->name(slot, in.pc);
+}
+
+namespace {
 // The element type of newarray by its name, or its code when it has none.
 void writeArrayType(ListingLine& line, std::uint8_t code)
 {
@@ -46,8 +70,14 @@ void writeArrayType(ListingLine& line, std::uint8_t code)
     line.character(']');
 }
 
-// A member reference: its index, class, name and signature, and for an
-// interface call the argument count.
+// The listing is made for one reading at a time (a template argument, chosen
+// once per listing), so that the early reading's code has none of the
+// current reading's tests.
+
+// A member reference: its index, class, name and signature, for an interface
+// call the argument count, and for a dynamic call the two bytes after the
+// index when they are not zero, with the marker.
+template <Reading reading>
 void writeMember(ListingLine& line, const Instruction& in, const MemberTexts& member)
 {
     const bool interface = in.kind == OperandKind::InterfaceMember;
@@ -62,11 +92,55 @@ void writeMember(ListingLine& line, const Instruction& in, const MemberTexts& me
         line.text(", nargs = "sv);
         line.decimal(in.operands()[2]);
     }
+    if constexpr (reading == Reading::Current) {
+        if (in.kind == OperandKind::DynamicCall && (in.operands()[2] | in.operands()[3]) != 0) {
+            line.text(", 0x"sv);
+            line.hexBytes(in.operands() + 2, 2);
+            line.character(' ');
+            line.text(marker);
+        }
+    }
+}
+
+// Only the current reading leaves locals unnamed.
+template <Reading reading>
+bool hasName(std::string_view name)
+{
+    return reading == Reading::Early || !LocalNames::isUnnamed(name);
+}
+
+// A local's name as a comment after its number, when it has one.
+template <Reading reading>
+void writeLocalName(ListingLine& line, std::string_view name)
+{
+    if (!hasName<reading>(name))
+        return;
+    line.text("  // "sv);
+    line.text(name);
+}
+
+// iinc: the local number, its name when it has one, and the increment (a
+// byte, or two bytes in the current wide form).
+template <Reading reading>
+void writeIncrement(ListingLine& line, const Instruction& in, CodeListing& texts)
+{
+    const std::uint8_t* b = in.operands();
+    const bool wide = reading == Reading::Current && in.operandSize == 4;
+    const std::uint32_t number = wide ? unsigned16(b) : in.wideHigh + b[0];
+    line.index(number);
+    if (const std::string_view name = texts.localName<reading>(number, in); hasName<reading>(name)) {
+        line.text(" /*"sv);
+        line.text(name);
+        line.text("*/"sv);
+    }
+    line.character(',');
+    line.decimal(wide ? static_cast<std::int16_t>(unsigned16(b + 2)) : static_cast<std::int8_t>(b[1]));
 }
 
 // A branch target: relative to the byte after the opcode (braced), or the
-// offset it stands for (flat).
-void writeBranch(ListingLine& line, const Instruction& in, bool braced)
+// offset it stands for (flat). Kept in the code loop, as branches are common
+// and the call would cost about as much as the body.
+[[gnu::always_inline]] inline void writeBranch(ListingLine& line, const Instruction& in, bool braced)
 {
     const std::int64_t offset = in.branchOffset();
     if (!braced) {
@@ -79,6 +153,7 @@ void writeBranch(ListingLine& line, const Instruction& in, bool braced)
 
 // The operands at the comment column, with the texts they stand for. The
 // line is under way, so any report a lookup brings waits for its end.
+template <Reading reading>
 void writeOperands(ListingLine& line, const Instruction& in, CodeListing& texts, bool braced)
 {
     for (std::uint32_t i = 0; i < in.widePrefixes; ++i)
@@ -90,7 +165,7 @@ void writeOperands(ListingLine& line, const Instruction& in, CodeListing& texts,
     const std::uint8_t* b = in.operands();
     switch (in.kind) {
     case OperandKind::None: case OperandKind::TableSwitch: case OperandKind::LookupSwitch:
-    case OperandKind::WidePrefix:
+    case OperandKind::WidePrefix: case OperandKind::WideOpcode:
         break;
     case OperandKind::Immediate:
         line.text("0x"sv);
@@ -98,12 +173,10 @@ void writeOperands(ListingLine& line, const Instruction& in, CodeListing& texts,
         break;
     case OperandKind::LocalIndex:
         line.index(in.index());
-        line.text("  // "sv);
-        line.text(texts.localName(in.index(), in.pc));
+        writeLocalName<reading>(line, texts.localName<reading>(in.index(), in));
         break;
     case OperandKind::ImplicitLocal:
-        line.text("  // "sv);
-        line.text(texts.localName(in.implicitLocal, in.pc));
+        writeLocalName<reading>(line, texts.localName<reading>(in.implicitLocal, in));
         break;
     case OperandKind::ClassIndex:
         line.index(unsigned16(b));
@@ -115,23 +188,17 @@ void writeOperands(ListingLine& line, const Instruction& in, CodeListing& texts,
         line.text("  // "sv);
         line.text(texts.constant(in.index()));
         break;
-    case OperandKind::LocalIncrement: {
-        const std::uint32_t number = in.wideHigh + b[0];
-        line.index(number);
-        line.text(" /*"sv);
-        line.text(texts.localName(number, in.pc));
-        line.text("*/,"sv);
-        line.decimal(static_cast<std::int8_t>(b[1]));
+    case OperandKind::LocalIncrement:
+        writeIncrement<reading>(line, in, texts);
         break;
-    }
     case OperandKind::ArrayDimensions:
         line.text(texts.className(unsigned16(b)));
         line.text(" ["sv);
         line.decimal(b[2]);
         line.character(']');
         break;
-    case OperandKind::MemberIndex: case OperandKind::InterfaceMember:
-        writeMember(line, in, texts.member(unsigned16(b)));
+    case OperandKind::MemberIndex: case OperandKind::InterfaceMember: case OperandKind::DynamicCall:
+        writeMember<reading>(line, in, texts.member(unsigned16(b)));
         break;
     case OperandKind::Branch:
         writeBranch(line, in, braced);
@@ -144,6 +211,7 @@ void writeOperands(ListingLine& line, const Instruction& in, CodeListing& texts,
 
 // Offset and bytes (flat), mnemonic at the value column, operands at the
 // comment column.
+template <Reading reading>
 void writeLine(ListingLine& line, const Instruction& in, CodeListing& texts, bool braced)
 {
     if (!braced)
@@ -154,10 +222,10 @@ void writeLine(ListingLine& line, const Instruction& in, CodeListing& texts, boo
     line.toValue();
     line.text(in.label);
     line.toComment();
-    if (in.cutOff)
+    if (in.marked)
         line.text(marker);
     else
-        writeOperands(line, in, texts, braced);
+        writeOperands<reading>(line, in, texts, braced);
     line.newLine();
 }
 
@@ -201,7 +269,7 @@ void writeLine(ListingLine& line, const Instruction& in, CodeListing& texts, boo
 }  // namespace
 
 CodeListing::CodeListing(std::span<const std::uint8_t> code, const ConstantPoolArray* pool, LocalNames* names)
-    : code_(code), pool_(pool), names_(names), braced_(listingOptions.braced)
+    : code_(code), pool_(pool), names_(names), braced_(listingOptions.braced), reading_(listingOptions.reading)
 {
 }
 
@@ -209,10 +277,19 @@ CodeListing::~CodeListing() = default;
 
 void CodeListing::list()
 {
+    if (reading_ == Reading::Current)
+        listIn<Reading::Current>();
+    else
+        listIn<Reading::Early>();
+}
+
+template <Reading reading>
+void CodeListing::listIn()
+{
     ListingLine line;
     for (std::uint32_t pc = 0; pc < code_.size();) {
-        const Instruction in = decodeInstruction(code_, pc);
-        writeLine(line, in, *this, braced_);
+        const Instruction in = decodeInstruction(code_, pc, decodeRowsFor(reading));
+        writeLine<reading>(line, in, *this, braced_);
         if (in.hasSwitchValues())
             writeSwitchValues(line, in, braced_);
         if (in.length >= code_.size() - pc)
@@ -228,14 +305,6 @@ CodeListing::PoolTexts& CodeListing::poolTexts()
     return *poolTexts_;
 }
 
-std::string_view CodeListing::localName(std::uint32_t number, std::uint32_t pc)
-{
-    const auto slot = static_cast<std::uint16_t>(number);
-    if (names_)
-        return names_->name(slot, pc);
-    madeUpName_ = "LocalVar_" + std::to_string(slot);
-    return madeUpName_;
-}
 
 // getClassName of the entry at `index`.
 std::string_view CodeListing::className(std::uint32_t index)

@@ -32,7 +32,11 @@ public:
 
     // The texts the instruction lines show beside their operands. Each is
     // valid until the next lookup of its kind.
-    std::string_view localName(std::uint32_t number, std::uint32_t pc);
+    // The name of local `number` as instruction `in` uses it:
+    // LocalNames::unnamed when the local variable table does not name it
+    // there (the current reading).
+    template <Reading reading>
+    std::string_view localName(std::uint32_t number, const Instruction& in);
     std::string_view className(std::uint32_t index);
     MemberTexts member(std::uint32_t index);
     std::string_view constant(std::uint32_t index);
@@ -40,11 +44,14 @@ public:
 private:
     struct PoolTexts;
     PoolTexts& poolTexts();
+    template <Reading reading>
+    void listIn();
 
     std::span<const std::uint8_t> code_;
     const ConstantPoolArray* pool_;
     LocalNames* names_;
     bool braced_;
+    Reading reading_;
     std::unique_ptr<PoolTexts> poolTexts_;
     std::string madeUpName_;
     std::string constantText_;

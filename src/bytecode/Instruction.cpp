@@ -3,19 +3,43 @@
 #include <array>
 
 namespace instruction_detail {
-const std::array<DecodeRow, 256> decodeRows = [] {
-    std::array<DecodeRow, 256> rows;
+namespace {
+DecodeRows rowsOf(const OpcodeTableRows& table)
+{
+    DecodeRows rows;
     for (std::size_t i = 0; i < rows.size(); ++i)
-        rows[i] = {opcodeTable[i].mnemonic, formatOf(opcodeTable[i])};
+        rows[i] = {table[i].mnemonic, formatOf(table[i])};
+    return rows;
+}
+
+// The wide forms by the opcode after the prefix; an opcode that cannot be
+// widened has no label.
+const DecodeRows currentWideRows = [] {
+    DecodeRows rows{};
+    for (const OpcodeInfo& form : currentWideForms)
+        rows[form.opcode] = {form.mnemonic, formatOf(form)};
     return rows;
 }();
 
-// What is left of the code, from the instruction on, on one line.
-void cutOff(Instruction& in, std::uint64_t available, std::string_view label)
+// The current wide prefix: the opcode it widens, then that opcode's local
+// number (and increment) in two bytes each.
+void decodeWide(Instruction& in, std::uint64_t available)
 {
-    in.cutOff = true;
-    in.label = label;
-    in.length = in.headLength = static_cast<std::uint32_t>(available);
+    if (available < 2)
+        return cutOff(in, available, in.label);
+    const DecodeRow& widened = currentWideRows[in.bytes[1]];
+    if (widened.label.empty()) {
+        in.marked = true;
+        in.length = in.headLength = 1;
+        return;
+    }
+    in.label = widened.label;
+    in.kind = widened.format.kind;
+    const std::uint64_t length = 2 + widened.format.size;
+    if (length > available)
+        return cutOff(in, available, in.label);
+    in.operandSize = widened.format.size;
+    in.length = in.headLength = static_cast<std::uint32_t>(length);
 }
 
 // The switch's values: its header (default, low and high, or default and the
@@ -43,6 +67,26 @@ void decodeSwitch(Instruction& in, std::uint64_t available, std::uint64_t used)
     in.headLength = static_cast<std::uint32_t>(used + padding);
     in.length = static_cast<std::uint32_t>(total);
     in.switchEntries = entries;
+}
+}  // namespace
+
+const DecodeRows earlyDecodeRows = rowsOf(opcodeTable);
+const DecodeRows currentDecodeRows = rowsOf(currentOpcodeTable);
+
+// What is left of the code, from the instruction on, on one line.
+void cutOff(Instruction& in, std::uint64_t available, std::string_view label)
+{
+    in.marked = true;
+    in.label = label;
+    in.length = in.headLength = static_cast<std::uint32_t>(available);
+}
+
+void decodeRare(Instruction& in, std::uint64_t available, std::uint64_t used)
+{
+    if (in.kind == OperandKind::WideOpcode)
+        decodeWide(in, available);
+    else
+        decodeSwitch(in, available, used);
 }
 
 }  // namespace instruction_detail

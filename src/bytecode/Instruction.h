@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "bytecode/OpcodeTable.h"
+#include "driver/ListingOptions.h"
 
 // Big-endian operand values.
 inline std::int32_t signed32(const std::uint8_t* p)
@@ -38,9 +39,11 @@ struct Instruction {
     std::uint8_t implicitLocal = 0;   // the local number an opcode itself gives
     std::uint8_t operandSize = 0;
     OperandKind kind = OperandKind::None;
-    // It reaches past the end of the code: its line shows what is left of the
-    // code, which it occupies, and the marker.
-    bool cutOff = false;
+    // Its line shows the marker in place of operands: it reaches past the end
+    // of the code (its line shows what is left of the code, which it
+    // occupies), or it is a wide prefix before an opcode that cannot be
+    // widened (its line shows the prefix alone).
+    bool marked = false;
 
     // The operand bytes after the opcode.
     const std::uint8_t* operands() const { return bytes + headLength - operandSize; }
@@ -57,7 +60,7 @@ struct Instruction {
     }
     bool hasSwitchValues() const
     {
-        return !cutOff && (kind == OperandKind::TableSwitch || kind == OperandKind::LookupSwitch);
+        return !marked && (kind == OperandKind::TableSwitch || kind == OperandKind::LookupSwitch);
     }
     // A switch's first value (default), after its padding.
     const std::uint8_t* switchValues() const { return bytes + headLength; }
@@ -70,26 +73,35 @@ struct DecodeRow {
     std::string_view label;
     FormatInfo format;
 };
-extern const std::array<DecodeRow, 256> decodeRows;
+using DecodeRows = std::array<DecodeRow, 256>;
+extern const DecodeRows earlyDecodeRows;
+extern const DecodeRows currentDecodeRows;
 
 // The rare cases, out of line: what is left of the code as one cut-off
-// instruction, and the values of a switch.
+// instruction, and the kinds from TableSwitch on.
 void cutOff(Instruction& in, std::uint64_t available, std::string_view label);
-void decodeSwitch(Instruction& in, std::uint64_t available, std::uint64_t used);
+void decodeRare(Instruction& in, std::uint64_t available, std::uint64_t used);
 
 }  // namespace instruction_detail
 
-// Decodes the instruction at `pc` (inside `code`). Never reads past the end
-// of the code; an instruction that does not fit is cut off. Inline, as the
-// listing decodes every instruction.
-inline Instruction decodeInstruction(std::span<const std::uint8_t> code, std::uint32_t pc)
+// The decode rows of the reading's instruction set, chosen once per listing.
+inline const instruction_detail::DecodeRows& decodeRowsFor(Reading reading)
+{
+    return reading == Reading::Current ? instruction_detail::currentDecodeRows : instruction_detail::earlyDecodeRows;
+}
+
+// Decodes the instruction at `pc` (inside `code`) with the rows of one
+// reading. Never reads past the end of the code; an instruction that does not
+// fit is cut off. Inline, as the listing decodes every instruction.
+inline Instruction decodeInstruction(std::span<const std::uint8_t> code, std::uint32_t pc,
+                                     const instruction_detail::DecodeRows& rows)
 {
     Instruction in;
     in.pc = pc;
     in.bytes = code.data() + pc;
     const std::uint64_t available = code.size() - pc;
     std::uint64_t used = 0;
-    const instruction_detail::DecodeRow* row = &instruction_detail::decodeRows[in.bytes[used++]];
+    const instruction_detail::DecodeRow* row = &rows[in.bytes[used++]];
     while (row->format.kind == OperandKind::WidePrefix) {
         // A prefix needs its high byte and an instruction after it.
         if (used + 1 >= available) {
@@ -98,13 +110,13 @@ inline Instruction decodeInstruction(std::span<const std::uint8_t> code, std::ui
         }
         in.wideHigh = static_cast<std::uint16_t>(in.bytes[used++] << 8);
         ++in.widePrefixes;
-        row = &instruction_detail::decodeRows[in.bytes[used++]];
+        row = &rows[in.bytes[used++]];
     }
     const FormatInfo& format = row->format;
     in.label = row->label;
     in.kind = format.kind;
-    if (in.kind == OperandKind::TableSwitch || in.kind == OperandKind::LookupSwitch) {
-        instruction_detail::decodeSwitch(in, available, used);
+    if (in.kind >= OperandKind::TableSwitch) {
+        instruction_detail::decodeRare(in, available, used);
     } else if (used + format.size > available) {
         instruction_detail::cutOff(in, available, in.label);
     } else {

@@ -5,6 +5,7 @@
 #include <queue>
 
 #include "constpool/PoolEntries.h"
+#include "driver/ListingOptions.h"
 #include "io/Console.h"
 
 namespace {
@@ -17,19 +18,20 @@ constexpr std::string_view missingReport =
 // Built once with a sweep over the pcs where ranges start or end, so that a
 // slot with many entries costs n log n.
 LocalNames::LocalNames(const ConstantPoolArray* pool, std::vector<LocalVariableRange> ranges)
-    : pool_(pool), ranges_(std::move(ranges))
+    : pool_(pool), coveringOnly_(listingOptions.current()), ranges_(std::move(ranges)), byStart_(ranges_.size())
 {
-    std::vector<std::uint32_t> order(ranges_.size());
-    for (std::uint32_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    for (std::uint32_t i = 0; i < byStart_.size(); ++i)
+        byStart_[i] = i;
+    std::stable_sort(byStart_.begin(), byStart_.end(), [&](std::uint32_t a, std::uint32_t b) {
         if (ranges_[a].slot != ranges_[b].slot)
             return ranges_[a].slot < ranges_[b].slot;
         return ranges_[a].start_pc < ranges_[b].start_pc;
     });
-    for (auto begin = order.cbegin(); begin != order.cend();) {
-        const std::uint16_t number = ranges_[*begin].slot;
-        auto last = std::find_if(begin, order.cend(), [&](std::uint32_t i) { return ranges_[i].slot != number; });
+    for (std::uint32_t begin = 0; begin < byStart_.size();) {
+        const std::uint16_t number = ranges_[byStart_[begin]].slot;
+        std::uint32_t last = begin + 1;
+        while (last < byStart_.size() && ranges_[byStart_[last]].slot == number)
+            ++last;
         addSlot(begin, last);
         begin = last;
     }
@@ -43,9 +45,9 @@ LocalNames::LocalNames(const ConstantPoolArray* pool, std::vector<LocalVariableR
 }
 
 // The pieces of one slot, from its entries in order of start_pc.
-void LocalNames::addSlot(std::vector<std::uint32_t>::const_iterator first,
-                         std::vector<std::uint32_t>::const_iterator last)
+void LocalNames::addSlot(std::uint32_t firstPosition, std::uint32_t lastPosition)
 {
+    const auto first = byStart_.cbegin() + firstPosition, last = byStart_.cbegin() + lastPosition;
     std::vector<std::uint32_t> cuts{0};
     for (auto it = first; it != last; ++it) {
         cuts.push_back(ranges_[*it].start_pc);
@@ -53,11 +55,14 @@ void LocalNames::addSlot(std::vector<std::uint32_t>::const_iterator first,
     }
     std::sort(cuts.begin(), cuts.end());
     cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
-    // Without a covering entry, the slot's first entry in table order answers.
-    const std::uint32_t fallback = *std::min_element(first, last);
+    // Without a covering entry, the early reading answers with the slot's
+    // first entry in table order.
+    const std::uint32_t fallback = coveringOnly_ ? noEntry : *std::min_element(first, last);
 
     Slot& slot = slots_.emplace_back();
     slot.number = ranges_[*first].slot;
+    slot.first = firstPosition;
+    slot.last = lastPosition;
     std::priority_queue<std::uint32_t, std::vector<std::uint32_t>, std::greater<>> active;
     auto next = first;   // the next entry by start_pc to enter the sweep
     for (std::uint32_t pc : cuts) {
@@ -109,18 +114,36 @@ std::string_view LocalNames::name(std::uint16_t number, std::uint32_t pc)
 
     Slot* slot = find(number);
     if (!slot) {
-        Console::reportOnce(Report::MissingLocal, missingReport);
-        recent = {true, number, 0, 0xFFFFFFFF, missingName};
+        if (!coveringOnly_)
+            Console::reportOnce(Report::MissingLocal, missingReport);
+        recent = {true, number, 0, 0xFFFFFFFF, coveringOnly_ ? unnamed : missingName};
         return recent.name;
     }
     const std::size_t at = pieceAt(*slot, pc);
     Piece& piece = slot->pieces[at];
     if (!piece.named) {
-        piece.name = utf8Text(pool_, ranges_[piece.entry].name_index);
+        piece.name = piece.entry == noEntry ? unnamed : utf8Text(pool_, ranges_[piece.entry].name_index);
         piece.named = true;
     }
     // pc stays below 0xFFFFFFFF, the largest code length.
     const std::uint32_t to = at + 1 < slot->pieces.size() ? slot->pieces[at + 1].from : 0xFFFFFFFF;
     recent = {true, number, piece.from, to, piece.name};
     return piece.name;
+}
+
+std::string_view LocalNames::storeName(std::uint16_t number, std::uint32_t pc, std::uint32_t end)
+{
+    const std::string_view covering = name(number, pc);
+    const Slot* slot = find(number);
+    return isUnnamed(covering) && slot ? nameStartingAt(*slot, end) : covering;
+}
+
+std::string_view LocalNames::nameStartingAt(const Slot& slot, std::uint32_t start_pc) const
+{
+    const auto first = byStart_.cbegin() + slot.first, last = byStart_.cbegin() + slot.last;
+    const auto found = std::lower_bound(first, last, start_pc,
+                                        [&](std::uint32_t entry, std::uint32_t pc) { return ranges_[entry].start_pc < pc; });
+    if (found == last || ranges_[*found].start_pc != start_pc)
+        return unnamed;
+    return utf8Text(pool_, ranges_[*found].name_index);
 }

@@ -20,16 +20,31 @@ struct LocalVariableRange {
     }
 };
 
-// The names of a method's local variables while its code is listed.
+// The names of a method's local variables while its code is listed, by the
+// rule of the reading in force when it is made.
 class LocalNames {
+    static constexpr char unnamedText[1] = "";
+
 public:
+    // What the lookups give for a local the table does not name: told apart
+    // from every name by its address, which no text of the pool shares. A
+    // plain view, not an optional, keeps the answer in registers.
+    static constexpr std::string_view unnamed{unnamedText, 0};
+    static bool isUnnamed(std::string_view name) { return name.data() == unnamedText; }
+
     LocalNames(const ConstantPoolArray* pool, std::vector<LocalVariableRange> ranges);
 
     // The name of local variable `number` at `pc`: the first entry for that
-    // slot whose range covers pc, else the first entry for that slot, else
-    // "mean_local_name ? <--" with the once-per-run report. The listing asks
-    // in ascending pc, which the lookup is quick for.
+    // slot whose range covers pc. Else, in the early reading, the first entry
+    // for that slot, else "mean_local_name ? <--" with the once-per-run
+    // report; in the current reading `unnamed`, as compilers leave their own
+    // hidden locals out of the table. The listing asks in ascending pc, which
+    // the lookup is quick for.
     std::string_view name(std::uint16_t number, std::uint32_t pc);
+    // For a store at `pc` that ends at `end`: the name at pc, else that of
+    // the first entry for the slot whose range starts at `end` (the variable
+    // the store initialises), else `unnamed`.
+    std::string_view storeName(std::uint16_t number, std::uint32_t pc, std::uint32_t end);
 
 private:
     // For each slot, its answer as a function of pc: the pcs where an entry's
@@ -47,6 +62,8 @@ private:
         std::uint16_t number = 0;
         std::vector<Piece> pieces;   // ascending `from`, the first from 0
         std::size_t current = 0;     // the piece of the previous lookup
+        // The slot's entries in `byStart_`, from `first` up to `last`.
+        std::uint32_t first = 0, last = 0;
     };
     // The latest answer of each slot, by slot number, with the pcs it holds for.
     struct Recent {
@@ -56,13 +73,20 @@ private:
         std::string_view name;
     };
     static constexpr std::uint32_t noSlot = 0xFFFFFFFF;
+    // The answer of a piece that no entry covers, in the current reading.
+    static constexpr std::uint32_t noEntry = 0xFFFFFFFF;
 
-    void addSlot(std::vector<std::uint32_t>::const_iterator first, std::vector<std::uint32_t>::const_iterator last);
+    void addSlot(std::uint32_t first, std::uint32_t last);
     Slot* find(std::uint16_t number);
     std::size_t pieceAt(Slot& slot, std::uint32_t pc) const;
+    std::string_view nameStartingAt(const Slot& slot, std::uint32_t start_pc) const;
 
     const ConstantPoolArray* pool_;
+    bool coveringOnly_;   // the current reading's rule
     std::vector<LocalVariableRange> ranges_;
+    // Positions in `ranges_`, by slot and then start_pc, table order kept
+    // among equals.
+    std::vector<std::uint32_t> byStart_;
     std::vector<Slot> slots_;   // ordered by slot number
     // Slot numbers to positions in `slots_` (noSlot where none), kept when the
     // highest number is small next to the table; else a binary search.

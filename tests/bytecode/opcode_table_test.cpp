@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "bytecode/OpcodeTable.h"
@@ -93,6 +95,69 @@ TEST(OpcodeTable, CheckRejectsARowWithAnotherOpcode)
     OpcodeTableRows swapped = opcodeTable;
     std::swap(swapped[0x10], swapped[0x11]);
     EXPECT_FALSE(checkOpcodeTable(swapped));
+}
+
+// The current table names every assigned opcode as javap -c does, in opcode
+// order from 0x00 to 0xC9; then the three reserved ones.
+TEST(CurrentOpcodeTable, NamesAsJavapDoes)
+{
+    const char* const javap =
+        "nop aconst_null iconst_m1 iconst_0 iconst_1 iconst_2 iconst_3 iconst_4 iconst_5 lconst_0 lconst_1 "
+        "fconst_0 fconst_1 fconst_2 dconst_0 dconst_1 bipush sipush ldc ldc_w ldc2_w iload lload fload dload "
+        "aload iload_0 iload_1 iload_2 iload_3 lload_0 lload_1 lload_2 lload_3 fload_0 fload_1 fload_2 fload_3 "
+        "dload_0 dload_1 dload_2 dload_3 aload_0 aload_1 aload_2 aload_3 iaload laload faload daload aaload "
+        "baload caload saload istore lstore fstore dstore astore istore_0 istore_1 istore_2 istore_3 lstore_0 "
+        "lstore_1 lstore_2 lstore_3 fstore_0 fstore_1 fstore_2 fstore_3 dstore_0 dstore_1 dstore_2 dstore_3 "
+        "astore_0 astore_1 astore_2 astore_3 iastore lastore fastore dastore aastore bastore castore sastore "
+        "pop pop2 dup dup_x1 dup_x2 dup2 dup2_x1 dup2_x2 swap iadd ladd fadd dadd isub lsub fsub dsub imul "
+        "lmul fmul dmul idiv ldiv fdiv ddiv irem lrem frem drem ineg lneg fneg dneg ishl lshl ishr lshr iushr "
+        "lushr iand land ior lor ixor lxor iinc i2l i2f i2d l2i l2f l2d f2i f2l f2d d2i d2l d2f i2b i2c i2s "
+        "lcmp fcmpl fcmpg dcmpl dcmpg ifeq ifne iflt ifge ifgt ifle if_icmpeq if_icmpne if_icmplt if_icmpge "
+        "if_icmpgt if_icmple if_acmpeq if_acmpne goto jsr ret tableswitch lookupswitch ireturn lreturn freturn "
+        "dreturn areturn return getstatic putstatic getfield putfield invokevirtual invokespecial invokestatic "
+        "invokeinterface invokedynamic new newarray anewarray arraylength athrow checkcast instanceof "
+        "monitorenter monitorexit wide multianewarray ifnull ifnonnull goto_w jsr_w";
+    std::istringstream names(javap);
+    std::size_t opcode = 0;
+    for (std::string name; names >> name; ++opcode)
+        EXPECT_EQ(currentOpcodeTable[opcode].mnemonic, name) << std::hex << opcode;
+    EXPECT_EQ(opcode, 0xCAu);
+    EXPECT_EQ(currentOpcodeTable[0xCA].mnemonic, "breakpoint");
+    EXPECT_EQ(currentOpcodeTable[0xFE].mnemonic, "impdep1");
+    EXPECT_EQ(currentOpcodeTable[0xFF].mnemonic, "impdep2");
+    for (std::size_t unassigned = 0xCB; unassigned <= 0xFD; ++unassigned) {
+        EXPECT_EQ(currentOpcodeTable[unassigned].mnemonic, "---") << std::hex << unassigned;
+        EXPECT_EQ(currentOpcodeTable[unassigned].format, NoOperands) << std::hex << unassigned;
+    }
+    EXPECT_TRUE(checkOpcodeTable(currentOpcodeTable));
+}
+
+// Beside the names, the current table differs from the early one only in the
+// formats of 0xBA, 0xC4 and 0xD1.
+TEST(CurrentOpcodeTable, FormatsAreTheEarlyOnesButThreeRows)
+{
+    for (std::size_t opcode = 0; opcode < 256; ++opcode) {
+        const int format = currentOpcodeTable[opcode].format;
+        switch (opcode) {
+        case 0xBA: EXPECT_EQ(format, InvokeDynamicRef); break;
+        case 0xC4: EXPECT_EQ(format, WideOpcode); break;
+        case 0xD1: EXPECT_EQ(format, NoOperands); break;
+        default: EXPECT_EQ(format, opcodeTable[opcode].format) << std::hex << opcode;
+        }
+    }
+}
+
+// What a wide prefix may widen: the loads, stores, ret and iinc, each named
+// with "_w".
+TEST(CurrentOpcodeTable, WideForms)
+{
+    std::set<int> widened;
+    for (const OpcodeInfo& form : currentWideForms) {
+        widened.insert(form.opcode);
+        EXPECT_EQ(form.mnemonic, std::string(currentOpcodeTable[form.opcode].mnemonic) + "_w");
+        EXPECT_EQ(form.format, form.opcode == 0x84 ? WideLocalIncrement : LocalIndex16) << std::hex << form.opcode;
+    }
+    EXPECT_EQ(widened, (std::set<int>{0x15, 0x16, 0x17, 0x18, 0x19, 0x36, 0x37, 0x38, 0x39, 0x3A, 0x84, 0xA9}));
 }
 
 }  // namespace

@@ -1,0 +1,181 @@
+// The current reading's instruction set: today's names, invokedynamic, and
+// the wide forms that carry a two-byte local number.
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "support/Files.h"
+#include "support/ListingText.h"
+#include "support/MethodFixture.h"
+
+namespace {
+
+fixture::MethodRun runCurrent(const std::vector<std::vector<std::uint8_t>>& attributes, bool braced)
+{
+    fixture::MethodRun method{runInMemory(fixture::methodClass(attributes), braced, Reading::Current), {}};
+    method.attributes = fixture::methodAttributes(method.run.listing);
+    return method;
+}
+
+const std::vector<std::uint8_t> currentFormsCode = {
+    0x12, 0x10,                          // ldc
+    0x13, 0x00, 0x11,                    // ldc_w
+    0x14, 0x00, 0x13,                    // ldc2_w
+    0x91, 0x92, 0x93,                    // i2b i2c i2s
+    0xB7, 0x00, 0x08,                    // invokespecial
+    0xBA, 0x00, 0x08, 0x00, 0x00,        // invokedynamic
+    0xBA, 0x00, 0x08, 0x01, 0x00,        // the same with bytes that must be zero
+    0xBA, 0x00, 0x08, 0x00, 0xFF,
+    0xC5, 0x00, 0x0E, 0x02,              // multianewarray
+    0xC4, 0x15, 0x01, 0x2C,              // iload_w 300
+    0xC4, 0x36, 0x01, 0x2C,              // istore_w 300
+    0xC4, 0x84, 0x01, 0x2C, 0x03, 0xE8,  // iinc_w 300 by 1000
+    0xC4, 0x84, 0x00, 0x05, 0xFF, 0x38,  // iinc_w 5 by -200
+    0xC4, 0x84, 0xFF, 0xFF, 0x80, 0x00,  // iinc_w 65535 by -32768
+    0xC4, 0xA9, 0x00, 0x02,              // ret_w
+    0xC4, 0x10, 0x05,                    // wide before bipush, which it cannot widen
+    0xC4, 0xC4, 0x3A, 0x00, 0x07,        // wide before wide
+    0xC4, 0x1A,                          // wide before iload_0
+    0xCA, 0xD1, 0xFE, 0xFF, 0xB1,
+};
+
+const std::string currentFormsBraced = golden(R"(
+                          ldc               0x0010  // Integer: 42
+                          ldc_w             0x0011  // String: hi
+                          ldc2_w            0x0013  // Long: 5
+                          i2b               |
+                          i2c               |
+                          i2s               |
+                          invokespecial     0x0008 // a/B.m  Signature: ()V
+                          invokedynamic     0x0008 // a/B.m  Signature: ()V
+                          invokedynamic     0x0008 // a/B.m  Signature: ()V, 0x0100 ? <--
+                          invokedynamic     0x0008 // a/B.m  Signature: ()V, 0x00FF ? <--
+                          multianewarray    [[I [2]
+                          iload_w           0x012C  // LocalVar_300
+                          istore_w          0x012C  // LocalVar_300
+                          iinc_w            0x012C /*LocalVar_300*/,1000
+                          iinc_w            0x0005 /*LocalVar_5*/,-200
+                          iinc_w            0xFFFF /*LocalVar_65535*/,-32768
+                          ret_w             0x0002  // LocalVar_2
+                          wide              ? <--
+                          bipush            0x05
+                          wide              ? <--
+                          astore_w          0x0007  // LocalVar_7
+                          wide              ? <--
+                          iload_0             // LocalVar_0
+                          breakpoint        |
+                          ---               |
+                          impdep1           |
+                          impdep2           |
+                          return            |
+)");
+
+const std::string currentFormsFlat = golden(R"(
+00000000 1210             ldc               0x0010  // Integer: 42
+00000002 130011           ldc_w             0x0011  // String: hi
+00000005 140013           ldc2_w            0x0013  // Long: 5
+00000008 91               i2b               |
+00000009 92               i2c               |
+0000000A 93               i2s               |
+0000000B B70008           invokespecial     0x0008 // a/B.m  Signature: ()V
+0000000E BA00080000       invokedynamic     0x0008 // a/B.m  Signature: ()V
+00000013 BA00080100       invokedynamic     0x0008 // a/B.m  Signature: ()V, 0x0100 ? <--
+00000018 BA000800FF       invokedynamic     0x0008 // a/B.m  Signature: ()V, 0x00FF ? <--
+0000001D C5000E02         multianewarray    [[I [2]
+00000021 C415012C         iload_w           0x012C  // LocalVar_300
+00000025 C436012C         istore_w          0x012C  // LocalVar_300
+00000029 C484012C03E8     iinc_w            0x012C /*LocalVar_300*/,1000
+0000002F C4840005FF38     iinc_w            0x0005 /*LocalVar_5*/,-200
+00000035 C484FFFF8000     iinc_w            0xFFFF /*LocalVar_65535*/,-32768
+0000003B C4A90002         ret_w             0x0002  // LocalVar_2
+0000003F C4               wide              ? <--
+00000040 1005             bipush            0x05
+00000042 C4               wide              ? <--
+00000043 C43A0007         astore_w          0x0007  // LocalVar_7
+00000047 C4               wide              ? <--
+00000048 1A               iload_0             // LocalVar_0
+00000049 CA               breakpoint        |
+0000004A D1               ---               |
+0000004B FE               impdep1           |
+0000004C FF               impdep2           |
+0000004D B1               return            |
+)");
+
+// Every line in both styles, no report, and the code comes back unchanged.
+TEST(CurrentInstructions, ListInBothStyles)
+{
+    const std::vector<std::vector<std::uint8_t>> attributes = {fixture::codeAttribute(currentFormsCode)};
+    for (bool braced : {true, false}) {
+        fixture::MethodRun method = runCurrent(attributes, braced);
+        EXPECT_EQ(method.run.status, 0);
+        EXPECT_EQ(method.run.console, "");
+        EXPECT_EQ(instructionLines(method.attributes, braced), braced ? currentFormsBraced : currentFormsFlat)
+            << (braced ? "braced" : "flat");
+        EXPECT_EQ(method.run.code, bytesAsString(fixture::methodClass(attributes)));
+    }
+}
+
+struct CutOffCase {
+    const char* name;
+    std::vector<std::uint8_t> code;
+    std::string flat;   // the braced line is the same without offset and bytes
+};
+void PrintTo(const CutOffCase& c, std::ostream* os) { *os << c.name; }
+
+class CurrentCutOff : public testing::TestWithParam<CutOffCase> {};
+
+// What is left of the code on one line with the marker, as in the early
+// reading, and no read past the end.
+TEST_P(CurrentCutOff, ListsTheRestOfTheCodeAsOneLine)
+{
+    const CutOffCase& c = GetParam();
+    const std::vector<std::vector<std::uint8_t>> attributes = {fixture::codeAttribute(c.code)};
+    std::string braced = golden(c.flat);
+    for (std::size_t line = 0; line < braced.size(); line = braced.find('\n', line) + 1)
+        braced.replace(line, 26, std::string(26, ' '));
+    for (bool style : {false, true}) {
+        fixture::MethodRun method = runCurrent(attributes, style);
+        EXPECT_EQ(method.run.status, 0);
+        EXPECT_EQ(method.run.console, "");
+        EXPECT_EQ(instructionLines(method.attributes, style), style ? braced : golden(c.flat))
+            << (style ? "braced" : "flat");
+        EXPECT_EQ(method.run.code, bytesAsString(fixture::methodClass(attributes)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EndOfCode, CurrentCutOff,
+    testing::Values(
+        CutOffCase{"WideAlone", {0x00, 0xC4},
+                   "00000000 00               nop               |\n"
+                   "00000001 C4               wide              ? <--\n"},
+        CutOffCase{"WideIndexMissing", {0xC4, 0x15},
+                   "00000000 C415             iload_w           ? <--\n"},
+        CutOffCase{"WideIndexHalf", {0xC4, 0x36, 0x01},
+                   "00000000 C43601           istore_w          ? <--\n"},
+        CutOffCase{"WideIncrementHalf", {0xC4, 0x84, 0x00, 0x05, 0xFF},
+                   "00000000 C4840005FF       iinc_w            ? <--\n"},
+        CutOffCase{"WideBeforeBipushAtTheEnd", {0xC4, 0x10},
+                   "00000000 C4               wide              ? <--\n"
+                   "00000001 10               bipush            ? <--\n"},
+        CutOffCase{"InvokeDynamicLastByteMissing", {0xBA, 0x00, 0x08, 0x00},
+                   "00000000 BA000800         invokedynamic     ? <--\n"}),
+    [](const testing::TestParamInfo<CutOffCase>& info) { return std::string(info.param.name); });
+
+// The same bytes read early keep the early names and wide prefix.
+TEST(CurrentInstructions, EarlyReadingKeepsItsOwnSet)
+{
+    const std::vector<std::vector<std::uint8_t>> attributes = {
+        fixture::codeAttribute({0x12, 0x10, 0xC4, 0x01, 0x84, 0x02, 0xFE, 0xBA, 0xD1, 0x00, 0x05, 0xFE, 0xB1})};
+    fixture::MethodRun method = fixture::runMethod(attributes, false);
+    EXPECT_EQ(instructionLines(method.attributes, false), golden(R"(
+00000000 1210             ldc1              0x0010  // Integer: 42
+00000002 C4018402FE       iinc              WIDE:0x0102 /*LocalVar_258*/,-2
+00000007 BA               ---               |
+00000008 D10005           ret_w             0x0005  // LocalVar_5
+0000000B FE               ---               |
+0000000C B1               return            |
+)"));
+}
+
+}  // namespace
