@@ -1,5 +1,6 @@
 #include "bytecode/CodeListing.h"
 
+#include "constpool/PoolEntries.h"
 #include "driver/ListingOptions.h"
 #include "io/ClassOutput.h"
 
@@ -84,7 +85,7 @@ void writeMember(ListingLine& line, const Instruction& in, const MemberTexts& me
     line.index(unsigned16(in.operands()));
     line.text(interface ? "  // "sv : " // "sv);
     line.text(member.className);
-    line.character('.');
+    line.character(member.separator);
     line.text(member.name);
     line.text("  Signature: "sv);
     line.text(member.signature);
@@ -197,8 +198,11 @@ void writeOperands(ListingLine& line, const Instruction& in, CodeListing& texts,
         line.decimal(b[2]);
         line.character(']');
         break;
-    case OperandKind::MemberIndex: case OperandKind::InterfaceMember: case OperandKind::DynamicCall:
+    case OperandKind::MemberIndex: case OperandKind::InterfaceMember:
         writeMember<reading>(line, in, texts.member(unsigned16(b)));
+        break;
+    case OperandKind::DynamicCall:
+        writeMember<reading>(line, in, texts.dynamicCall(unsigned16(b)));
         break;
     case OperandKind::Branch:
         writeBranch(line, in, braced);
@@ -330,6 +334,20 @@ MemberTexts CodeListing::member(std::uint32_t index)
         kept.index = index;
     }
     return kept.texts;
+}
+
+MemberTexts CodeListing::dynamicCall(std::uint32_t index)
+{
+    const ConstantPool& entry = poolEntry(pool_, index);
+    if (entry.getTag() != 18)
+        return member(index);
+    bootstrapText_ = "#" + std::to_string(static_cast<const ConstantDynamicBase&>(entry).bootstrap_method_attr_index);
+    MemberTexts texts;
+    texts.signature = entry.textAnswer(Lookup::Signature);
+    texts.name = entry.textAnswer(Lookup::Name);
+    texts.className = bootstrapText_;
+    texts.separator = ':';
+    return texts;
 }
 
 // getVirtualConstant of the entry at `index`.

@@ -13,6 +13,7 @@
 // The class, member name and signature of a member reference.
 struct MemberTexts {
     std::string_view className, name, signature;
+    char separator = '.';   // between the class and the name
 };
 
 // The listing of one method's code, instruction by instruction, each on a
@@ -39,6 +40,10 @@ public:
     std::string_view localName(std::uint32_t number, const Instruction& in);
     std::string_view className(std::uint32_t index);
     MemberTexts member(std::uint32_t index);
+    // The call site of invokedynamic: in place of a class, "#" and the
+    // index of its bootstrap method, and ':' before the name (javap's form).
+    // An entry of another kind answers as member() does.
+    MemberTexts dynamicCall(std::uint32_t index);
     std::string_view constant(std::uint32_t index);
 
 private:
@@ -49,6 +54,7 @@ private:
 
     std::span<const std::uint8_t> code_;
     const ConstantPoolArray* pool_;
+    std::string bootstrapText_;
     LocalNames* names_;
     bool braced_;
     Reading reading_;

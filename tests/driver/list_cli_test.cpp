@@ -262,3 +262,25 @@ TEST_F(ListRun, UsageErrorsHelpAndVersion)
     EXPECT_EQ(version.out, "tumbex-list 1.10\n");
     EXPECT_EQ(list({"--version"}).out, version.out);
 }
+
+TEST_F(ListRun, CurrentSampleListsAndComesBackByteForByte)
+{
+    const std::string sample = samplePath("Current.class");
+    for (const char* style : {"--flat", ""}) {
+        std::vector<std::string> args{"-w", "back.class", sample};
+        if (*style)
+            args.insert(args.begin(), style);
+        const Result r = list(args);
+        EXPECT_EQ(r.status, 0) << style;
+        EXPECT_EQ(r.err, "") << style;
+        EXPECT_EQ(file(cwd / "back.class"), file(sample)) << style;
+        EXPECT_TRUE(r.out.ends_with(endLine));
+        EXPECT_EQ(r.out.find("? <--"), std::string::npos);
+        EXPECT_NE(r.out.find("invokedynamic     0x0007 // #0:makeConcatWithConstants  Signature: (I)Ljava/lang/String;"),
+                  std::string::npos);
+        EXPECT_NE(r.out.find("iinc_w            0x0000 /*total*/,1000"), std::string::npos);
+    }
+    const Result early = list({"--early", sample});
+    EXPECT_EQ(early.status, 1);
+    EXPECT_EQ(early.out, "");
+}
