@@ -1,13 +1,16 @@
 #include "attributes/AttributeInfo.h"
 
 #include "attributes/CodeAttribute.h"
+#include "attributes/IndexAttributes.h"
 #include "attributes/SimpleAttributes.h"
 #include "attributes/TableAttributes.h"
 #include "constpool/PoolEntries.h"
 #include "driver/ListingOptions.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
+#include "io/Console.h"
 #include "io/Failure.h"
+#include "io/TextFormat.h"
 
 using CO = ClassOutput;
 
@@ -53,33 +56,35 @@ void printLabelHex32(std::string_view label, std::uint32_t value)
     CO::printHex32(value);
 }
 
-ArenaPtr<GenericAttribute> GenericAttribute::create(std::uint16_t nameIndex, const ConstantPoolArray* pool,
-                                                   ModelArena& arena)
+void endWithComment(std::string_view comment)
 {
-    const std::uint32_t length = ClassInput::readU4();
-    void* room = nullptr;
-    ClassInput::readRun(length, [&] {
-        room = arena.allocate(sizeof(GenericAttribute) + std::size_t{length}, alignof(GenericAttribute));
-        return static_cast<std::uint8_t*>(room) + sizeof(GenericAttribute);
-    });
-    return ArenaPtr<GenericAttribute>(
-        std::construct_at(static_cast<GenericAttribute*>(room), Key(), nameIndex, pool, length));
+    CO::toComment();
+    CO::printString(comment);
+    CO::newLine();
 }
 
-GenericAttribute::GenericAttribute(Key, std::uint16_t nameIndex, const ConstantPoolArray* pool, std::uint32_t length)
-    : AttributeInfo(pool)
+void printRawBody(std::span<const std::uint8_t> bytes)
 {
-    attribute_name = nameIndex;
-    attribute_length = length;
+    CO::toIndent();
+    CO::printHexBytes(bytes.data(), bytes.size(), listingOptions.braced);   // the whole body on one line
+    CO::newLine();
+}
+
+ArenaPtr<GenericAttribute> GenericAttribute::create(const AttributeHead& head, ModelArena& arena)
+{
+    void* room = nullptr;
+    ClassInput::readRun(head.length, [&] {
+        room = arena.allocate(sizeof(GenericAttribute) + std::size_t{head.length}, alignof(GenericAttribute));
+        return static_cast<std::uint8_t*>(room) + sizeof(GenericAttribute);
+    });
+    return ArenaPtr<GenericAttribute>(std::construct_at(static_cast<GenericAttribute*>(room), Key(), head));
 }
 
 void GenericAttribute::print() const
 {
     const std::string_view name = utf8Text(pool, attribute_name);
     printHeader("// - Generic attribute: '" + std::string(name) + "' -");
-    CO::toIndent();
-    CO::printHexBytes(bytes().data(), bytes().size(), listingOptions.braced);   // the whole body on one line
-    CO::newLine();
+    printRawBody(bytes());
 }
 
 void GenericAttribute::dump() const
@@ -88,25 +93,158 @@ void GenericAttribute::dump() const
     CO::writeBytes(bytes().data(), bytes().size());
 }
 
+void RawAttribute::print() const
+{
+    const std::string name(utf8Text(pool, attribute_name));
+    if (damaged)
+        printHeader("// - " + name + " - " + std::string(marker));
+    else
+        printHeader("// - Generic attribute: '" + name + "' -");
+    printRawBody(bytes());
+}
+
+void RawAttribute::dump() const
+{
+    dumpHeader();
+    CO::writeBytes(body, attribute_length);
+}
+
+namespace {
+using MakeAttribute = ArenaPtr<AttributeInfo> (*)(const AttributeHead&, ModelArena&, int codeNesting);
+
+struct AttributeKind {
+    std::string_view name;
+    MakeAttribute make;
+};
+
+template <class T>
+ArenaPtr<AttributeInfo> make(const AttributeHead& head, ModelArena& arena, int)
+{
+    return arena.make<T>(head, arena);
+}
+
+template <const FieldsShape& shape>
+ArenaPtr<AttributeInfo> makeFields(const AttributeHead& head, ModelArena& arena, int)
+{
+    return arena.make<IndexFieldsAttribute>(head, shape);
+}
+
+template <const ListShape& shape>
+ArenaPtr<AttributeInfo> makeList(const AttributeHead& head, ModelArena& arena, int)
+{
+    return arena.make<IndexListAttribute>(head, arena, shape);
+}
+
+ArenaPtr<AttributeInfo> makeCode(const AttributeHead& head, ModelArena& arena, int codeNesting)
+{
+    return arena.make<CodeAttribute>(head, arena, codeNesting);
+}
+
+using IC = IndexComment;
+constexpr FieldsShape signatureShape{"// - Signature -", 1, {{{"signature_index", IC::Utf8}}}};
+constexpr FieldsShape nestHostShape{"// - NestHost -", 1, {{{"host_class_index", IC::ClassName}}}};
+constexpr FieldsShape mainClassShape{"// - ModuleMainClass -", 1, {{{"main_class_index", IC::ClassName}}}};
+// Method index 0: the class is not enclosed by a method.
+constexpr FieldsShape enclosingMethodShape{
+    "// - EnclosingMethod -", 2, {{{"class_index", IC::ClassName}, {"method_index", IC::Constant, true}}}};
+constexpr FieldsShape deprecatedShape{"// - Deprecated -", 0, {}};
+constexpr FieldsShape syntheticShape{"// - Synthetic -", 0, {}};
+constexpr ListShape nestMembersShape{"// - NestMembers -", "number_of_classes", IC::ClassName};
+constexpr ListShape permittedShape{"// - PermittedSubclasses -", "number_of_classes", IC::ClassName};
+constexpr ListShape packagesShape{"// - ModulePackages -", "package_count", IC::Constant};
+
+// The early reading knows the first seven; the current reading all of them.
+constexpr std::size_t earlyKinds = 7;
+constexpr AttributeKind kinds[] = {
+    {"Code", makeCode},
+    {"SourceFile", make<SourceFileAttribute>},
+    {"ConstantValue", make<ConstantValueAttribute>},
+    {"LineNumberTable", make<LineNumberTableAttribute>},
+    {"Exceptions", make<ExceptionsAttribute>},
+    {"LocalVariableTable", make<LocalVariableTableAttribute>},
+    {"InnerClasses", make<InnerClassesAttribute>},
+    {"Signature", makeFields<signatureShape>},
+    {"SourceDebugExtension", make<SourceDebugExtensionAttribute>},
+    {"BootstrapMethods", make<BootstrapMethodsAttribute>},
+    {"NestHost", makeFields<nestHostShape>},
+    {"NestMembers", makeList<nestMembersShape>},
+    {"PermittedSubclasses", makeList<permittedShape>},
+    {"EnclosingMethod", makeFields<enclosingMethodShape>},
+    {"MethodParameters", make<MethodParametersAttribute>},
+    {"LocalVariableTypeTable", make<LocalVariableTypeTableAttribute>},
+    {"ModulePackages", makeList<packagesShape>},
+    {"ModuleMainClass", makeFields<mainClassShape>},
+    {"Deprecated", makeFields<deprecatedShape>},
+    {"Synthetic", makeFields<syntheticShape>},
+};
+
+// The kind the name selects; null for an attribute held as raw bytes. A
+// "Code" nested too deep is one of those.
+const AttributeKind* findKind(std::string_view name, int codeNesting)
+{
+    const std::size_t known = listingOptions.current() ? std::size(kinds) : earlyKinds;
+    for (std::size_t i = 0; i < known; ++i) {
+        if (kinds[i].name == name)
+            return i == 0 && codeNesting >= maxCodeNesting ? nullptr : &kinds[i];
+    }
+    return nullptr;
+}
+
+void reportDamaged(const AttributeHead& head, std::uint32_t offset)
+{
+    if (!Console::pending(Report::DamagedAttribute))
+        return;
+    std::string report = "attribute ";
+    report += utf8Text(head.pool, head.nameIndex);
+    report += " at offset 0x";
+    report += text::lowerHex(offset);
+    report += " does not fill its length exactly - listed as raw bytes at '? <--'\n";
+    Console::reportOnce(Report::DamagedAttribute, report);
+}
+
+// The attribute parsed within its body, or null when its contents do not
+// fill exactly the body.
+ArenaPtr<AttributeInfo> parseWithin(const AttributeKind& kind, const AttributeHead& head, const std::uint8_t* body,
+                                    std::uint32_t bodyOffset, ModelArena& arena, int codeNesting)
+{
+    ClassInput::Window window({body, head.length}, bodyOffset);
+    try {
+        ArenaPtr<AttributeInfo> parsed = kind.make(head, arena, codeNesting);
+        if (window.usedUp())
+            return parsed;
+    } catch (const ClassInput::PastWindow&) {
+    }
+    return nullptr;
+}
+
+// The current reading: the body is read whole, then parsed within it.
+ArenaPtr<AttributeInfo> readBounded(const AttributeKind* kind, const AttributeHead& head, ModelArena& arena,
+                                    int codeNesting)
+{
+    if (!kind && !ClassInput::inWindow())
+        return GenericAttribute::create(head, arena);
+    const std::uint32_t bodyOffset = ClassInput::bytesRead();
+    const std::uint8_t* body =
+        ClassInput::readInPlace(head.length, [&] { return head.length ? arena.allocateBytes(head.length) : nullptr; });
+    if (!kind)
+        return arena.make<RawAttribute>(head, body, false);
+    if (ArenaPtr<AttributeInfo> parsed = parseWithin(*kind, head, body, bodyOffset, arena, codeNesting))
+        return parsed;
+    reportDamaged(head, bodyOffset - 6);
+    return arena.make<RawAttribute>(head, body, true);
+}
+}
+
 ArenaPtr<AttributeInfo> createAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool, ModelArena& arena,
                                         int codeNesting)
 {
-    const std::string_view name = utf8Text(pool, nameIndex);
-    if (name == "Code" && codeNesting < maxCodeNesting)
-        return arena.make<CodeAttribute>(nameIndex, pool, arena, codeNesting);
-    if (name == "SourceFile")
-        return arena.make<SourceFileAttribute>(nameIndex, pool);
-    if (name == "ConstantValue")
-        return arena.make<ConstantValueAttribute>(nameIndex, pool);
-    if (name == "LineNumberTable")
-        return arena.make<LineNumberTableAttribute>(nameIndex, pool, arena);
-    if (name == "Exceptions")
-        return arena.make<ExceptionsAttribute>(nameIndex, pool, arena);
-    if (name == "LocalVariableTable")
-        return arena.make<LocalVariableTableAttribute>(nameIndex, pool, arena);
-    if (name == "InnerClasses")
-        return arena.make<InnerClassesAttribute>(nameIndex, pool, arena);
-    return GenericAttribute::create(nameIndex, pool, arena);
+    const AttributeKind* kind = findKind(utf8Text(pool, nameIndex), codeNesting);
+    const AttributeHead head{nameIndex, ClassInput::readU4(), pool};
+    if (listingOptions.current())
+        return readBounded(kind, head, arena, codeNesting);
+    if (kind)
+        return kind->make(head, arena, codeNesting);
+    return GenericAttribute::create(head, arena);
 }
 
 void readAttributes(std::uint16_t count, AttributeArray& into, const ConstantPoolArray* pool, ModelArena& arena,
