@@ -1,5 +1,7 @@
 #include "attributes/AttributeInfo.h"
 
+#include <utility>
+
 #include "attributes/CodeAttribute.h"
 #include "attributes/IndexAttributes.h"
 #include "attributes/SimpleAttributes.h"
@@ -70,7 +72,7 @@ void printRawBody(std::span<const std::uint8_t> bytes)
     CO::newLine();
 }
 
-ArenaPtr<GenericAttribute> GenericAttribute::create(const AttributeHead& head, ModelArena& arena)
+ArenaPtr<GenericAttribute> GenericAttribute::create(AttributeHead head, ModelArena& arena)
 {
     void* room = nullptr;
     ClassInput::readRun(head.length, [&] {
@@ -110,36 +112,6 @@ void RawAttribute::dump() const
 }
 
 namespace {
-using MakeAttribute = ArenaPtr<AttributeInfo> (*)(const AttributeHead&, ModelArena&, int codeNesting);
-
-struct AttributeKind {
-    std::string_view name;
-    MakeAttribute make;
-};
-
-template <class T>
-ArenaPtr<AttributeInfo> make(const AttributeHead& head, ModelArena& arena, int)
-{
-    return arena.make<T>(head, arena);
-}
-
-template <const FieldsShape& shape>
-ArenaPtr<AttributeInfo> makeFields(const AttributeHead& head, ModelArena& arena, int)
-{
-    return arena.make<IndexFieldsAttribute>(head, shape);
-}
-
-template <const ListShape& shape>
-ArenaPtr<AttributeInfo> makeList(const AttributeHead& head, ModelArena& arena, int)
-{
-    return arena.make<IndexListAttribute>(head, arena, shape);
-}
-
-ArenaPtr<AttributeInfo> makeCode(const AttributeHead& head, ModelArena& arena, int codeNesting)
-{
-    return arena.make<CodeAttribute>(head, arena, codeNesting);
-}
-
 using IC = IndexComment;
 constexpr FieldsShape signatureShape{"// - Signature -", 1, {{{"signature_index", IC::Utf8}}}};
 constexpr FieldsShape nestHostShape{"// - NestHost -", 1, {{{"host_class_index", IC::ClassName}}}};
@@ -153,44 +125,76 @@ constexpr ListShape nestMembersShape{"// - NestMembers -", "number_of_classes", 
 constexpr ListShape permittedShape{"// - PermittedSubclasses -", "number_of_classes", IC::ClassName};
 constexpr ListShape packagesShape{"// - ModulePackages -", "package_count", IC::Constant};
 
-// The early reading knows the first seven; the current reading all of them.
-constexpr std::size_t earlyKinds = 7;
-constexpr AttributeKind kinds[] = {
-    {"Code", makeCode},
-    {"SourceFile", make<SourceFileAttribute>},
-    {"ConstantValue", make<ConstantValueAttribute>},
-    {"LineNumberTable", make<LineNumberTableAttribute>},
-    {"Exceptions", make<ExceptionsAttribute>},
-    {"LocalVariableTable", make<LocalVariableTableAttribute>},
-    {"InnerClasses", make<InnerClassesAttribute>},
-    {"Signature", makeFields<signatureShape>},
-    {"SourceDebugExtension", make<SourceDebugExtensionAttribute>},
-    {"BootstrapMethods", make<BootstrapMethodsAttribute>},
-    {"NestHost", makeFields<nestHostShape>},
-    {"NestMembers", makeList<nestMembersShape>},
-    {"PermittedSubclasses", makeList<permittedShape>},
-    {"EnclosingMethod", makeFields<enclosingMethodShape>},
-    {"MethodParameters", make<MethodParametersAttribute>},
-    {"LocalVariableTypeTable", make<LocalVariableTypeTableAttribute>},
-    {"ModulePackages", makeList<packagesShape>},
-    {"ModuleMainClass", makeFields<mainClassShape>},
-    {"Deprecated", makeFields<deprecatedShape>},
-    {"Synthetic", makeFields<syntheticShape>},
+// The attributes read field by field: the early reading knows the first
+// seven, the current reading all of them.
+enum Kind : std::uint8_t {
+    Code, SourceFile, ConstantValue, LineNumberTable, Exceptions, LocalVariableTable, InnerClasses,
+    Signature, SourceDebugExtension, BootstrapMethods, NestHost, NestMembers, PermittedSubclasses, EnclosingMethod,
+    MethodParameters, LocalVariableTypeTable, ModulePackages, ModuleMainClass, Deprecated, Synthetic,
+    KindCount, Raw = KindCount
+};
+constexpr std::size_t earlyKinds = InnerClasses + 1;
+constexpr std::string_view kindNames[KindCount] = {
+    "Code", "SourceFile", "ConstantValue", "LineNumberTable", "Exceptions", "LocalVariableTable", "InnerClasses",
+    "Signature", "SourceDebugExtension", "BootstrapMethods", "NestHost", "NestMembers", "PermittedSubclasses",
+    "EnclosingMethod", "MethodParameters", "LocalVariableTypeTable", "ModulePackages", "ModuleMainClass",
+    "Deprecated", "Synthetic",
 };
 
-// The kind the name selects; null for an attribute held as raw bytes. A
-// "Code" nested too deep is one of those.
-const AttributeKind* findKind(std::string_view name, int codeNesting)
+// One of the early seven, or a generic attribute.
+inline ArenaPtr<AttributeInfo> makeEarly(Kind kind, AttributeHead head, ModelArena& arena, int codeNesting)
 {
-    const std::size_t known = listingOptions.current() ? std::size(kinds) : earlyKinds;
-    for (std::size_t i = 0; i < known; ++i) {
-        if (kinds[i].name == name)
-            return i == 0 && codeNesting >= maxCodeNesting ? nullptr : &kinds[i];
+    switch (kind) {
+    case Code: return arena.make<CodeAttribute>(head, arena, codeNesting);
+    case SourceFile: return arena.make<SourceFileAttribute>(head, arena);
+    case ConstantValue: return arena.make<ConstantValueAttribute>(head, arena);
+    case LineNumberTable: return arena.make<LineNumberTableAttribute>(head, arena);
+    case Exceptions: return arena.make<ExceptionsAttribute>(head, arena);
+    case LocalVariableTable: return arena.make<LocalVariableTableAttribute>(head, arena);
+    case InnerClasses: return arena.make<InnerClassesAttribute>(head, arena);
+    default: return GenericAttribute::create(head, arena);
     }
-    return nullptr;
 }
 
-void reportDamaged(const AttributeHead& head, std::uint32_t offset)
+ArenaPtr<AttributeInfo> make(Kind kind, AttributeHead head, ModelArena& arena, int codeNesting)
+{
+    switch (kind) {
+    case Signature: return arena.make<IndexFieldsAttribute>(head, signatureShape);
+    case SourceDebugExtension: return arena.make<SourceDebugExtensionAttribute>(head, arena);
+    case BootstrapMethods: return arena.make<BootstrapMethodsAttribute>(head, arena);
+    case NestHost: return arena.make<IndexFieldsAttribute>(head, nestHostShape);
+    case NestMembers: return arena.make<IndexListAttribute>(head, arena, nestMembersShape);
+    case PermittedSubclasses: return arena.make<IndexListAttribute>(head, arena, permittedShape);
+    case EnclosingMethod: return arena.make<IndexFieldsAttribute>(head, enclosingMethodShape);
+    case MethodParameters: return arena.make<MethodParametersAttribute>(head, arena);
+    case LocalVariableTypeTable: return arena.make<LocalVariableTypeTableAttribute>(head, arena);
+    case ModulePackages: return arena.make<IndexListAttribute>(head, arena, packagesShape);
+    case ModuleMainClass: return arena.make<IndexFieldsAttribute>(head, mainClassShape);
+    case Deprecated: return arena.make<IndexFieldsAttribute>(head, deprecatedShape);
+    case Synthetic: return arena.make<IndexFieldsAttribute>(head, syntheticShape);
+    default: return makeEarly(kind, head, arena, codeNesting);
+    }
+}
+
+// The first of the kinds up to the index sequence's end that `name` names,
+// each tested with its name known at compile time.
+template <std::size_t... I>
+Kind kindNamed(std::string_view name, std::index_sequence<I...>)
+{
+    Kind found = Raw;
+    static_cast<void>(((kindNames[I] == name && (found = static_cast<Kind>(I), true)) || ...));
+    return found;
+}
+
+// The kind the name selects, or Raw. A "Code" nested too deep is held raw.
+template <std::size_t known>
+Kind findKind(std::string_view name, int codeNesting)
+{
+    const Kind kind = kindNamed(name, std::make_index_sequence<known>());
+    return kind == Code && codeNesting >= maxCodeNesting ? Raw : kind;
+}
+
+void reportDamaged(AttributeHead head, std::uint32_t offset)
 {
     if (!Console::pending(Report::DamagedAttribute))
         return;
@@ -204,12 +208,12 @@ void reportDamaged(const AttributeHead& head, std::uint32_t offset)
 
 // The attribute parsed within its body, or null when its contents do not
 // fill exactly the body.
-ArenaPtr<AttributeInfo> parseWithin(const AttributeKind& kind, const AttributeHead& head, const std::uint8_t* body,
+ArenaPtr<AttributeInfo> parseWithin(Kind kind, AttributeHead head, const std::uint8_t* body,
                                     std::uint32_t bodyOffset, ModelArena& arena, int codeNesting)
 {
     ClassInput::Window window({body, head.length}, bodyOffset);
     try {
-        ArenaPtr<AttributeInfo> parsed = kind.make(head, arena, codeNesting);
+        ArenaPtr<AttributeInfo> parsed = make(kind, head, arena, codeNesting);
         if (window.usedUp())
             return parsed;
     } catch (const ClassInput::PastWindow&) {
@@ -218,17 +222,19 @@ ArenaPtr<AttributeInfo> parseWithin(const AttributeKind& kind, const AttributeHe
 }
 
 // The current reading: the body is read whole, then parsed within it.
-ArenaPtr<AttributeInfo> readBounded(const AttributeKind* kind, const AttributeHead& head, ModelArena& arena,
-                                    int codeNesting)
+ArenaPtr<AttributeInfo> createBounded(std::uint16_t nameIndex, const ConstantPoolArray* pool, ModelArena& arena,
+                                      int codeNesting)
 {
-    if (!kind && !ClassInput::inWindow())
+    const Kind kind = findKind<KindCount>(utf8Text(pool, nameIndex), codeNesting);
+    const AttributeHead head{nameIndex, ClassInput::readU4(), pool};
+    if (kind == Raw && !ClassInput::inWindow())
         return GenericAttribute::create(head, arena);
     const std::uint32_t bodyOffset = ClassInput::bytesRead();
     const std::uint8_t* body =
         ClassInput::readInPlace(head.length, [&] { return head.length ? arena.allocateBytes(head.length) : nullptr; });
-    if (!kind)
+    if (kind == Raw)
         return arena.make<RawAttribute>(head, body, false);
-    if (ArenaPtr<AttributeInfo> parsed = parseWithin(*kind, head, body, bodyOffset, arena, codeNesting))
+    if (ArenaPtr<AttributeInfo> parsed = parseWithin(kind, head, body, bodyOffset, arena, codeNesting))
         return parsed;
     reportDamaged(head, bodyOffset - 6);
     return arena.make<RawAttribute>(head, body, true);
@@ -238,13 +244,10 @@ ArenaPtr<AttributeInfo> readBounded(const AttributeKind* kind, const AttributeHe
 ArenaPtr<AttributeInfo> createAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool, ModelArena& arena,
                                         int codeNesting)
 {
-    const AttributeKind* kind = findKind(utf8Text(pool, nameIndex), codeNesting);
-    const AttributeHead head{nameIndex, ClassInput::readU4(), pool};
     if (listingOptions.current())
-        return readBounded(kind, head, arena, codeNesting);
-    if (kind)
-        return kind->make(head, arena, codeNesting);
-    return GenericAttribute::create(head, arena);
+        return createBounded(nameIndex, pool, arena, codeNesting);
+    const Kind kind = findKind<earlyKinds>(utf8Text(pool, nameIndex), codeNesting);
+    return makeEarly(kind, AttributeHead{nameIndex, ClassInput::readU4(), pool}, arena, codeNesting);
 }
 
 void readAttributes(std::uint16_t count, AttributeArray& into, const ConstantPoolArray* pool, ModelArena& arena,

@@ -22,7 +22,7 @@ struct AttributeHead {
 class AttributeInfo {
 public:
     explicit AttributeInfo(const ConstantPoolArray* pool) : pool(pool) {}
-    explicit AttributeInfo(const AttributeHead& head)
+    explicit AttributeInfo(AttributeHead head)
         : pool(head.pool), attribute_name(head.nameIndex), attribute_length(head.length)
     {
     }
@@ -57,9 +57,9 @@ class GenericAttribute final : public AttributeInfo {
 
 public:
     // Reads the body into a new attribute in `arena`.
-    static ArenaPtr<GenericAttribute> create(const AttributeHead& head, ModelArena& arena);
+    static ArenaPtr<GenericAttribute> create(AttributeHead head, ModelArena& arena);
     // Only create() constructs one, in room that holds the body behind it.
-    GenericAttribute(Key, const AttributeHead& head) : AttributeInfo(head) {}
+    GenericAttribute(Key, AttributeHead head) : AttributeInfo(head) {}
     void print() const override;
     void dump() const override;
 
@@ -76,7 +76,7 @@ public:
 // which the listing flags with the marker.
 class RawAttribute final : public AttributeInfo {
 public:
-    RawAttribute(const AttributeHead& head, const std::uint8_t* body, bool damaged)
+    RawAttribute(AttributeHead head, const std::uint8_t* body, bool damaged)
         : AttributeInfo(head), body(body), damaged(damaged)
     {
     }

@@ -39,7 +39,7 @@ void ExceptionTableEntry::dump() const
     CO::writeU2(catch_type);
 }
 
-CodeAttribute::CodeAttribute(const AttributeHead& head, ModelArena& arena, int codeNesting) : AttributeInfo(head)
+CodeAttribute::CodeAttribute(AttributeHead head, ModelArena& arena, int codeNesting) : AttributeInfo(head)
 {
     max_stack = ClassInput::readU2();
     max_locals = ClassInput::readU2();

@@ -59,7 +59,7 @@ bool isListableText(std::span<const std::uint8_t> bytes)
 }
 }
 
-IndexFieldsAttribute::IndexFieldsAttribute(const AttributeHead& head, const FieldsShape& shape)
+IndexFieldsAttribute::IndexFieldsAttribute(AttributeHead head, const FieldsShape& shape)
     : AttributeInfo(head), shape(&shape)
 {
     for (std::size_t i = 0; i < shape.count; ++i)
@@ -83,7 +83,7 @@ void IndexFieldsAttribute::dump() const
         CO::writeU2(values[i]);
 }
 
-IndexListAttribute::IndexListAttribute(const AttributeHead& head, ModelArena& arena, const ListShape& shape)
+IndexListAttribute::IndexListAttribute(AttributeHead head, ModelArena& arena, const ListShape& shape)
     : AttributeInfo(head), shape(&shape), count(ClassInput::readU2()), indexes(readIndexes(count, arena))
 {
 }
@@ -104,7 +104,7 @@ void IndexListAttribute::dump() const
     dumpIndexes(indexes);
 }
 
-BootstrapMethodsAttribute::BootstrapMethodsAttribute(const AttributeHead& head, ModelArena& arena)
+BootstrapMethodsAttribute::BootstrapMethodsAttribute(AttributeHead head, ModelArena& arena)
     : AttributeInfo(head)
 {
     num_bootstrap_methods = ClassInput::readU2();
@@ -145,7 +145,7 @@ void BootstrapMethodsAttribute::dump() const
     }
 }
 
-MethodParametersAttribute::MethodParametersAttribute(const AttributeHead& head, ModelArena& arena)
+MethodParametersAttribute::MethodParametersAttribute(AttributeHead head, ModelArena& arena)
     : AttributeInfo(head)
 {
     parameters_count = ClassInput::readU1();
@@ -185,7 +185,7 @@ void MethodParametersAttribute::dump() const
     }
 }
 
-SourceDebugExtensionAttribute::SourceDebugExtensionAttribute(const AttributeHead& head, ModelArena& arena)
+SourceDebugExtensionAttribute::SourceDebugExtensionAttribute(AttributeHead head, ModelArena& arena)
     : AttributeInfo(head)
 {
     debug_extension = ClassInput::readInPlace(

@@ -31,7 +31,7 @@ struct FieldsShape {
 
 class IndexFieldsAttribute final : public AttributeInfo {
 public:
-    IndexFieldsAttribute(const AttributeHead& head, const FieldsShape& shape);
+    IndexFieldsAttribute(AttributeHead head, const FieldsShape& shape);
     void print() const override;
     void dump() const override;
 
@@ -48,7 +48,7 @@ struct ListShape {
 
 class IndexListAttribute final : public AttributeInfo {
 public:
-    IndexListAttribute(const AttributeHead& head, ModelArena& arena, const ListShape& shape);
+    IndexListAttribute(AttributeHead head, ModelArena& arena, const ListShape& shape);
     void print() const override;
     void dump() const override;
 
@@ -67,7 +67,7 @@ struct BootstrapMethod {
 // call sites and constants start from.
 class BootstrapMethodsAttribute final : public AttributeInfo {
 public:
-    BootstrapMethodsAttribute(const AttributeHead& head, ModelArena& arena);
+    BootstrapMethodsAttribute(AttributeHead head, ModelArena& arena);
     void print() const override;
     void dump() const override;
 
@@ -83,7 +83,7 @@ struct MethodParameter {
 // "MethodParameters": the names and flags of a method's parameters.
 class MethodParametersAttribute final : public AttributeInfo {
 public:
-    MethodParametersAttribute(const AttributeHead& head, ModelArena& arena);
+    MethodParametersAttribute(AttributeHead head, ModelArena& arena);
     void print() const override;
     void dump() const override;
 
@@ -95,7 +95,7 @@ public:
 // the body was read.
 class SourceDebugExtensionAttribute final : public AttributeInfo {
 public:
-    SourceDebugExtensionAttribute(const AttributeHead& head, ModelArena& arena);
+    SourceDebugExtensionAttribute(AttributeHead head, ModelArena& arena);
     void print() const override;
     void dump() const override;
 

@@ -6,7 +6,7 @@
 
 using CO = ClassOutput;
 
-ExceptionsAttribute::ExceptionsAttribute(const AttributeHead& head, ModelArena& arena)
+ExceptionsAttribute::ExceptionsAttribute(AttributeHead head, ModelArena& arena)
     : AttributeInfo(head)
 {
     number_of_exceptions = ClassInput::readU2();
@@ -33,7 +33,7 @@ void ExceptionsAttribute::dump() const
         CO::writeU2(index);
 }
 
-SourceFileAttribute::SourceFileAttribute(const AttributeHead& head, ModelArena&)
+SourceFileAttribute::SourceFileAttribute(AttributeHead head, ModelArena&)
     : AttributeInfo(head)
 {
     source_file_index = ClassInput::readU2();
@@ -55,7 +55,7 @@ void SourceFileAttribute::dump() const
     CO::writeU2(source_file_index);
 }
 
-ConstantValueAttribute::ConstantValueAttribute(const AttributeHead& head, ModelArena&)
+ConstantValueAttribute::ConstantValueAttribute(AttributeHead head, ModelArena&)
     : AttributeInfo(head)
 {
     constant_value_index = ClassInput::readU2();

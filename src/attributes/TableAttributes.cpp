@@ -15,7 +15,7 @@ void printEntryLine(const char* label, std::uint16_t value)
 }
 }
 
-LineNumberTableAttribute::LineNumberTableAttribute(const AttributeHead& head, ModelArena& arena)
+LineNumberTableAttribute::LineNumberTableAttribute(AttributeHead head, ModelArena& arena)
     : AttributeInfo(head)
 {
     line_number_table_length = ClassInput::readU2();
@@ -48,7 +48,7 @@ void LineNumberTableAttribute::dump() const
     }
 }
 
-LocalVariableTableAttribute::LocalVariableTableAttribute(const AttributeHead& head, ModelArena& arena)
+LocalVariableTableAttribute::LocalVariableTableAttribute(AttributeHead head, ModelArena& arena)
     : AttributeInfo(head)
 {
     local_variable_table_length = ClassInput::readU2();
@@ -112,7 +112,7 @@ void LocalVariableTableAttribute::dump() const
     }
 }
 
-InnerClassesAttribute::InnerClassesAttribute(const AttributeHead& head, ModelArena& arena)
+InnerClassesAttribute::InnerClassesAttribute(AttributeHead head, ModelArena& arena)
     : AttributeInfo(head)
 {
     number_of_classes = ClassInput::readU2();

@@ -30,7 +30,7 @@ struct InnerClassEntry {
 // "LineNumberTable": pc to source line.
 class LineNumberTableAttribute : public AttributeInfo {
 public:
-    LineNumberTableAttribute(const AttributeHead& head, ModelArena& arena);
+    LineNumberTableAttribute(AttributeHead head, ModelArena& arena);
     void print() const override;
     void dump() const override;
 
@@ -41,7 +41,7 @@ public:
 // "LocalVariableTable": names and signatures of a method's local variables.
 class LocalVariableTableAttribute : public AttributeInfo {
 public:
-    LocalVariableTableAttribute(const AttributeHead& head, ModelArena& arena);
+    LocalVariableTableAttribute(AttributeHead head, ModelArena& arena);
     void print() const override;
     void dump() const override;
 
@@ -66,7 +66,7 @@ public:
 // "InnerClasses": the inner classes a class refers to.
 class InnerClassesAttribute : public AttributeInfo {
 public:
-    InnerClassesAttribute(const AttributeHead& head, ModelArena& arena);
+    InnerClassesAttribute(AttributeHead head, ModelArena& arena);
     void print() const override;
     void dump() const override;
 
