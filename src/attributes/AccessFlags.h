@@ -4,11 +4,12 @@
 #include <string>
 
 // A flag word and what it belongs to (1: field or method; 2: class or inner
-// class), which writes the words of its set bits.
+// class; 3: method parameter), which writes the words of its set bits.
 class AccessFlags {
 public:
     static constexpr int memberContext = 1;
     static constexpr int classContext = 2;
+    static constexpr int parameterContext = 3;
 
     AccessFlags(std::uint16_t flags, int context) : flags(flags), context(context) {}
 

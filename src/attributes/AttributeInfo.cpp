@@ -1,13 +1,18 @@
 #include "attributes/AttributeInfo.h"
 
+#include <utility>
+
 #include "attributes/CodeAttribute.h"
+#include "attributes/IndexAttributes.h"
 #include "attributes/SimpleAttributes.h"
 #include "attributes/TableAttributes.h"
 #include "constpool/PoolEntries.h"
 #include "driver/ListingOptions.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
+#include "io/Console.h"
 #include "io/Failure.h"
+#include "io/TextFormat.h"
 
 using CO = ClassOutput;
 
@@ -53,33 +58,35 @@ void printLabelHex32(std::string_view label, std::uint32_t value)
     CO::printHex32(value);
 }
 
-ArenaPtr<GenericAttribute> GenericAttribute::create(std::uint16_t nameIndex, const ConstantPoolArray* pool,
-                                                   ModelArena& arena)
+void endWithComment(std::string_view comment)
 {
-    const std::uint32_t length = ClassInput::readU4();
-    void* room = nullptr;
-    ClassInput::readRun(length, [&] {
-        room = arena.allocate(sizeof(GenericAttribute) + std::size_t{length}, alignof(GenericAttribute));
-        return static_cast<std::uint8_t*>(room) + sizeof(GenericAttribute);
-    });
-    return ArenaPtr<GenericAttribute>(
-        std::construct_at(static_cast<GenericAttribute*>(room), Key(), nameIndex, pool, length));
+    CO::toComment();
+    CO::printString(comment);
+    CO::newLine();
 }
 
-GenericAttribute::GenericAttribute(Key, std::uint16_t nameIndex, const ConstantPoolArray* pool, std::uint32_t length)
-    : AttributeInfo(pool)
+void printRawBody(std::span<const std::uint8_t> bytes)
 {
-    attribute_name = nameIndex;
-    attribute_length = length;
+    CO::toIndent();
+    CO::printHexBytes(bytes.data(), bytes.size(), listingOptions.braced);   // the whole body on one line
+    CO::newLine();
+}
+
+ArenaPtr<GenericAttribute> GenericAttribute::create(AttributeHead head, ModelArena& arena)
+{
+    void* room = nullptr;
+    ClassInput::readRun(head.length, [&] {
+        room = arena.allocate(sizeof(GenericAttribute) + std::size_t{head.length}, alignof(GenericAttribute));
+        return static_cast<std::uint8_t*>(room) + sizeof(GenericAttribute);
+    });
+    return ArenaPtr<GenericAttribute>(std::construct_at(static_cast<GenericAttribute*>(room), Key(), head));
 }
 
 void GenericAttribute::print() const
 {
     const std::string_view name = utf8Text(pool, attribute_name);
     printHeader("// - Generic attribute: '" + std::string(name) + "' -");
-    CO::toIndent();
-    CO::printHexBytes(bytes().data(), bytes().size(), listingOptions.braced);   // the whole body on one line
-    CO::newLine();
+    printRawBody(bytes());
 }
 
 void GenericAttribute::dump() const
@@ -88,25 +95,159 @@ void GenericAttribute::dump() const
     CO::writeBytes(bytes().data(), bytes().size());
 }
 
+void RawAttribute::print() const
+{
+    const std::string name(utf8Text(pool, attribute_name));
+    if (damaged)
+        printHeader("// - " + name + " - " + std::string(marker));
+    else
+        printHeader("// - Generic attribute: '" + name + "' -");
+    printRawBody(bytes());
+}
+
+void RawAttribute::dump() const
+{
+    dumpHeader();
+    CO::writeBytes(body, attribute_length);
+}
+
+namespace {
+using IC = IndexComment;
+constexpr FieldsShape signatureShape{"// - Signature -", 1, {{{"signature_index", IC::Utf8}}}};
+constexpr FieldsShape nestHostShape{"// - NestHost -", 1, {{{"host_class_index", IC::ClassName}}}};
+constexpr FieldsShape mainClassShape{"// - ModuleMainClass -", 1, {{{"main_class_index", IC::ClassName}}}};
+// Method index 0: the class is not enclosed by a method.
+constexpr FieldsShape enclosingMethodShape{
+    "// - EnclosingMethod -", 2, {{{"class_index", IC::ClassName}, {"method_index", IC::Constant, true}}}};
+constexpr FieldsShape deprecatedShape{"// - Deprecated -", 0, {}};
+constexpr FieldsShape syntheticShape{"// - Synthetic -", 0, {}};
+constexpr ListShape nestMembersShape{"// - NestMembers -", "number_of_classes", IC::ClassName};
+constexpr ListShape permittedShape{"// - PermittedSubclasses -", "number_of_classes", IC::ClassName};
+constexpr ListShape packagesShape{"// - ModulePackages -", "package_count", IC::Constant};
+
+// The attributes read field by field: the early reading knows the first
+// seven, the current reading all of them.
+enum Kind : std::uint8_t {
+    Code, SourceFile, ConstantValue, LineNumberTable, Exceptions, LocalVariableTable, InnerClasses,
+    Signature, SourceDebugExtension, BootstrapMethods, NestHost, NestMembers, PermittedSubclasses, EnclosingMethod,
+    MethodParameters, LocalVariableTypeTable, ModulePackages, ModuleMainClass, Deprecated, Synthetic,
+    KindCount, Raw = KindCount
+};
+constexpr std::size_t earlyKinds = InnerClasses + 1;
+constexpr std::string_view kindNames[KindCount] = {
+    "Code", "SourceFile", "ConstantValue", "LineNumberTable", "Exceptions", "LocalVariableTable", "InnerClasses",
+    "Signature", "SourceDebugExtension", "BootstrapMethods", "NestHost", "NestMembers", "PermittedSubclasses",
+    "EnclosingMethod", "MethodParameters", "LocalVariableTypeTable", "ModulePackages", "ModuleMainClass",
+    "Deprecated", "Synthetic",
+};
+
+// One of the early seven, or a generic attribute.
+inline ArenaPtr<AttributeInfo> makeEarly(Kind kind, AttributeHead head, ModelArena& arena, int codeNesting)
+{
+    switch (kind) {
+    case Code: return arena.make<CodeAttribute>(head, arena, codeNesting);
+    case SourceFile: return arena.make<SourceFileAttribute>(head, arena);
+    case ConstantValue: return arena.make<ConstantValueAttribute>(head, arena);
+    case LineNumberTable: return arena.make<LineNumberTableAttribute>(head, arena);
+    case Exceptions: return arena.make<ExceptionsAttribute>(head, arena);
+    case LocalVariableTable: return arena.make<LocalVariableTableAttribute>(head, arena);
+    case InnerClasses: return arena.make<InnerClassesAttribute>(head, arena);
+    default: return GenericAttribute::create(head, arena);
+    }
+}
+
+ArenaPtr<AttributeInfo> make(Kind kind, AttributeHead head, ModelArena& arena, int codeNesting)
+{
+    switch (kind) {
+    case Signature: return arena.make<IndexFieldsAttribute>(head, signatureShape);
+    case SourceDebugExtension: return arena.make<SourceDebugExtensionAttribute>(head, arena);
+    case BootstrapMethods: return arena.make<BootstrapMethodsAttribute>(head, arena);
+    case NestHost: return arena.make<IndexFieldsAttribute>(head, nestHostShape);
+    case NestMembers: return arena.make<IndexListAttribute>(head, arena, nestMembersShape);
+    case PermittedSubclasses: return arena.make<IndexListAttribute>(head, arena, permittedShape);
+    case EnclosingMethod: return arena.make<IndexFieldsAttribute>(head, enclosingMethodShape);
+    case MethodParameters: return arena.make<MethodParametersAttribute>(head, arena);
+    case LocalVariableTypeTable: return arena.make<LocalVariableTypeTableAttribute>(head, arena);
+    case ModulePackages: return arena.make<IndexListAttribute>(head, arena, packagesShape);
+    case ModuleMainClass: return arena.make<IndexFieldsAttribute>(head, mainClassShape);
+    case Deprecated: return arena.make<IndexFieldsAttribute>(head, deprecatedShape);
+    case Synthetic: return arena.make<IndexFieldsAttribute>(head, syntheticShape);
+    default: return makeEarly(kind, head, arena, codeNesting);
+    }
+}
+
+// The first of the kinds up to the index sequence's end that `name` names,
+// each tested with its name known at compile time.
+template <std::size_t... I>
+Kind kindNamed(std::string_view name, std::index_sequence<I...>)
+{
+    Kind found = Raw;
+    static_cast<void>(((kindNames[I] == name && (found = static_cast<Kind>(I), true)) || ...));
+    return found;
+}
+
+// The kind the name selects, or Raw. A "Code" nested too deep is held raw.
+template <std::size_t known>
+Kind findKind(std::string_view name, int codeNesting)
+{
+    const Kind kind = kindNamed(name, std::make_index_sequence<known>());
+    return kind == Code && codeNesting >= maxCodeNesting ? Raw : kind;
+}
+
+void reportDamaged(AttributeHead head, std::uint32_t offset)
+{
+    if (!Console::pending(Report::DamagedAttribute))
+        return;
+    std::string report = "attribute ";
+    report += utf8Text(head.pool, head.nameIndex);
+    report += " at offset 0x";
+    report += text::lowerHex(offset);
+    report += " does not fill its length exactly - listed as raw bytes at '? <--'\n";
+    Console::reportOnce(Report::DamagedAttribute, report);
+}
+
+// The attribute parsed within its body, or null when its contents do not
+// fill exactly the body.
+ArenaPtr<AttributeInfo> parseWithin(Kind kind, AttributeHead head, const std::uint8_t* body,
+                                    std::uint32_t bodyOffset, ModelArena& arena, int codeNesting)
+{
+    ClassInput::Window window({body, head.length}, bodyOffset);
+    try {
+        ArenaPtr<AttributeInfo> parsed = make(kind, head, arena, codeNesting);
+        if (window.usedUp())
+            return parsed;
+    } catch (const ClassInput::PastWindow&) {
+    }
+    return nullptr;
+}
+
+// The current reading: the body is read whole, then parsed within it.
+ArenaPtr<AttributeInfo> createBounded(std::uint16_t nameIndex, const ConstantPoolArray* pool, ModelArena& arena,
+                                      int codeNesting)
+{
+    const Kind kind = findKind<KindCount>(utf8Text(pool, nameIndex), codeNesting);
+    const AttributeHead head{nameIndex, ClassInput::readU4(), pool};
+    if (kind == Raw && !ClassInput::inWindow())
+        return GenericAttribute::create(head, arena);
+    const std::uint32_t bodyOffset = ClassInput::bytesRead();
+    const std::uint8_t* body =
+        ClassInput::readInPlace(head.length, [&] { return head.length ? arena.allocateBytes(head.length) : nullptr; });
+    if (kind == Raw)
+        return arena.make<RawAttribute>(head, body, false);
+    if (ArenaPtr<AttributeInfo> parsed = parseWithin(kind, head, body, bodyOffset, arena, codeNesting))
+        return parsed;
+    reportDamaged(head, bodyOffset - 6);
+    return arena.make<RawAttribute>(head, body, true);
+}
+}
+
 ArenaPtr<AttributeInfo> createAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool, ModelArena& arena,
                                         int codeNesting)
 {
-    const std::string_view name = utf8Text(pool, nameIndex);
-    if (name == "Code" && codeNesting < maxCodeNesting)
-        return arena.make<CodeAttribute>(nameIndex, pool, arena, codeNesting);
-    if (name == "SourceFile")
-        return arena.make<SourceFileAttribute>(nameIndex, pool);
-    if (name == "ConstantValue")
-        return arena.make<ConstantValueAttribute>(nameIndex, pool);
-    if (name == "LineNumberTable")
-        return arena.make<LineNumberTableAttribute>(nameIndex, pool, arena);
-    if (name == "Exceptions")
-        return arena.make<ExceptionsAttribute>(nameIndex, pool, arena);
-    if (name == "LocalVariableTable")
-        return arena.make<LocalVariableTableAttribute>(nameIndex, pool, arena);
-    if (name == "InnerClasses")
-        return arena.make<InnerClassesAttribute>(nameIndex, pool, arena);
-    return GenericAttribute::create(nameIndex, pool, arena);
+    if (listingOptions.current())
+        return createBounded(nameIndex, pool, arena, codeNesting);
+    const Kind kind = findKind<earlyKinds>(utf8Text(pool, nameIndex), codeNesting);
+    return makeEarly(kind, AttributeHead{nameIndex, ClassInput::readU4(), pool}, arena, codeNesting);
 }
 
 void readAttributes(std::uint16_t count, AttributeArray& into, const ConstantPoolArray* pool, ModelArena& arena,

@@ -8,6 +8,13 @@
 #include "io/ClassInput.h"
 #include "io/ModelArena.h"
 
+// What every attribute starts with, read before its body.
+struct AttributeHead {
+    std::uint16_t nameIndex;
+    std::uint32_t length;
+    const ConstantPoolArray* pool;
+};
+
 // The root of the attribute hierarchy. Every attribute reads its own body
 // when it is constructed, lists itself with print and writes itself back
 // with dump. Attributes live in the model's arena, owned by the array that
@@ -15,6 +22,10 @@
 class AttributeInfo {
 public:
     explicit AttributeInfo(const ConstantPoolArray* pool) : pool(pool) {}
+    explicit AttributeInfo(AttributeHead head)
+        : pool(head.pool), attribute_name(head.nameIndex), attribute_length(head.length)
+    {
+    }
     virtual ~AttributeInfo() = default;
     AttributeInfo(const AttributeInfo&) = delete;
     AttributeInfo& operator=(const AttributeInfo&) = delete;
@@ -45,10 +56,10 @@ class GenericAttribute final : public AttributeInfo {
     };
 
 public:
-    // Reads the length and the body into a new attribute in `arena`.
-    static ArenaPtr<GenericAttribute> create(std::uint16_t nameIndex, const ConstantPoolArray* pool, ModelArena& arena);
+    // Reads the body into a new attribute in `arena`.
+    static ArenaPtr<GenericAttribute> create(AttributeHead head, ModelArena& arena);
     // Only create() constructs one, in room that holds the body behind it.
-    GenericAttribute(Key, std::uint16_t nameIndex, const ConstantPoolArray* pool, std::uint32_t length);
+    GenericAttribute(Key, AttributeHead head) : AttributeInfo(head) {}
     void print() const override;
     void dump() const override;
 
@@ -59,13 +70,34 @@ public:
     }
 };
 
+// An attribute of the current reading held as raw bytes that live elsewhere
+// in the arena: an unrecognised one inside another attribute's body, or a
+// recognised one whose contents do not fill exactly its length ("damaged"),
+// which the listing flags with the marker.
+class RawAttribute final : public AttributeInfo {
+public:
+    RawAttribute(AttributeHead head, const std::uint8_t* body, bool damaged)
+        : AttributeInfo(head), body(body), damaged(damaged)
+    {
+    }
+    void print() const override;
+    void dump() const override;
+
+    std::span<const std::uint8_t> bytes() const { return {body, attribute_length}; }
+
+    const std::uint8_t* body;
+    bool damaged;
+};
+
 // How deep "Code" attributes may nest inside each other; a deeper one is
 // held as raw bytes, so that reading and listing never recurse without bound.
 inline constexpr int maxCodeNesting = 32;
 
 // Creates the attribute that the name at `nameIndex` selects, in `arena`,
-// and has it read its body. `codeNesting` counts the "Code" attributes
-// around this one.
+// and has it read its length and body. `codeNesting` counts the "Code"
+// attributes around this one. In the current reading the body is read whole
+// first and the attribute parsed within it, so that one that does not fill
+// exactly its length is kept as its raw bytes and the input goes on after it.
 ArenaPtr<AttributeInfo> createAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool, ModelArena& arena,
                                         int codeNesting = 0);
 
@@ -92,3 +124,7 @@ void dumpAttributes(const AttributeArray& attributes);
 // the line is left open for a comment.
 void printLabelHex16(std::string_view label, std::uint16_t value);
 void printLabelHex32(std::string_view label, std::uint32_t value);
+// Ends the line with a comment at the comment column.
+void endWithComment(std::string_view comment);
+// The body of an attribute held raw: one line of hex at the indent.
+void printRawBody(std::span<const std::uint8_t> bytes);

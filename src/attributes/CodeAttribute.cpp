@@ -39,16 +39,14 @@ void ExceptionTableEntry::dump() const
     CO::writeU2(catch_type);
 }
 
-CodeAttribute::CodeAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool, ModelArena& arena,
-                             int codeNesting)
-    : AttributeInfo(pool)
+CodeAttribute::CodeAttribute(AttributeHead head, ModelArena& arena, int codeNesting) : AttributeInfo(head)
 {
-    attribute_name = nameIndex;
-    attribute_length = ClassInput::readU4();
     max_stack = ClassInput::readU2();
     max_locals = ClassInput::readU2();
     code_length = ClassInput::readU4();
-    code = ClassInput::readRun(code_length, [&] { return code_length ? arena.allocateBytes(code_length) : nullptr; });
+    // Within a window the bytecode stays in the body already read.
+    code = ClassInput::readInPlace(code_length,
+                                   [&] { return code_length ? arena.allocateBytes(code_length) : nullptr; });
     excep_length = ClassInput::readU2();
     readEntries(excep_length, 8, exceptionTable, arena, [] {
         ExceptionTableEntry entry;

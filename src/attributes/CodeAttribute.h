@@ -22,7 +22,7 @@ struct ExceptionTableEntry {
 // The bytecode and both tables live in the arena.
 class CodeAttribute : public AttributeInfo {
 public:
-    CodeAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool, ModelArena& arena, int codeNesting = 0);
+    CodeAttribute(AttributeHead head, ModelArena& arena, int codeNesting = 0);
     void print() const override;
     void dump() const override;
 

@@ -6,11 +6,9 @@
 
 using CO = ClassOutput;
 
-ExceptionsAttribute::ExceptionsAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool, ModelArena& arena)
-    : AttributeInfo(pool)
+ExceptionsAttribute::ExceptionsAttribute(AttributeHead head, ModelArena& arena)
+    : AttributeInfo(head)
 {
-    attribute_name = nameIndex;
-    attribute_length = ClassInput::readU4();
     number_of_exceptions = ClassInput::readU2();
     readEntries(number_of_exceptions, 2, exceptionIndexes, arena, [] { return ClassInput::readU2(); });
 }
@@ -35,11 +33,9 @@ void ExceptionsAttribute::dump() const
         CO::writeU2(index);
 }
 
-SourceFileAttribute::SourceFileAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool)
-    : AttributeInfo(pool)
+SourceFileAttribute::SourceFileAttribute(AttributeHead head, ModelArena&)
+    : AttributeInfo(head)
 {
-    attribute_name = nameIndex;
-    attribute_length = ClassInput::readU4();
     source_file_index = ClassInput::readU2();
 }
 
@@ -59,11 +55,9 @@ void SourceFileAttribute::dump() const
     CO::writeU2(source_file_index);
 }
 
-ConstantValueAttribute::ConstantValueAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool)
-    : AttributeInfo(pool)
+ConstantValueAttribute::ConstantValueAttribute(AttributeHead head, ModelArena&)
+    : AttributeInfo(head)
 {
-    attribute_name = nameIndex;
-    attribute_length = ClassInput::readU4();
     constant_value_index = ClassInput::readU2();
 }
 

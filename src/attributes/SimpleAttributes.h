@@ -7,7 +7,7 @@
 // "Exceptions": the classes a method declares that it throws.
 class ExceptionsAttribute : public AttributeInfo {
 public:
-    ExceptionsAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool, ModelArena& arena);
+    ExceptionsAttribute(AttributeHead head, ModelArena& arena);
     void print() const override;
     void dump() const override;
 
@@ -18,7 +18,7 @@ public:
 // "SourceFile": the name of the class's source file.
 class SourceFileAttribute : public AttributeInfo {
 public:
-    SourceFileAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool);
+    SourceFileAttribute(AttributeHead head, ModelArena& arena);
     void print() const override;
     void dump() const override;
 
@@ -28,7 +28,7 @@ public:
 // "ConstantValue": the constant initial value of a field.
 class ConstantValueAttribute : public AttributeInfo {
 public:
-    ConstantValueAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool);
+    ConstantValueAttribute(AttributeHead head, ModelArena& arena);
     void print() const override;
     void dump() const override;
 

@@ -13,22 +13,11 @@ void printEntryLine(const char* label, std::uint16_t value)
     printLabelHex16(label, value);
     CO::newLine();
 }
-
-// The comment that ends a line, looked up once its label and value are out.
-void endWithComment(std::string_view comment)
-{
-    CO::toComment();
-    CO::printString(comment);
-    CO::newLine();
-}
 }
 
-LineNumberTableAttribute::LineNumberTableAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool,
-                                                   ModelArena& arena)
-    : AttributeInfo(pool)
+LineNumberTableAttribute::LineNumberTableAttribute(AttributeHead head, ModelArena& arena)
+    : AttributeInfo(head)
 {
-    attribute_name = nameIndex;
-    attribute_length = ClassInput::readU4();
     line_number_table_length = ClassInput::readU2();
     readEntries(line_number_table_length, 4, entries, arena, [] {
         LineNumberEntry entry;
@@ -59,12 +48,9 @@ void LineNumberTableAttribute::dump() const
     }
 }
 
-LocalVariableTableAttribute::LocalVariableTableAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool,
-                                                         ModelArena& arena)
-    : AttributeInfo(pool)
+LocalVariableTableAttribute::LocalVariableTableAttribute(AttributeHead head, ModelArena& arena)
+    : AttributeInfo(head)
 {
-    attribute_name = nameIndex;
-    attribute_length = ClassInput::readU4();
     local_variable_table_length = ClassInput::readU2();
     readEntries(local_variable_table_length, 10, entries, arena, [] {
         LocalVariableEntry entry;
@@ -88,8 +74,19 @@ std::vector<LocalVariableRange> LocalVariableTableAttribute::ranges() const
 
 void LocalVariableTableAttribute::print() const
 {
-    printHeader("// - LocalVariableTable -");
-    printEntryLine("local_variable_table_length", local_variable_table_length);
+    printTable("// - LocalVariableTable -", "local_variable_table_length");
+}
+
+void LocalVariableTypeTableAttribute::print() const
+{
+    printTable("// - LocalVariableTypeTable -", "local_variable_type_table_length");
+}
+
+void LocalVariableTableAttribute::printTable(std::string_view title, std::string_view countLabel) const
+{
+    printHeader(title);
+    printLabelHex16(countLabel, local_variable_table_length);
+    CO::newLine();
     IndentScope entryLines;
     for (const LocalVariableEntry& entry : entries) {
         printEntryLine("start_pc ", entry.start_pc);
@@ -115,12 +112,9 @@ void LocalVariableTableAttribute::dump() const
     }
 }
 
-InnerClassesAttribute::InnerClassesAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool,
-                                             ModelArena& arena)
-    : AttributeInfo(pool)
+InnerClassesAttribute::InnerClassesAttribute(AttributeHead head, ModelArena& arena)
+    : AttributeInfo(head)
 {
-    attribute_name = nameIndex;
-    attribute_length = ClassInput::readU4();
     number_of_classes = ClassInput::readU2();
     readEntries(number_of_classes, 8, entries, arena, [] {
         InnerClassEntry entry;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "attributes/AttributeInfo.h"
@@ -29,7 +30,7 @@ struct InnerClassEntry {
 // "LineNumberTable": pc to source line.
 class LineNumberTableAttribute : public AttributeInfo {
 public:
-    LineNumberTableAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool, ModelArena& arena);
+    LineNumberTableAttribute(AttributeHead head, ModelArena& arena);
     void print() const override;
     void dump() const override;
 
@@ -40,7 +41,7 @@ public:
 // "LocalVariableTable": names and signatures of a method's local variables.
 class LocalVariableTableAttribute : public AttributeInfo {
 public:
-    LocalVariableTableAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool, ModelArena& arena);
+    LocalVariableTableAttribute(AttributeHead head, ModelArena& arena);
     void print() const override;
     void dump() const override;
 
@@ -49,12 +50,23 @@ public:
 
     std::uint16_t local_variable_table_length = 0;
     ArenaArray<LocalVariableEntry> entries;
+
+protected:
+    void printTable(std::string_view title, std::string_view countLabel) const;
+};
+
+// "LocalVariableTypeTable": the generic signatures of local variables, laid
+// out as a LocalVariableTable.
+class LocalVariableTypeTableAttribute final : public LocalVariableTableAttribute {
+public:
+    using LocalVariableTableAttribute::LocalVariableTableAttribute;
+    void print() const override;
 };
 
 // "InnerClasses": the inner classes a class refers to.
 class InnerClassesAttribute : public AttributeInfo {
 public:
-    InnerClassesAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool, ModelArena& arena);
+    InnerClassesAttribute(AttributeHead head, ModelArena& arena);
     void print() const override;
     void dump() const override;
 

@@ -15,6 +15,7 @@ void ClassInput::setFile(std::FILE* file, std::optional<std::uint64_t> size)
     buffer_ = nullptr;
     pos_ = end_ = 0;
     endReached_ = false;
+    windowed_ = false;
     bytesRead_ = 0;
     remainingInFile_ = size;
     chunk_.clear();
@@ -46,20 +47,24 @@ bool ClassInput::refill()
 
 std::uint8_t ClassInput::readU1Slow()
 {
-    if (endReached_ || !refill()) {
-        endReached_ = true;
-        failReachedEof();
-    }
+    if (endReached_ || !refill())
+        failAtEnd();
     ++bytesRead_;
     return buffer_[pos_++];
 }
 
 void ClassInput::failIfBeyondInput(std::uint64_t count)
 {
-    if (remainingInFile_ && count > (end_ - pos_) + *remainingInFile_) {
-        endReached_ = true;
-        failReachedEof();
-    }
+    if (remainingInFile_ && count > (end_ - pos_) + *remainingInFile_)
+        failAtEnd();
+}
+
+void ClassInput::failAtEnd()
+{
+    endReached_ = true;
+    if (windowed_)
+        throw PastWindow{};
+    failReachedEof();
 }
 
 void ClassInput::readBytes(std::uint32_t count, std::vector<std::uint8_t>& out)
@@ -88,16 +93,12 @@ void ClassInput::readInto(std::uint8_t* out, std::size_t count)
                 bytesRead_ += static_cast<std::uint32_t>(got);
                 out += got;
                 count -= got;
-                if (got == 0) {
-                    endReached_ = true;
-                    failReachedEof();
-                }
+                if (got == 0)
+                    failAtEnd();
                 continue;
             }
-            if (endReached_ || !refill()) {
-                endReached_ = true;
-                failReachedEof();
-            }
+            if (endReached_ || !refill())
+                failAtEnd();
         }
         const std::size_t take = std::min(end_ - pos_, count);
         std::memcpy(out, buffer_ + pos_, take);
@@ -118,4 +119,33 @@ bool ClassInput::atEnd()
         return true;
     ++pos_;
     return false;
+}
+
+// A window is a memory input with no file behind it; the state it replaces
+// is kept in the window object and put back by its destructor.
+ClassInput::Window::Window(std::span<const std::uint8_t> body, std::uint32_t offset)
+    : file_(inputFile_), buffer_(ClassInput::buffer_), pos_(ClassInput::pos_), end_(ClassInput::end_),
+      endReached_(ClassInput::endReached_), windowed_(ClassInput::windowed_), bytesRead_(ClassInput::bytesRead_),
+      remainingInFile_(ClassInput::remainingInFile_)
+{
+    inputFile_ = nullptr;
+    ClassInput::buffer_ = body.data();
+    ClassInput::pos_ = 0;
+    ClassInput::end_ = body.size();
+    ClassInput::endReached_ = false;
+    ClassInput::windowed_ = true;
+    ClassInput::bytesRead_ = offset;
+    ClassInput::remainingInFile_ = 0;
+}
+
+ClassInput::Window::~Window()
+{
+    inputFile_ = file_;
+    ClassInput::buffer_ = buffer_;
+    ClassInput::pos_ = pos_;
+    ClassInput::end_ = end_;
+    ClassInput::endReached_ = endReached_;
+    ClassInput::windowed_ = windowed_;
+    ClassInput::bytesRead_ = bytesRead_;
+    ClassInput::remainingInFile_ = remainingInFile_;
 }

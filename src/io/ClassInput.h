@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <vector>
 
 // The process-wide reader over the input class file: the only way the model
@@ -45,6 +46,20 @@ public:
     static void readBytes(std::uint32_t count, std::vector<std::uint8_t>& out);
     // Reads `count` bytes into the `count` bytes of room at `out`.
     static void readInto(std::uint8_t* out, std::size_t count);
+    // In a window, the `count` bytes where they already are, with no copy;
+    // elsewhere the room that `makeRoom()` returns, filled as readRun does.
+    template <class MakeRoom>
+    static const std::uint8_t* readInPlace(std::uint32_t count, MakeRoom makeRoom)
+    {
+        if (windowed_) {
+            failIfBeyondInput(count);
+            const std::uint8_t* here = buffer_ + pos_;
+            pos_ += count;
+            bytesRead_ += count;
+            return here;
+        }
+        return readRun(count, makeRoom);
+    }
     // Reads `count` bytes into the room that `makeRoom()` returns, made only
     // once the input is known to hold them: at once when it is, otherwise
     // after they have arrived (gathered as readBytes does).
@@ -80,16 +95,50 @@ public:
     // True once a read has met the end of the input.
     static bool endReached() { return endReached_; }
 
+    static bool inWindow() { return windowed_; }
+
+    // Raised by a read that would go past the end of a window.
+    struct PastWindow {};
+
+    // While it lasts, reads come from `body` alone, bytes that stood at
+    // `offset` in the input: bytesRead goes on counting input offsets, and a
+    // read past the body's end raises PastWindow. Afterwards the reader is
+    // as it was, however the scope ends. Windows nest.
+    class Window {
+    public:
+        Window(std::span<const std::uint8_t> body, std::uint32_t offset);
+        ~Window();
+        Window(const Window&) = delete;
+        Window& operator=(const Window&) = delete;
+
+        // True when every byte of the body has been read.
+        bool usedUp() const { return ClassInput::pos_ == ClassInput::end_; }
+
+    private:
+        // The reader's state outside the window.
+        std::FILE* file_;
+        const std::uint8_t* buffer_;
+        std::size_t pos_;
+        std::size_t end_;
+        bool endReached_;
+        bool windowed_;
+        std::uint32_t bytesRead_;
+        std::optional<std::uint64_t> remainingInFile_;
+    };
+
 private:
     static std::uint8_t readU1Slow();
     static bool refill();
     static void failIfBeyondInput(std::uint64_t count);
+    // The end of the input, or of the window, has been met.
+    [[noreturn]] static void failAtEnd();
 
     static inline std::FILE* inputFile_ = nullptr;
     static inline const std::uint8_t* buffer_ = nullptr;
     static inline std::size_t pos_ = 0;
     static inline std::size_t end_ = 0;
     static inline bool endReached_ = false;
+    static inline bool windowed_ = false;
     static inline std::uint32_t bytesRead_ = 0;
     static inline std::optional<std::uint64_t> remainingInFile_;
     static inline std::vector<std::uint8_t> chunk_;

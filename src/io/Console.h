@@ -5,7 +5,7 @@
 class OutputStream;
 
 // The reports that a run writes once, for the first fault of their kind.
-enum class Report { IllegalLookup, MissingLocal, ReferenceKind, Count };
+enum class Report { IllegalLookup, MissingLocal, ReferenceKind, DamagedAttribute, Count };
 
 // The console: banner, usage, open failures, phase errors and reports.
 // When the listing goes to standard output, the console is the listing's

@@ -187,3 +187,111 @@ TEST(TruncatedInput, TrailingByteIsNotFullyRead)
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.code, bytesAsString(emptyClass().bytes()));
 }
+
+namespace {
+// The room for readInPlace, which a window never asks for.
+std::uint8_t* noRoom()
+{
+    ADD_FAILURE() << "room made for bytes that are in place";
+    static std::uint8_t scratch[16];
+    return scratch;
+}
+}
+
+// A window over a body already read: reads come from the body, offsets go
+// on counting the input, and afterwards the reader is where it was, on a
+// file read in chunks as on memory.
+TEST_F(InputFromBytes, WindowReadsTheBodyAndRestoresTheReader)
+{
+    const std::vector<std::uint8_t> bytes = {0x00, 0x04, 0xA1, 0xA2, 0xA3, 0xA4, 0x12, 0x34};
+    for (bool fromFile : {false, true}) {
+        SCOPED_TRACE(fromFile ? "file" : "memory");
+        std::FILE* file = fromFile ? fileWith(bytes) : nullptr;
+        if (fromFile)
+            ClassInput::setFile(file, bytes.size());
+        else
+            use(bytes);
+        const std::uint16_t length = ClassInput::readU2();
+        std::vector<std::uint8_t> body;
+        ClassInput::readBytes(length, body);
+        {
+            ClassInput::Window window(body, 2);
+            EXPECT_EQ(ClassInput::knownToHold(), 4u);
+            EXPECT_EQ(ClassInput::countThatFits(1000, 2), 2u);
+            EXPECT_EQ(ClassInput::readU1(), 0xA1u);
+            EXPECT_EQ(ClassInput::bytesRead(), 3u);
+            EXPECT_FALSE(window.usedUp());
+            // Bytes read in place point into the body; nothing is made.
+            const std::uint8_t* rest = ClassInput::readInPlace(3, noRoom);
+            EXPECT_EQ(rest, body.data() + 1);
+            EXPECT_TRUE(window.usedUp());
+            EXPECT_EQ(ClassInput::bytesRead(), 6u);
+        }
+        EXPECT_FALSE(ClassInput::inWindow());
+        EXPECT_EQ(ClassInput::bytesRead(), 6u);
+        EXPECT_EQ(ClassInput::readU2(), 0x1234u);
+        EXPECT_EQ(failureOf([] { ClassInput::readU1(); }), "reached EOF");
+        ClassInput::reset();
+        if (file)
+            std::fclose(file);
+    }
+}
+
+// A read past the window's end, of any width, raises PastWindow rather than
+// "reached EOF"; the reader outside is untouched and reads on.
+TEST_F(InputFromBytes, ReadPastTheWindowRaisesItsOwnErrorAndRestores)
+{
+    const std::vector<std::uint8_t> body = {0x01, 0x02, 0x03};
+    using Read = void (*)();
+    const Read reads[] = {
+        [] { ClassInput::readU4(); },
+        [] {
+            ClassInput::readU2();
+            ClassInput::readU2();
+        },
+        [] { std::vector<std::uint8_t> out; ClassInput::readBytes(4, out); },
+        [] { std::uint8_t out[4]; ClassInput::readInto(out, 4); },
+        [] { ClassInput::readInPlace(0xFFFFFFFF, noRoom); },
+    };
+    for (Read read : reads) {
+        use({0xAA, 0xBB});
+        bool past = false;
+        try {
+            ClassInput::Window window(body, 100);
+            read();
+        } catch (const ClassInput::PastWindow&) {
+            past = true;
+        }
+        EXPECT_TRUE(past);
+        EXPECT_FALSE(ClassInput::inWindow());
+        EXPECT_EQ(ClassInput::bytesRead(), 0u);
+        EXPECT_EQ(ClassInput::readU2(), 0xAABBu);
+    }
+}
+
+// Windows nest: an inner one over part of the outer body ends at its own
+// end, and the outer one goes on after it; the end of the input stays
+// "reached EOF" once all windows are gone, even when one was left by a throw.
+TEST_F(InputFromBytes, NestedWindows)
+{
+    use({0x7F});
+    const std::vector<std::uint8_t> outer = {0x00, 0x02, 0xB1, 0xB2, 0xC1};
+    {
+        ClassInput::Window outerWindow(outer, 10);
+        EXPECT_EQ(ClassInput::readU2(), 2u);
+        const std::uint8_t* inner = ClassInput::readInPlace(2, noRoom);
+        {
+            ClassInput::Window innerWindow({inner, 2}, 12);
+            EXPECT_EQ(ClassInput::readU1(), 0xB1u);
+            EXPECT_EQ(ClassInput::bytesRead(), 13u);
+            EXPECT_THROW(ClassInput::readU2(), ClassInput::PastWindow);
+        }
+        EXPECT_TRUE(ClassInput::inWindow());
+        EXPECT_EQ(ClassInput::bytesRead(), 14u);
+        EXPECT_EQ(ClassInput::readU1(), 0xC1u);
+        EXPECT_TRUE(outerWindow.usedUp());
+        EXPECT_THROW(ClassInput::readU1(), ClassInput::PastWindow);
+    }
+    EXPECT_EQ(ClassInput::readU1(), 0x7Fu);
+    EXPECT_EQ(failureOf([] { ClassInput::readU1(); }), "reached EOF");
+}

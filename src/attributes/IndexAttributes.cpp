@@ -1,0 +1,219 @@
+#include "attributes/IndexAttributes.h"
+
+#include <algorithm>
+
+#include "attributes/AccessFlags.h"
+#include "constpool/PoolEntries.h"
+#include "driver/ListingOptions.h"
+#include "io/ClassInput.h"
+#include "io/ClassOutput.h"
+
+using CO = ClassOutput;
+
+namespace {
+std::string indexComment(const ConstantPoolArray* pool, IndexComment comment, std::uint16_t index)
+{
+    switch (comment) {
+    case IndexComment::ClassName: return poolEntry(pool, index).getClassName();
+    case IndexComment::Utf8: return std::string(utf8Text(pool, index));
+    case IndexComment::Constant: return poolEntry(pool, index).getVirtualConstant();
+    case IndexComment::None: break;
+    }
+    return {};
+}
+
+// Ends a line that holds an index: with its comment, or bare when it has none.
+void endIndexLine(const ConstantPoolArray* pool, IndexComment comment, std::uint16_t index, bool zeroMeansNone = false)
+{
+    if (comment == IndexComment::None || (zeroMeansNone && index == 0))
+        CO::newLine();
+    else
+        endWithComment(indexComment(pool, comment, index));
+}
+
+// An index of a list, at the value column as the Exceptions attribute lists them.
+void printListIndex(const ConstantPoolArray* pool, IndexComment comment, std::uint16_t index)
+{
+    CO::toValue();
+    CO::printHex16(index);
+    endIndexLine(pool, comment, index);
+}
+
+ArenaArray<std::uint16_t> readIndexes(std::uint16_t count, ModelArena& arena)
+{
+    ArenaArray<std::uint16_t> indexes;
+    readEntries(count, 2, indexes, arena, [] { return ClassInput::readU2(); });
+    return indexes;
+}
+
+void dumpIndexes(const ArenaArray<std::uint16_t>& indexes)
+{
+    for (std::uint16_t index : indexes)
+        CO::writeU2(index);
+}
+
+// Text that listing lines can hold: printable characters and line ends.
+bool isListableText(std::span<const std::uint8_t> bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return (b >= 0x20 && b < 0x7F) || b == '\n'; });
+}
+}
+
+IndexFieldsAttribute::IndexFieldsAttribute(AttributeHead head, const FieldsShape& shape)
+    : AttributeInfo(head), shape(&shape)
+{
+    for (std::size_t i = 0; i < shape.count; ++i)
+        values[i] = ClassInput::readU2();
+}
+
+void IndexFieldsAttribute::print() const
+{
+    printHeader(shape->title);
+    for (std::size_t i = 0; i < shape->count; ++i) {
+        const IndexField& field = shape->fields[i];
+        printLabelHex16(field.label, values[i]);
+        endIndexLine(pool, field.comment, values[i], field.zeroMeansNone);
+    }
+}
+
+void IndexFieldsAttribute::dump() const
+{
+    dumpHeader();
+    for (std::size_t i = 0; i < shape->count; ++i)
+        CO::writeU2(values[i]);
+}
+
+IndexListAttribute::IndexListAttribute(AttributeHead head, ModelArena& arena, const ListShape& shape)
+    : AttributeInfo(head), shape(&shape), count(ClassInput::readU2()), indexes(readIndexes(count, arena))
+{
+}
+
+void IndexListAttribute::print() const
+{
+    printHeader(shape->title);
+    printLabelHex16(shape->countLabel, count);
+    CO::newLine();
+    for (std::uint16_t index : indexes)
+        printListIndex(pool, shape->comment, index);
+}
+
+void IndexListAttribute::dump() const
+{
+    dumpHeader();
+    CO::writeU2(count);
+    dumpIndexes(indexes);
+}
+
+BootstrapMethodsAttribute::BootstrapMethodsAttribute(AttributeHead head, ModelArena& arena)
+    : AttributeInfo(head)
+{
+    num_bootstrap_methods = ClassInput::readU2();
+    // A method takes at least its handle index and its argument count.
+    readEntries(num_bootstrap_methods, 4, methods, arena, [&] {
+        BootstrapMethod method;
+        method.bootstrap_method_ref = ClassInput::readU2();
+        method.num_bootstrap_arguments = ClassInput::readU2();
+        method.arguments = readIndexes(method.num_bootstrap_arguments, arena);
+        return method;
+    });
+}
+
+void BootstrapMethodsAttribute::print() const
+{
+    printHeader("// - BootstrapMethods -");
+    printLabelHex16("num_bootstrap_methods", num_bootstrap_methods);
+    CO::newLine();
+    IndentScope methodLines;
+    for (const BootstrapMethod& method : methods) {
+        printLabelHex16("bootstrap_method_ref ", method.bootstrap_method_ref);
+        endIndexLine(pool, IndexComment::Constant, method.bootstrap_method_ref);
+        printLabelHex16("num_bootstrap_arguments ", method.num_bootstrap_arguments);
+        CO::newLine();
+        for (std::uint16_t argument : method.arguments)
+            printListIndex(pool, IndexComment::Constant, argument);
+    }
+}
+
+void BootstrapMethodsAttribute::dump() const
+{
+    dumpHeader();
+    CO::writeU2(num_bootstrap_methods);
+    for (const BootstrapMethod& method : methods) {
+        CO::writeU2(method.bootstrap_method_ref);
+        CO::writeU2(method.num_bootstrap_arguments);
+        dumpIndexes(method.arguments);
+    }
+}
+
+MethodParametersAttribute::MethodParametersAttribute(AttributeHead head, ModelArena& arena)
+    : AttributeInfo(head)
+{
+    parameters_count = ClassInput::readU1();
+    readEntries(parameters_count, 4, parameters, arena, [] {
+        MethodParameter parameter;
+        parameter.name_index = ClassInput::readU2();
+        parameter.access_flags = ClassInput::readU2();
+        return parameter;
+    });
+}
+
+void MethodParametersAttribute::print() const
+{
+    printHeader("// - MethodParameters -");
+    CO::toIndent();
+    CO::printString("parameters_count");
+    CO::toValue();
+    CO::printHex8(parameters_count);
+    CO::newLine();
+    IndentScope parameterLines;
+    for (const MethodParameter& parameter : parameters) {
+        // Index 0 is legal here: a parameter with no name.
+        printLabelHex16("name_index ", parameter.name_index);
+        endIndexLine(pool, IndexComment::Utf8, parameter.name_index, true);
+        printLabelHex16("access_flags ", parameter.access_flags);
+        endWithComment(AccessFlags(parameter.access_flags, AccessFlags::parameterContext).words());
+    }
+}
+
+void MethodParametersAttribute::dump() const
+{
+    dumpHeader();
+    CO::writeU1(parameters_count);
+    for (const MethodParameter& parameter : parameters) {
+        CO::writeU2(parameter.name_index);
+        CO::writeU2(parameter.access_flags);
+    }
+}
+
+SourceDebugExtensionAttribute::SourceDebugExtensionAttribute(AttributeHead head, ModelArena& arena)
+    : AttributeInfo(head)
+{
+    debug_extension = ClassInput::readInPlace(
+        attribute_length, [&] { return attribute_length ? arena.allocateBytes(attribute_length) : nullptr; });
+}
+
+// The bytes as a raw attribute shows them; when they are text, its lines
+// follow as comments.
+void SourceDebugExtensionAttribute::print() const
+{
+    printHeader("// - SourceDebugExtension -");
+    printRawBody(bytes());
+    if (bytes().empty() || !isListableText(bytes()))
+        return;
+    std::string_view text(reinterpret_cast<const char*>(debug_extension), attribute_length);
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        const std::string_view line = text.substr(0, end);
+        CO::toComment();
+        CO::printString(line.empty() ? "//" : "// ");
+        CO::printString(line);
+        CO::newLine();
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+}
+
+void SourceDebugExtensionAttribute::dump() const
+{
+    dumpHeader();
+    CO::writeBytes(debug_extension, attribute_length);
+}

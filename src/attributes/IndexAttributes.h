@@ -1,0 +1,105 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "attributes/AttributeInfo.h"
+
+// The attributes of the current reading that are tables of pool indices and
+// numbers. Most are described by a shape: a fixed series of index fields, or
+// a count and a list of indices, each with the comment its index answers.
+
+// What the comment of an index shows: nothing, or the answer of a lookup of
+// the entry at the index.
+enum class IndexComment { None, ClassName, Utf8, Constant };
+
+struct IndexField {
+    std::string_view label;
+    IndexComment comment;
+    bool zeroMeansNone = false;   // index 0 is legal and has no comment
+};
+
+// An attribute of up to two 16-bit index fields; none at all for the
+// attributes that are only a mark (their length must be 0).
+struct FieldsShape {
+    std::string_view title;
+    std::uint8_t count;
+    std::array<IndexField, 2> fields;
+};
+
+class IndexFieldsAttribute final : public AttributeInfo {
+public:
+    IndexFieldsAttribute(AttributeHead head, const FieldsShape& shape);
+    void print() const override;
+    void dump() const override;
+
+    const FieldsShape* shape;
+    std::array<std::uint16_t, 2> values{};
+};
+
+// An attribute of a 16-bit count and as many 16-bit indices.
+struct ListShape {
+    std::string_view title;
+    std::string_view countLabel;
+    IndexComment comment;
+};
+
+class IndexListAttribute final : public AttributeInfo {
+public:
+    IndexListAttribute(AttributeHead head, ModelArena& arena, const ListShape& shape);
+    void print() const override;
+    void dump() const override;
+
+    const ListShape* shape;
+    std::uint16_t count = 0;
+    ArenaArray<std::uint16_t> indexes;
+};
+
+struct BootstrapMethod {
+    std::uint16_t bootstrap_method_ref = 0;
+    std::uint16_t num_bootstrap_arguments = 0;
+    ArenaArray<std::uint16_t> arguments;
+};
+
+// "BootstrapMethods": the method handles and static arguments that dynamic
+// call sites and constants start from.
+class BootstrapMethodsAttribute final : public AttributeInfo {
+public:
+    BootstrapMethodsAttribute(AttributeHead head, ModelArena& arena);
+    void print() const override;
+    void dump() const override;
+
+    std::uint16_t num_bootstrap_methods = 0;
+    ArenaArray<BootstrapMethod> methods;
+};
+
+struct MethodParameter {
+    std::uint16_t name_index = 0;
+    std::uint16_t access_flags = 0;
+};
+
+// "MethodParameters": the names and flags of a method's parameters.
+class MethodParametersAttribute final : public AttributeInfo {
+public:
+    MethodParametersAttribute(AttributeHead head, ModelArena& arena);
+    void print() const override;
+    void dump() const override;
+
+    std::uint8_t parameters_count = 0;
+    ArenaArray<MethodParameter> parameters;
+};
+
+// "SourceDebugExtension": free-form bytes, the whole body. They stay where
+// the body was read.
+class SourceDebugExtensionAttribute final : public AttributeInfo {
+public:
+    SourceDebugExtensionAttribute(AttributeHead head, ModelArena& arena);
+    void print() const override;
+    void dump() const override;
+
+    std::span<const std::uint8_t> bytes() const { return {debug_extension, attribute_length}; }
+
+    const std::uint8_t* debug_extension = nullptr;
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "driver/Driver.h"
+#include "support/ClassBuilder.h"
+#include "support/MethodFixture.h"
+
+// A pool that names every attribute the current reading recognises, and a
+// class with one method whose attributes a test chooses, closed by the raw
+// attribute "End" as in the method fixture.
+namespace current {
+
+enum PoolIndex : std::uint16_t {
+    Code = 1, End, ClassAB, NameAB, NameM, SigV, NatMV, MethodAB, ClassABC, NameABC,
+    Signature, SourceDebugExtension, BootstrapMethods, NestHost, NestMembers, PermittedSubclasses,
+    EnclosingMethod, MethodParameters, LocalVariableTypeTable, ModulePackages, ModuleMainClass,
+    Deprecated, Synthetic, LineNumberTable, LocalVariableTable, GenericSig, Int42, StrHi, TextHi, NameX,
+    PoolCount
+};
+
+inline std::vector<std::uint8_t> methodClass(const std::vector<std::vector<std::uint8_t>>& attributes)
+{
+    ClassBuilder b;
+    b.header(PoolCount)
+        .utf8("Code").utf8("End")
+        .classRef(NameAB).utf8("a/B").utf8("m").utf8("()V").nameAndType(NameM, SigV).methodRef(ClassAB, NatMV)
+        .classRef(NameABC).utf8("a/B$C")
+        .utf8("Signature").utf8("SourceDebugExtension").utf8("BootstrapMethods").utf8("NestHost")
+        .utf8("NestMembers").utf8("PermittedSubclasses").utf8("EnclosingMethod").utf8("MethodParameters")
+        .utf8("LocalVariableTypeTable").utf8("ModulePackages").utf8("ModuleMainClass").utf8("Deprecated")
+        .utf8("Synthetic").utf8("LineNumberTable").utf8("LocalVariableTable")
+        .utf8("Ljava/util/List<TT;>;").integer(42).string(TextHi).utf8("hi").utf8("x");
+    b.classInfo(0x0001, ClassAB, ClassAB).u2(0).u2(0).u2(1);
+    b.member(0x0001, NameM, SigV, static_cast<std::uint16_t>(attributes.size() + 1));
+    for (const std::vector<std::uint8_t>& attribute : attributes)
+        b.raw(attribute);
+    b.attribute(End, {});
+    b.u2(0);
+    return b.bytes();
+}
+
+struct CurrentRun {
+    MemoryRun run;
+    std::string attributes;   // the method's attribute lines
+};
+inline CurrentRun runCurrent(const std::vector<std::vector<std::uint8_t>>& attributes, bool braced,
+                      Reading reading = Reading::Current)
+{
+    CurrentRun result{runInMemory(methodClass(attributes), braced, reading), {}};
+    result.attributes = fixture::methodAttributes(result.run.listing);
+    return result;
+}
+
+inline std::vector<std::uint8_t> raw(std::uint16_t name, const ClassBuilder& body)
+{
+    return fixture::rawAttribute(name, body);
+}
+
+}  // namespace current

@@ -1,0 +1,198 @@
+// The current reading parses every recognised attribute within its length:
+// one whose contents do not fill it exactly is listed as its raw bytes with
+// the marker, reported once, written back as it came, and the rest of the
+// file reads on.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "attributes/CurrentFixture.h"
+#include "support/Files.h"
+#include "support/ListingText.h"
+
+namespace {
+
+using namespace current;
+using fixture::codeAttribute;
+
+// An attribute whose length is `length`, whatever its body holds.
+std::vector<std::uint8_t> withLength(std::uint16_t name, std::uint32_t length, const ClassBuilder& body)
+{
+    return ClassBuilder().u2(name).u4(length).raw(body.bytes()).bytes();
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+const std::vector<std::uint8_t> goodLines = raw(LineNumberTable, ClassBuilder().u2(1).u2(0).u2(7));
+
+struct Case {
+    const char* what;
+    std::vector<std::vector<std::uint8_t>> attributes;
+    const char* damagedHeader;   // the header comment of the damaged attribute
+    bool goodLinesAfter = false;  // a good LineNumberTable follows it
+};
+
+std::vector<Case> damagedCases()
+{
+    return {
+        {"table shorter than its count", {raw(LineNumberTable, ClassBuilder().u2(2).u2(0).u2(1))},
+         "// - LineNumberTable - ? <--"},
+        {"bytes left after the table", {raw(LineNumberTable, ClassBuilder().u2(1).u2(0).u2(1).u2(0xEEEE))},
+         "// - LineNumberTable - ? <--"},
+        {"count runs past the end", {raw(NestMembers, ClassBuilder().u2(0xFFFF).u2(ClassAB))},
+         "// - NestMembers - ? <--"},
+        {"one-byte count past the end", {raw(MethodParameters, ClassBuilder().u1(0xFF).u2(0).u2(0))},
+         "// - MethodParameters - ? <--"},
+        {"index attribute too long", {raw(NestHost, ClassBuilder().u2(ClassAB).u1(0))}, "// - NestHost - ? <--"},
+        {"index attribute too short", {raw(Signature, ClassBuilder().u1(GenericSig))}, "// - Signature - ? <--"},
+        {"mark with a body", {raw(Deprecated, ClassBuilder().u1(0))}, "// - Deprecated - ? <--"},
+        {"bootstrap arguments past the end", {raw(BootstrapMethods, ClassBuilder().u2(1).u2(MethodAB).u2(3).u2(Int42))},
+         "// - BootstrapMethods - ? <--"},
+        {"code length past the body",
+         {withLength(Code, 12, ClassBuilder().u2(1).u2(1).u4(100).u2(0).u2(0))}, "// - Code - ? <--"},
+        {"nested length past the code body",
+         {withLength(Code, 19, ClassBuilder().u2(1).u2(1).u4(1).u1(0xB1).u2(0).u2(1).u2(Deprecated).u4(9))},
+         "// - Code - ? <--"},
+        {"damaged table inside Code, a good one after it",
+         {codeAttribute({0xB1}, {raw(LineNumberTable, ClassBuilder().u2(3)), goodLines})},
+         "// - LineNumberTable - ? <--", true},
+        {"damaged attribute, a good one after it",
+         {raw(LocalVariableTypeTable, ClassBuilder().u2(1)), goodLines}, "// - LocalVariableTypeTable - ? <--",
+         true},
+    };
+}
+
+TEST(BoundedReading, DamagedAttributeIsKeptRawAndTheFileReadsOn)
+{
+    for (const Case& c : damagedCases()) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::uint8_t> bytes = methodClass(c.attributes);
+        for (bool braced : {true, false}) {
+            CurrentRun r = runCurrent(c.attributes, braced);
+            EXPECT_EQ(r.run.status, 0) << r.run.console;
+            EXPECT_EQ(r.run.code, bytesAsString(bytes));
+            EXPECT_EQ(occurrences(r.run.console, "does not fill its length"), 1u) << r.run.console;
+            EXPECT_EQ(occurrences(r.attributes, c.damagedHeader), 1u) << r.attributes;
+            // Whatever follows is read as usual.
+            EXPECT_NE(r.run.listing.find("// - Generic attribute: 'End' -"), std::string::npos);
+            EXPECT_TRUE(r.run.listing.ends_with("/* --- END --- */"));
+            if (c.goodLinesAfter) {
+                EXPECT_EQ(occurrences(r.attributes, "// - LineNumberTable -\n"), 1u) << r.attributes;
+            }
+        }
+    }
+}
+
+// The listing of a damaged attribute: its header with the marker, then its
+// body as a generic attribute shows it; the report names the attribute and
+// the offset where it starts.
+TEST(BoundedReading, DamagedListingAndReport)
+{
+    const std::vector<std::vector<std::uint8_t>> attributes = {
+        codeAttribute({0xB1}, {raw(LineNumberTable, ClassBuilder().u2(2).u2(0).u2(1))})};
+    CurrentRun flat = runCurrent(attributes, false);
+    EXPECT_EQ(flat.attributes, golden(R"(
+    attribute_name        0x0001            // - Code -
+    attribute_length      0x00000019
+    max_stack             0x0002
+    max_locals            0x0002
+    code_length           0x00000001
+00000000 B1               return            |
+    excep_length          0x0000
+    attributes_count      0x0001
+      attribute_name      0x0018            // - LineNumberTable - ? <--
+      attribute_length    0x00000006
+      000200000001
+)"));
+    CurrentRun braced = runCurrent(attributes, true);
+    EXPECT_NE(braced.attributes.find(golden(R"(
+                  attribute_name 0x0018     // - LineNumberTable - ? <--
+                  attribute_length 0x00000006
+                  00 02 00 00 00 01 |
+)")),
+              std::string::npos)
+        << braced.attributes;
+    // The table starts 20 bytes before the end of the file: its own 12, the
+    // End attribute's 6 and the class's attribute count.
+    char offset[16];
+    std::snprintf(offset, sizeof offset, "%zx", methodClass(attributes).size() - 20);
+    EXPECT_EQ(flat.run.console, "attribute LineNumberTable at offset 0x" + std::string(offset) +
+                                    " does not fill its length exactly - listed as raw bytes at '? <--'\n");
+}
+
+// Several damaged attributes in one input: one report.
+TEST(BoundedReading, OneReportPerInput)
+{
+    std::vector<std::vector<std::uint8_t>> attributes;
+    for (const Case& c : damagedCases())
+        attributes.insert(attributes.end(), c.attributes.begin(), c.attributes.end());
+    CurrentRun r = runCurrent(attributes, false);
+    EXPECT_EQ(r.run.status, 0);
+    EXPECT_EQ(r.run.code, bytesAsString(methodClass(attributes)));
+    EXPECT_EQ(occurrences(r.run.console, "does not fill its length"), 1u);
+    EXPECT_EQ(occurrences(r.attributes, " - ? <--\n"), damagedCases().size());
+}
+
+// A length beyond the input still ends the read, as in the early reading:
+// the body cannot be read whole.
+TEST(BoundedReading, LengthBeyondTheInputEndsTheRead)
+{
+    CurrentRun r = runCurrent({withLength(LineNumberTable, 0xFFFFFFF0, ClassBuilder().u2(0))}, false);
+    EXPECT_EQ(r.run.status, 1);
+    EXPECT_EQ(r.run.console, "Error while parsing: reached EOF");
+    EXPECT_EQ(r.run.listing, "");
+}
+
+// "Code" nested deeper than the limit is held raw, not damaged; every level
+// reads within its parent's body, and the listing is the early reading's.
+TEST(BoundedReading, DeepCodeNesting)
+{
+    std::vector<std::uint8_t> code = codeAttribute({0xB1});
+    for (int level = 0; level < 40; ++level)
+        code = codeAttribute({0xB1}, {code});
+    CurrentRun r = runCurrent({code}, true);
+    EXPECT_EQ(r.run.status, 0);
+    EXPECT_EQ(r.run.console, "");
+    EXPECT_EQ(r.run.code, bytesAsString(methodClass({code})));
+    EXPECT_EQ(occurrences(r.attributes, "// - Code -\n"), 32u);
+    EXPECT_EQ(occurrences(r.attributes, "// - Generic attribute: 'Code' -"), 1u);
+    EXPECT_EQ(r.run.listing, runCurrent({code}, true, Reading::Early).run.listing);
+}
+
+}  // namespace
+
+namespace {
+// The early seven, read within their lengths, list and write back as in the
+// early reading.
+TEST(BoundedReading, EarlySevenListAsInTheEarlyReading)
+{
+    namespace f = fixture;
+    const std::vector<std::vector<std::uint8_t>> attributes = {
+        f::tableAttribute(f::Exceptions, {{f::ClassAB}, {f::ClassArr}}),
+        f::rawAttribute(f::SourceFile, ClassBuilder().u2(f::NameSource)),
+        f::rawAttribute(f::ConstantValue, ClassBuilder().u2(f::Long5)),
+        f::tableAttribute(f::InnerClasses, {{f::ClassABC, f::ClassAB, f::NameC, 0x0029}, {f::ClassABC, 0, 0, 0}}),
+        f::codeAttribute({0x2A, 0x1B, 0xB1},
+                         {f::tableAttribute(f::LineNumberTable, {{0, 1}, {2, 3}}),
+                          f::localVariableTable({{0, 3, f::NameThis, f::SigThis, 0}, {0, 3, f::NameX, f::SigJ, 1}})},
+                         {{0, 2, 2, f::ClassAB}}),
+    };
+    const std::vector<std::uint8_t> bytes = fixture::methodClass(attributes);
+    for (bool braced : {true, false}) {
+        const MemoryRun early = runInMemory(bytes, braced, Reading::Early);
+        const MemoryRun current = runInMemory(bytes, braced, Reading::Current);
+        EXPECT_EQ(current.listing, early.listing);
+        EXPECT_EQ(current.console, early.console);
+        EXPECT_EQ(current.status, 0);
+        EXPECT_EQ(current.code, bytesAsString(bytes));
+    }
+}
+}  // namespace
