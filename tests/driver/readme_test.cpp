@@ -194,3 +194,13 @@ TEST(DocumentExcerpts, ManPageShowsTheRealListingInBothStyles)
     ASSERT_GE(excerpts.size(), 2u) << "no marked listing excerpts in " << document;
     expectExcerptsMatch(excerpts, "man/Tumbex.1");
 }
+TEST(DocumentExcerpts, ListManPageShowsTheRealListingInBothStyles)
+{
+    const std::string document = std::string(TUMBEX_SOURCE_DIR) + "/man/tumbex-list.1";
+    std::vector<Excerpt> excerpts = findExcerpts(splitLines(readText(document)), ".\\\" listing:", ".EX", ".EE");
+    for (Excerpt& excerpt : excerpts)
+        for (std::string& line : excerpt.lines)
+            line = untroff(line);
+    ASSERT_GE(excerpts.size(), 2u) << "no marked listing excerpts in " << document;
+    expectExcerptsMatch(excerpts, "man/tumbex-list.1");
+}
