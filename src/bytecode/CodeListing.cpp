@@ -341,7 +341,8 @@ MemberTexts CodeListing::dynamicCall(std::uint32_t index)
     const ConstantPool& entry = poolEntry(pool_, index);
     if (entry.getTag() != 18)
         return member(index);
-    bootstrapText_ = "#" + std::to_string(static_cast<const ConstantDynamicBase&>(entry).bootstrap_method_attr_index);
+    bootstrapText_.assign(1, '#');
+    bootstrapText_ += std::to_string(static_cast<const ConstantDynamicBase&>(entry).bootstrap_method_attr_index);
     MemberTexts texts;
     texts.signature = entry.textAnswer(Lookup::Signature);
     texts.name = entry.textAnswer(Lookup::Name);

@@ -110,8 +110,9 @@ TEST_F(ListRun, EarlyReadingListsExactlyWhatTumbexWrites)
             const Result r = list(listArgs);
             EXPECT_EQ(r.out, withoutHeaderBox(file(cwd / "out.lst"))) << what << (flat ? " flat" : " braced");
             EXPECT_EQ(r.status, expected.status) << what;
-            if (expected.status == 0)
+            if (expected.status == 0) {
                 EXPECT_EQ(r.err, asMessages(expected.out, "in.class")) << what;
+            }
             fs::remove(cwd / "out.lst");
         }
     }
@@ -183,10 +184,11 @@ TEST_F(ListRun, FaultsOfTheInputAndTheirStatus)
         put("in.class", c.input);
         const Result r = list({"in.class"});
         EXPECT_EQ(r.status, c.status) << c.what;
-        if (c.what != std::string("lookup report"))
+        if (c.what != std::string("lookup report")) {
             EXPECT_EQ(r.err, c.err) << c.what;
-        else
+        } else {
             EXPECT_TRUE(r.err.starts_with("tumbex-list: in.class: ConstantPool - illegal impl")) << r.err;
+        }
         EXPECT_EQ(!r.out.empty(), c.listed) << c.what;
         EXPECT_EQ(r.out.ends_with(endLine), c.status == 0) << c.what;
     }

@@ -28,7 +28,7 @@ struct RunSetup {
     std::string stdoutPath;   // empty: a capture file that is read back
     int stdoutFlags = O_WRONLY | O_CREAT | O_TRUNC;
     rlim_t addressSpace = RLIM_INFINITY;
-    std::string stdinPath;    // empty: /dev/null
+    std::string stdinPath = {};   // empty: /dev/null
 };
 
 // A fresh directory per test: the binary runs in cwd/, its standard output
