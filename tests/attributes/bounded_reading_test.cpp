@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "attributes/CurrentFixture.h"
+#include "support/CurrentFixture.h"
 #include "support/Files.h"
 #include "support/ListingText.h"
 

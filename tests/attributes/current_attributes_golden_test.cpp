@@ -3,7 +3,7 @@
 // early reading keeps them as generic attributes.
 #include <gtest/gtest.h>
 
-#include "attributes/CurrentFixture.h"
+#include "support/CurrentFixture.h"
 #include "support/Files.h"
 #include "support/ListingText.h"
 

@@ -38,11 +38,11 @@ inline ClassBuilder classHead()
     return b;
 }
 
-// The class: no interfaces or fields, one method with `attributes` and then
-// the "End" attribute, no class attributes.
-inline std::vector<std::uint8_t> methodClass(const std::vector<std::vector<std::uint8_t>>& attributes)
+// After the header and pool in `b`: no interfaces or fields, one method with
+// `attributes` and then the "End" attribute, no class attributes. The pool
+// holds "End" at index End, and m, ()V and a/B at NameM, SigV and ClassAB.
+inline std::vector<std::uint8_t> methodClassAfter(ClassBuilder b, const std::vector<std::vector<std::uint8_t>>& attributes)
 {
-    ClassBuilder b = classHead();
     b.classInfo(0x0001, ClassAB, ClassAB).u2(0).u2(0).u2(1);
     b.member(0x0001, NameM, SigV, static_cast<std::uint16_t>(attributes.size() + 1));
     for (const std::vector<std::uint8_t>& attribute : attributes)
@@ -50,6 +50,12 @@ inline std::vector<std::uint8_t> methodClass(const std::vector<std::vector<std::
     b.attribute(End, {});
     b.u2(0);
     return b.bytes();
+}
+
+// The class of the fixture's pool around one method.
+inline std::vector<std::uint8_t> methodClass(const std::vector<std::vector<std::uint8_t>>& attributes)
+{
+    return methodClassAfter(classHead(), attributes);
 }
 
 // Complete attribute bytes.

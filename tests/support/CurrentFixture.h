@@ -33,13 +33,7 @@ inline std::vector<std::uint8_t> methodClass(const std::vector<std::vector<std::
         .utf8("LocalVariableTypeTable").utf8("ModulePackages").utf8("ModuleMainClass").utf8("Deprecated")
         .utf8("Synthetic").utf8("LineNumberTable").utf8("LocalVariableTable")
         .utf8("Ljava/util/List<TT;>;").integer(42).string(TextHi).utf8("hi").utf8("x");
-    b.classInfo(0x0001, ClassAB, ClassAB).u2(0).u2(0).u2(1);
-    b.member(0x0001, NameM, SigV, static_cast<std::uint16_t>(attributes.size() + 1));
-    for (const std::vector<std::uint8_t>& attribute : attributes)
-        b.raw(attribute);
-    b.attribute(End, {});
-    b.u2(0);
-    return b.bytes();
+    return fixture::methodClassAfter(b, attributes);
 }
 
 struct CurrentRun {
