@@ -6,6 +6,10 @@
 //   smallattrs.class
 //                  methods of up to 65535 attributes of 6 or 8 bytes each, the
 //                  kinds that cost the model the most for their size
+//   current.class  methods.class as a current compiler would write it: the
+//                  same code with invokedynamic and the current wide forms,
+//                  their pool entries, a Signature per method and the
+//                  bootstrap methods (for tumbex-list; Tumbex refuses it)
 // Usage: ClassGenerator OUTDIR [SCALE]   (SCALE 1 is the full size)
 #include <algorithm>
 #include <cstdint>
@@ -68,6 +72,15 @@ public:
     std::uint32_t methodRef(std::uint32_t cls, std::uint32_t nat) { return twoIndices(10, cls, nat); }
     std::uint32_t interfaceRef(std::uint32_t cls, std::uint32_t nat) { return twoIndices(11, cls, nat); }
     std::uint32_t nameAndType(std::uint32_t name, std::uint32_t type) { return twoIndices(12, name, type); }
+    std::uint32_t methodHandle(std::uint32_t kind, std::uint32_t reference)
+    {
+        bytes.u1(15);
+        bytes.u1(kind);
+        bytes.u2(reference);
+        return next_++;
+    }
+    std::uint32_t methodType(std::uint32_t descriptor) { return oneIndex(16, descriptor); }
+    std::uint32_t invokeDynamic(std::uint32_t bootstrap, std::uint32_t nat) { return twoIndices(18, bootstrap, nat); }
 
     Bytes bytes;
 
@@ -102,12 +115,12 @@ std::string randomText(Random& random, std::size_t length)
 }
 
 // Header, pool, flags, this and super class, no interfaces and no fields.
-Bytes classStart(const Pool& pool, std::uint32_t thisClass, std::uint32_t superClass)
+Bytes classStart(const Pool& pool, std::uint32_t thisClass, std::uint32_t superClass, std::uint32_t major = 45)
 {
     Bytes out;
     out.u4(0xCAFEBABE);
-    out.u2(3);
-    out.u2(45);
+    out.u2(major == 45 ? 3 : 0);
+    out.u2(major);
     out.u2(pool.count());
     out.append(pool.bytes);
     out.u2(0x0021);
@@ -171,14 +184,20 @@ Bytes poolClass(double scale)
 }
 
 // The pool of the methods class: everything its code refers to.
+// The early format, or the current one with what its code and attributes add.
+enum class Format { Early, Current };
+
 struct MethodsPool {
     Pool pool;
+    Format format;
     std::uint32_t code, lineNumbers, localVariables, self, object, voidType;
     std::uint32_t integer, floating, string, longValue, doubleValue;
     std::uint32_t field, method, interfaceMethod, arrayClass, localName, localType;
+    std::uint32_t signature = 0, signatureText = 0, bootstrapMethods = 0, bootstrapHandle = 0, bootstrapType = 0;
+    std::uint32_t callSite = 0;
     std::vector<std::uint32_t> methodNames;
 
-    explicit MethodsPool(std::uint32_t methods)
+    MethodsPool(std::uint32_t methods, Format format) : format(format)
     {
         code = pool.utf8("Code");
         lineNumbers = pool.utf8("LineNumberTable");
@@ -199,6 +218,16 @@ struct MethodsPool {
         arrayClass = pool.classRef(pool.utf8("[[I"));
         localName = pool.utf8("local");
         localType = pool.utf8("I");
+        if (format == Format::Current) {
+            signature = pool.utf8("Signature");
+            signatureText = pool.utf8("<T:Ljava/lang/Object;>()V");
+            bootstrapMethods = pool.utf8("BootstrapMethods");
+            std::uint32_t factory = pool.classRef(pool.utf8("java/lang/invoke/StringConcatFactory"));
+            std::uint32_t make = pool.nameAndType(pool.utf8("makeConcatWithConstants"), pool.utf8("(I)V"));
+            bootstrapHandle = pool.methodHandle(6, pool.methodRef(factory, make));
+            bootstrapType = pool.methodType(voidType);
+            callSite = pool.invokeDynamic(0, make);
+        }
         char name[16];
         for (std::uint32_t i = 0; i < methods; ++i) {
             std::snprintf(name, sizeof name, "m%05u", i);
@@ -210,7 +239,8 @@ struct MethodsPool {
 constexpr std::uint32_t localCount = 16;
 
 // Code of close to 64 KiB that runs through every opcode from 0x00 to 0xC9
-// except 0xBA and 0xC4, over and over. Branches and switch entries go back
+// except 0xBA and 0xC4, over and over; in the current format those two as
+// well, as invokedynamic and the current wide iload and iinc. Branches and switch entries go back
 // to recent instruction starts, so that every target is an instruction.
 Bytes methodCode(const MethodsPool& p, Random& random, std::vector<std::uint32_t>& starts)
 {
@@ -228,7 +258,7 @@ Bytes methodCode(const MethodsPool& p, Random& random, std::vector<std::uint32_t
         const std::uint32_t pc = static_cast<std::uint32_t>(code.size());
         const std::uint32_t op = opcode;
         opcode = opcode == 0xC9 ? 0 : opcode + 1;
-        if (op == 0xBA || op == 0xC4)
+        if ((op == 0xBA || op == 0xC4) && p.format == Format::Early)
             continue;
         starts.push_back(pc);
         code.u1(op);
@@ -269,6 +299,17 @@ Bytes methodCode(const MethodsPool& p, Random& random, std::vector<std::uint32_t
         case 0xB2: case 0xB3: case 0xB4: case 0xB5: code.u2(p.field); break;
         case 0xB6: case 0xB7: case 0xB8: code.u2(p.method); break;
         case 0xB9: code.u2(p.interfaceMethod); code.u1(1); code.u1(0); break;
+        case 0xBA: code.u2(p.callSite); code.u2(0); break;
+        case 0xC4:
+            if (random.below(2)) {
+                code.u1(0x15);
+                code.u2(random.below(localCount));
+            } else {
+                code.u1(0x84);
+                code.u2(random.below(localCount));
+                code.u2(random.next());
+            }
+            break;
         case 0xBB: case 0xBD: case 0xC0: case 0xC1: code.u2(random.below(2) ? p.self : p.object); break;
         case 0xBC: code.u1(4 + random.below(8)); break;
         case 0xC5: code.u2(p.arrayClass); code.u1(1 + random.below(2)); break;
@@ -327,21 +368,37 @@ Bytes codeAttribute(const MethodsPool& p, Random& random)
     return out;
 }
 
-Bytes methodsClass(double scale)
+Bytes methodsClass(double scale, Format format)
 {
     Random random;
     const std::uint32_t methods = std::clamp<std::uint32_t>(static_cast<std::uint32_t>(200 * scale + 0.5), 1, 65535);
-    MethodsPool p(methods);
-    Bytes out = classStart(p.pool, p.self, p.object);
+    const bool current = format == Format::Current;
+    MethodsPool p(methods, format);
+    Bytes out = classStart(p.pool, p.self, p.object, current ? 61 : 45);
     out.u2(methods);
     for (std::uint32_t i = 0; i < methods; ++i) {
         out.u2(0x0009);
         out.u2(p.methodNames[i]);
         out.u2(p.voidType);
-        out.u2(1);
+        out.u2(current ? 2 : 1);
         out.append(codeAttribute(p, random));
+        if (current) {
+            out.u2(p.signature);
+            out.u4(2);
+            out.u2(p.signatureText);
+        }
     }
-    out.u2(0);
+    if (!current) {
+        out.u2(0);
+        return out;
+    }
+    out.u2(1);
+    out.u2(p.bootstrapMethods);
+    out.u4(8);
+    out.u2(1);
+    out.u2(p.bootstrapHandle);
+    out.u2(1);
+    out.u2(p.bootstrapType);
     return out;
 }
 
@@ -422,7 +479,8 @@ int main(int argc, char** argv)
         return 2;
     }
     bool ok = writeFile(dir + "/pool.class", poolClass(scale)) &&
-              writeFile(dir + "/methods.class", methodsClass(scale)) &&
+              writeFile(dir + "/methods.class", methodsClass(scale, Format::Early)) &&
+              writeFile(dir + "/current.class", methodsClass(scale, Format::Current)) &&
               writeFile(dir + "/rawattr.class", rawAttributeClass(scale)) &&
               writeFile(dir + "/smallattrs.class", smallAttributesClass(scale));
     if (!ok) {

@@ -263,6 +263,26 @@ done
 rm -f "$run_dir/listing.txt" "$run_dir/Plim.plim" "$run_dir/back.class"
 
 echo
+echo "tumbex-list on current.class (methods.class as a current compiler writes it: invokedynamic, the wide"
+echo "forms, their pool entries, a Signature per method) against methods.class, of about the same size;"
+echo "listing into a new file, paired runs, medians; ratio = current / early"
+printf '%-6s %10s %10s %11s %11s %6s\n' style "current MB" "early MB" "current s" "early s" ratio
+for style in braced flat; do
+  list_flags=()
+  [ "$style" = flat ] && list_flags=(-f)
+  read -r t_current _ _ current_failed t_early _ _ early_failed < <("$timer" --runs "$runs" --pair \
+      --fresh "$run_dir/listing.txt" -- \
+      "$tumbex_list" "${list_flags[@]}" -o "$run_dir/listing.txt" "$work/classes/current.class" -- \
+      "$tumbex_list" "${list_flags[@]}" -o "$run_dir/listing.txt" "$work/classes/methods.class" |
+    awk '{ printf "%s%s", (NR > 1 ? " " : ""), $0 } END { print "" }')
+  failures=$((failures + current_failed + early_failed))
+  awk -v s="$style" -v a="$(filesize "$work/classes/current.class")" -v b="$(filesize "$work/classes/methods.class")" \
+      -v x="$t_current" -v y="$t_early" 'BEGIN {
+    printf "%-6s %10.2f %10.2f %11.4f %11.4f %6.3f\n", s, a / 1e6, b / 1e6, x, y, (y > 0 ? x / y : 0) }'
+done
+rm -f "$run_dir/listing.txt"
+
+echo
 list=$run_dir/small-classes.txt
 printf '%s\n' "${early_samples[@]}" >"$list"
 count=$(wc -l <"$list" | tr -d ' ')
