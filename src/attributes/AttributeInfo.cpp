@@ -1,5 +1,6 @@
 #include "attributes/AttributeInfo.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "attributes/CodeAttribute.h"
@@ -221,7 +222,16 @@ ArenaPtr<AttributeInfo> parseWithin(Kind kind, AttributeHead head, const std::ui
     return nullptr;
 }
 
-// The current reading: the body is read whole, then parsed within it.
+// The attributes that keep pointers into their body (code, text, nested
+// bodies): theirs must stay in the arena.
+bool keepsItsBody(Kind kind)
+{
+    return kind == Code || kind == SourceDebugExtension;
+}
+
+// The current reading: the body is read whole, then parsed within it. A body
+// that the attribute does not keep is parsed where the input holds it, when
+// it can be, and copied only if it turns out damaged.
 ArenaPtr<AttributeInfo> createBounded(std::uint16_t nameIndex, const ConstantPoolArray* pool, ModelArena& arena,
                                       int codeNesting)
 {
@@ -230,6 +240,16 @@ ArenaPtr<AttributeInfo> createBounded(std::uint16_t nameIndex, const ConstantPoo
     if (kind == Raw && !ClassInput::inWindow())
         return GenericAttribute::create(head, arena);
     const std::uint32_t bodyOffset = ClassInput::bytesRead();
+    if (kind != Raw && !keepsItsBody(kind)) {
+        if (const std::uint8_t* buffered = ClassInput::takeBuffered(head.length)) {
+            if (ArenaPtr<AttributeInfo> parsed = parseWithin(kind, head, buffered, bodyOffset, arena, codeNesting))
+                return parsed;
+            reportDamaged(head, bodyOffset - 6);
+            std::uint8_t* copy = head.length ? arena.allocateBytes(head.length) : nullptr;
+            std::copy_n(buffered, head.length, copy);
+            return arena.make<RawAttribute>(head, copy, true);
+        }
+    }
     const std::uint8_t* body =
         ClassInput::readInPlace(head.length, [&] { return head.length ? arena.allocateBytes(head.length) : nullptr; });
     if (kind == Raw)

@@ -60,6 +60,18 @@ public:
         }
         return readRun(count, makeRoom);
     }
+    // Outside a window, when the next `count` bytes are already in memory in
+    // one run: reads them and returns where they stand, valid until the next
+    // read outside a window. Null otherwise, and nothing is read.
+    static const std::uint8_t* takeBuffered(std::uint32_t count)
+    {
+        if (windowed_ || end_ - pos_ < count)
+            return nullptr;
+        const std::uint8_t* here = buffer_ + pos_;
+        pos_ += count;
+        bytesRead_ += count;
+        return here;
+    }
     // Reads `count` bytes into the room that `makeRoom()` returns, made only
     // once the input is known to hold them: at once when it is, otherwise
     // after they have arrived (gathered as readBytes does).

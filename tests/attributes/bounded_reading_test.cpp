@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,42 @@ TEST(BoundedReading, DamagedAttributeIsKeptRawAndTheFileReadsOn)
                 EXPECT_EQ(occurrences(r.attributes, "// - LineNumberTable -\n"), 1u) << r.attributes;
             }
         }
+    }
+}
+
+// Read from a file, whose reader holds 64 KiB at a time, an attribute whose
+// body straddles the end of one chunk lists, reports and comes back as one
+// read from memory does.
+TEST(BoundedReading, BodyAcrossTheReadersChunksReadsAsFromMemory)
+{
+    constexpr std::size_t chunk = 65536;
+    for (const Case& c : damagedCases()) {
+        SCOPED_TRACE(c.what);
+        // A filler attribute places the case's first attribute so that its
+        // body starts one byte before the chunk ends.
+        const std::vector<std::uint8_t> before = methodClass({raw(End, ClassBuilder())});
+        const std::size_t fillerEnd = before.size() - 6 - 2;   // the "End" closing the method and the class's count
+        std::vector<std::vector<std::uint8_t>> attributes = c.attributes;
+        const std::size_t fill = chunk - 1 - 6 - fillerEnd;
+        attributes.insert(attributes.begin(), raw(End, ClassBuilder().raw(std::vector<std::uint8_t>(fill, 0xAB))));
+        const std::vector<std::uint8_t> bytes = methodClass(attributes);
+        std::FILE* file = std::tmpfile();
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+        const MemoryRun fromMemory = runInMemory(bytes, false, Reading::Current);
+        EXPECT_EQ(fromMemory.code, bytesAsString(bytes));
+        EXPECT_EQ(occurrences(fromMemory.console, "does not fill its length"), 1u) << fromMemory.console;
+        EXPECT_NE(fromMemory.console.find("at offset 0xfff9 "), std::string::npos) << fromMemory.console;
+        for (bool sizeKnown : {true, false}) {
+            std::rewind(file);
+            const MemoryRun fromFile = runOnFile(file, sizeKnown ? std::optional<std::uint64_t>(bytes.size()) : std::nullopt,
+                                                 false, Reading::Current);
+            EXPECT_EQ(fromFile.status, fromMemory.status);
+            EXPECT_EQ(fromFile.listing, fromMemory.listing);
+            EXPECT_EQ(fromFile.console, fromMemory.console);
+            EXPECT_EQ(fromFile.code, fromMemory.code);
+        }
+        std::fclose(file);
     }
 }
 
