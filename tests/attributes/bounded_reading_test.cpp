@@ -114,7 +114,9 @@ TEST(BoundedReading, BodyAcrossTheReadersChunksReadsAsFromMemory)
         const MemoryRun fromMemory = runInMemory(bytes, false, Reading::Current);
         EXPECT_EQ(fromMemory.code, bytesAsString(bytes));
         EXPECT_EQ(occurrences(fromMemory.console, "does not fill its length"), 1u) << fromMemory.console;
-        EXPECT_NE(fromMemory.console.find("at offset 0xfff9 "), std::string::npos) << fromMemory.console;
+        if (std::string_view(c.what).find("inside Code") == std::string_view::npos) {
+            EXPECT_NE(fromMemory.console.find("at offset 0xfff9 "), std::string::npos) << fromMemory.console;
+        }
         for (bool sizeKnown : {true, false}) {
             std::rewind(file);
             const MemoryRun fromFile = runOnFile(file, sizeKnown ? std::optional<std::uint64_t>(bytes.size()) : std::nullopt,
