@@ -155,3 +155,32 @@ private:
     static inline std::optional<std::uint64_t> remainingInFile_;
     static inline std::vector<std::uint8_t> chunk_;
 };
+
+// A window is a memory input with no file behind it; the state it replaces
+// is kept in the window object and put back by its destructor.
+inline ClassInput::Window::Window(std::span<const std::uint8_t> body, std::uint32_t offset)
+    : file_(inputFile_), buffer_(ClassInput::buffer_), pos_(ClassInput::pos_), end_(ClassInput::end_),
+      endReached_(ClassInput::endReached_), windowed_(ClassInput::windowed_), bytesRead_(ClassInput::bytesRead_),
+      remainingInFile_(ClassInput::remainingInFile_)
+{
+    inputFile_ = nullptr;
+    ClassInput::buffer_ = body.data();
+    ClassInput::pos_ = 0;
+    ClassInput::end_ = body.size();
+    ClassInput::endReached_ = false;
+    ClassInput::windowed_ = true;
+    ClassInput::bytesRead_ = offset;
+    ClassInput::remainingInFile_ = 0;
+}
+
+inline ClassInput::Window::~Window()
+{
+    inputFile_ = file_;
+    ClassInput::buffer_ = buffer_;
+    ClassInput::pos_ = pos_;
+    ClassInput::end_ = end_;
+    ClassInput::endReached_ = endReached_;
+    ClassInput::windowed_ = windowed_;
+    ClassInput::bytesRead_ = bytesRead_;
+    ClassInput::remainingInFile_ = remainingInFile_;
+}
