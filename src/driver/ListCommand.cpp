@@ -39,11 +39,6 @@ void message(std::string_view file, std::string_view text)
     Console::write(text);
 }
 
-std::string offsetText(std::uint64_t offset)
-{
-    return std::to_string(offset) + " (0x" + text::lowerHex(offset) + ")";
-}
-
 std::string displayName(const std::string& file)
 {
     return file == "-" ? std::string("standard input") : file;
@@ -53,7 +48,7 @@ std::string displayName(const std::string& file)
 std::string failureText(const FailureMessage& failure)
 {
     if (ClassInput::endReached())
-        return "cut short: the file ends at offset " + offsetText(ClassInput::bytesRead());
+        return "cut short: the file ends at offset " + text::decimalAndHex(ClassInput::bytesRead(), 2);
     return failure.text;
 }
 
@@ -144,7 +139,7 @@ int listClass(const std::string& file, std::FILE* input, std::optional<std::uint
         if (written) {
             const std::uint32_t end = ClassInput::bytesRead();
             if (!ClassInput::atEnd()) {
-                message(name, "bytes after the end of the class, from offset " + offsetText(end));
+                message(name, "bytes after the end of the class, from offset " + text::decimalAndHex(end, 2));
             } else {
                 ClassOutput::printString("/* --- END --- */");
                 status = 0;

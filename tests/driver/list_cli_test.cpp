@@ -147,7 +147,7 @@ TEST_F(ListRun, StandardInputIsNamedByADash)
 
     const Result empty = list({"-"});
     EXPECT_EQ(empty.status, 1);
-    EXPECT_EQ(empty.err, "tumbex-list: standard input: cut short: the file ends at offset 0 (0x0)\n");
+    EXPECT_EQ(empty.err, "tumbex-list: standard input: cut short: the file ends at offset 0 (0x00)\n");
 }
 
 TEST_F(ListRun, SeveralFilesEachAfterAHeadingAndAFailureStopsNoOther)
@@ -160,7 +160,7 @@ TEST_F(ListRun, SeveralFilesEachAfterAHeadingAndAFailureStopsNoOther)
     EXPECT_EQ(r.out, "==> a.class <==\n" + one + "\n\n==> a.class <==\n" + one);
     EXPECT_EQ(r.err,
               "tumbex-list: missing.class: cannot open: No such file or directory\n"
-              "tumbex-list: bad.class: cut short: the file ends at offset 12 (0xc)\n");
+              "tumbex-list: bad.class: cut short: the file ends at offset 12 (0x0c)\n");
 }
 
 TEST_F(ListRun, FaultsOfTheInputAndTheirStatus)
@@ -177,7 +177,7 @@ TEST_F(ListRun, FaultsOfTheInputAndTheirStatus)
     const std::vector<Case> cases = {
         {"trailing bytes", trailing.bytes(), 1,
          "tumbex-list: in.class: bytes after the end of the class, from offset 68 (0x44)\n", true},
-        {"empty", {}, 1, "tumbex-list: in.class: cut short: the file ends at offset 0 (0x0)\n", false},
+        {"empty", {}, 1, "tumbex-list: in.class: cut short: the file ends at offset 0 (0x00)\n", false},
         {"lookup report", classWithLookupReport(), 0, "", true},
     };
     for (const Case& c : cases) {
