@@ -48,7 +48,8 @@ std::string displayName(const std::string& file)
 std::string failureText(const FailureMessage& failure)
 {
     if (ClassInput::endReached())
-        return "cut short: the file ends at offset " + text::decimalAndHex(ClassInput::bytesRead(), 2);
+        return "cut short at offset " + text::decimalAndHex(ClassInput::bytesRead(), 2) +
+               ": the class needs more bytes than the file holds";
     return failure.text;
 }
 

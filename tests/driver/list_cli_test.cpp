@@ -147,7 +147,7 @@ TEST_F(ListRun, StandardInputIsNamedByADash)
 
     const Result empty = list({"-"});
     EXPECT_EQ(empty.status, 1);
-    EXPECT_EQ(empty.err, "tumbex-list: standard input: cut short: the file ends at offset 0 (0x00)\n");
+    EXPECT_EQ(empty.err, "tumbex-list: standard input: cut short at offset 0 (0x00): the class needs more bytes than the file holds\n");
 }
 
 TEST_F(ListRun, SeveralFilesEachAfterAHeadingAndAFailureStopsNoOther)
@@ -160,7 +160,7 @@ TEST_F(ListRun, SeveralFilesEachAfterAHeadingAndAFailureStopsNoOther)
     EXPECT_EQ(r.out, "==> a.class <==\n" + one + "\n\n==> a.class <==\n" + one);
     EXPECT_EQ(r.err,
               "tumbex-list: missing.class: cannot open: No such file or directory\n"
-              "tumbex-list: bad.class: cut short: the file ends at offset 12 (0x0c)\n");
+              "tumbex-list: bad.class: cut short at offset 12 (0x0c): the class needs more bytes than the file holds\n");
 }
 
 TEST_F(ListRun, FaultsOfTheInputAndTheirStatus)
@@ -177,7 +177,7 @@ TEST_F(ListRun, FaultsOfTheInputAndTheirStatus)
     const std::vector<Case> cases = {
         {"trailing bytes", trailing.bytes(), 1,
          "tumbex-list: in.class: bytes after the end of the class, from offset 68 (0x44)\n", true},
-        {"empty", {}, 1, "tumbex-list: in.class: cut short: the file ends at offset 0 (0x00)\n", false},
+        {"empty", {}, 1, "tumbex-list: in.class: cut short at offset 0 (0x00): the class needs more bytes than the file holds\n", false},
         {"lookup report", classWithLookupReport(), 0, "", true},
     };
     for (const Case& c : cases) {
@@ -192,6 +192,16 @@ TEST_F(ListRun, FaultsOfTheInputAndTheirStatus)
         EXPECT_EQ(!r.out.empty(), c.listed) << c.what;
         EXPECT_EQ(r.out.ends_with(endLine), c.status == 0) << c.what;
     }
+    // A length that claims more than the file holds stops the read where it is made.
+    ClassBuilder claim;
+    claim.header(4).utf8("m").utf8("()V").utf8("Code").classInfo(0, 0, 0).u2(0).u2(0);
+    claim.u2(1).member(0x0009, 1, 2, 1).u2(3).u4(0xFFFFFFFF).u2(0);
+    put("in.class", claim.bytes());
+    const Result claimed = list({"in.class"});
+    EXPECT_EQ(claimed.status, 1);
+    EXPECT_EQ(claimed.out, "");
+    EXPECT_EQ(claimed.err, "tumbex-list: in.class: cut short at offset 53 (0x35): the class needs more bytes than the file holds\n");
+
     const Result directory = list({"."});
     EXPECT_EQ(directory.status, 1);
     EXPECT_EQ(directory.err, "tumbex-list: .: is a directory\n");
