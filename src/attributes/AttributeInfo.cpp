@@ -157,7 +157,9 @@ inline ArenaPtr<AttributeInfo> makeEarly(Kind kind, AttributeHead head, ModelAre
     }
 }
 
-ArenaPtr<AttributeInfo> make(Kind kind, AttributeHead head, ModelArena& arena, int codeNesting)
+// Inline, as the current reading makes every attribute through it.
+[[gnu::always_inline]] inline ArenaPtr<AttributeInfo> make(Kind kind, AttributeHead head, ModelArena& arena,
+                                                           int codeNesting)
 {
     switch (kind) {
     case Signature: return arena.make<IndexFieldsAttribute>(head, signatureShape);
@@ -222,6 +224,49 @@ ArenaPtr<AttributeInfo> parseWithin(Kind kind, AttributeHead head, const std::ui
     return nullptr;
 }
 
+// How long a well-formed attribute of the kind is: a count of `countBytes`
+// (none for a fixed size) and then that many entries of `entryBytes`. Zero
+// entry bytes: the length does not follow from a count (Code,
+// SourceDebugExtension, BootstrapMethods, Raw).
+struct LengthRule {
+    std::uint8_t countBytes = 0;
+    std::uint8_t entryBytes = 0;
+    bool known = false;
+};
+
+constexpr LengthRule lengthRule(Kind kind)
+{
+    switch (kind) {
+    case LineNumberTable: return {2, 4, true};
+    case LocalVariableTable: case LocalVariableTypeTable: return {2, 10, true};
+    case InnerClasses: return {2, 8, true};
+    case Exceptions: case NestMembers: case PermittedSubclasses: case ModulePackages: return {2, 2, true};
+    case MethodParameters: return {1, 4, true};
+    case SourceFile: case ConstantValue: case Signature: case NestHost: case ModuleMainClass: return {0, 2, true};
+    case EnclosingMethod: return {0, 4, true};
+    case Deprecated: case Synthetic: return {0, 0, true};
+    default: return {};
+    }
+}
+
+// True when the body about to be read has the length that its kind and its
+// count give, which the input shows without reading: then its fields take
+// exactly its length, and it can be read without a window.
+bool hasItsLength(Kind kind, std::uint32_t length)
+{
+    const LengthRule rule = lengthRule(kind);
+    if (!rule.known)
+        return false;
+    std::uint64_t entries = 1;
+    if (rule.countBytes != 0) {
+        const std::uint8_t* count = ClassInput::peek(rule.countBytes);
+        if (!count)
+            return false;
+        entries = rule.countBytes == 1 ? count[0] : static_cast<std::uint32_t>(count[0] << 8 | count[1]);
+    }
+    return length == rule.countBytes + entries * rule.entryBytes;
+}
+
 // The attributes that keep pointers into their body (code, text, nested
 // bodies): theirs must stay in the arena.
 bool keepsItsBody(Kind kind)
@@ -232,7 +277,7 @@ bool keepsItsBody(Kind kind)
 // The current reading: the body is read whole, then parsed within it. A body
 // that the attribute does not keep is parsed where the input holds it, when
 // it can be, and copied only if it turns out damaged.
-ArenaPtr<AttributeInfo> createBounded(std::uint16_t nameIndex, const ConstantPoolArray* pool, ModelArena& arena,
+[[gnu::always_inline]] inline ArenaPtr<AttributeInfo> createBounded(std::uint16_t nameIndex, const ConstantPoolArray* pool, ModelArena& arena,
                                       int codeNesting)
 {
     const Kind kind = findKind<KindCount>(utf8Text(pool, nameIndex), codeNesting);
@@ -240,6 +285,12 @@ ArenaPtr<AttributeInfo> createBounded(std::uint16_t nameIndex, const ConstantPoo
     if (kind == Raw && !ClassInput::inWindow())
         return GenericAttribute::create(head, arena);
     const std::uint32_t bodyOffset = ClassInput::bytesRead();
+    if (hasItsLength(kind, head.length)) {
+        ArenaPtr<AttributeInfo> parsed = make(kind, head, arena, codeNesting);
+        if (ClassInput::bytesRead() - bodyOffset != head.length)
+            throw FailureMessage{"internal error - " + std::string(kindNames[kind]) + " read past its length"};
+        return parsed;
+    }
     if (kind != Raw && !keepsItsBody(kind)) {
         if (const std::uint8_t* buffered = ClassInput::takeBuffered(head.length)) {
             if (ArenaPtr<AttributeInfo> parsed = parseWithin(kind, head, buffered, bodyOffset, arena, codeNesting))

@@ -60,6 +60,9 @@ public:
         }
         return readRun(count, makeRoom);
     }
+    // The next `count` bytes where they stand, when they are already in
+    // memory; null otherwise. Nothing is read.
+    static const std::uint8_t* peek(std::uint32_t count) { return end_ - pos_ < count ? nullptr : buffer_ + pos_; }
     // Outside a window, when the next `count` bytes are already in memory in
     // one run: reads them and returns where they stand, valid until the next
     // read outside a window. Null otherwise, and nothing is read.
