@@ -225,8 +225,8 @@ ArenaPtr<AttributeInfo> parseWithin(Kind kind, AttributeHead head, const std::ui
 }
 
 // How long a well-formed attribute of the kind is: a count of `countBytes`
-// (none for a fixed size) and then that many entries of `entryBytes`. Zero
-// entry bytes: the length does not follow from a count (Code,
+// (none for a fixed size) and then that many entries of `entryBytes`. Not
+// known for the kinds whose length does not follow from a count (Code,
 // SourceDebugExtension, BootstrapMethods, Raw).
 struct LengthRule {
     std::uint8_t countBytes = 0;
