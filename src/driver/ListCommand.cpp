@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "classfile/ClassFile.h"
+#include "driver/ClassSources.h"
 #include "driver/Driver.h"
 #include "driver/FileIdentity.h"
 #include "driver/ListingOptions.h"
@@ -37,11 +38,6 @@ void message(std::string_view file, std::string_view text)
 {
     Console::setLinePrefix(messagePrefix(file));
     Console::write(text);
-}
-
-std::string displayName(const std::string& file)
-{
-    return file == "-" ? std::string("standard input") : file;
 }
 
 // The message of a phase that failed, in the terms of this command.
@@ -85,7 +81,7 @@ void writeHeading(RunStreams& streams, const std::string& file)
     // The listing before it ends without a line end.
     if (streams.listed)
         streams.listing.write("\n\n");
-    streams.listing.write("==> " + displayName(file) + " <==\n");
+    streams.listing.write("==> " + file + " <==\n");
 }
 
 std::FILE* openOutput(const std::string& name, const char* mode)
@@ -114,21 +110,23 @@ bool writeBack(const std::string& name, const ClassFile& classFile, const RunStr
 
 // Reads, lists and perhaps writes back the class open on `input`. Returns
 // the file's exit status.
-int listClass(const std::string& file, std::FILE* input, std::optional<std::uint64_t> size, RunStreams& streams)
+int listClass(const ClassSource& source, RunStreams& streams)
 {
-    const std::string name = displayName(file);
+    const std::string& name = source.name;
     Console::setLinePrefix(messagePrefix(name));
     Console::clearReports();
     OutputStream discard;
     ClassFile classFile;
-    ClassInput classInput(input, size);
+    ClassInput classInput(source.file, source.size);
+    if (!source.file)
+        ClassInput::setMemory(source.bytes.data(), source.bytes.size());
     ClassOutput classOutput(&streams.listing);
     ClassOutput::setCode(&discard);
 
     int status = 1;
     if (runPhase(name, [&] { classFile.read(); })) {
         if (streams.headings)
-            writeHeading(streams, file);
+            writeHeading(streams, name);
         streams.listed = true;
         const bool printed = runPhase(name, [&] {
             classFile.print();
@@ -155,20 +153,14 @@ int listClass(const std::string& file, std::FILE* input, std::optional<std::uint
 
 int listFile(const std::string& file, RunStreams& streams)
 {
-    if (file == "-")
-        return listClass(file, stdin, std::nullopt, streams);
-    std::error_code error;
-    if (std::filesystem::is_directory(file, error)) {
-        message(file, "is a directory");
-        return 1;
-    }
-    std::FILE* input = std::fopen(file.c_str(), "rb");
-    if (!input) {
-        message(file, std::string("cannot open: ") + std::strerror(errno));
-        return 1;
-    }
-    const int status = listClass(file, input, regularFileSize(file.c_str()), streams);
-    std::fclose(input);
+    int status = 0;
+    forEachClass(
+        file, [&](const ClassSource& source) { status = std::max(status, listClass(source, streams)); },
+        [&](const std::string& name, const std::string& text, bool fault) {
+            message(name, text);
+            if (fault)
+                status = 1;
+        });
     return status;
 }
 
@@ -219,7 +211,7 @@ int listAll(const ListRequest& request, std::FILE* out)
     }
     RunStreams streams{standardOutput ? *standardOutput : *outputFile,
                        request.output.empty() ? std::string("standard output") : request.output,
-                       request.writeBack, request.files.size() > 1};
+                       request.writeBack, request.files.size() > 1 || holdsManyClasses(request.files.front())};
     int status = 0;
     for (const std::string& file : request.files) {
         status = std::max(status, listFile(file, streams));

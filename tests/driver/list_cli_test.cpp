@@ -2,6 +2,8 @@
 // output and standard error, which files are written, and exit statuses.
 #include <gtest/gtest.h>
 
+#include <zip.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -202,9 +204,7 @@ TEST_F(ListRun, FaultsOfTheInputAndTheirStatus)
     EXPECT_EQ(claimed.out, "");
     EXPECT_EQ(claimed.err, "tumbex-list: in.class: cut short at offset 53 (0x35): the class needs more bytes than the file holds\n");
 
-    const Result directory = list({"."});
-    EXPECT_EQ(directory.status, 1);
-    EXPECT_EQ(directory.err, "tumbex-list: .: is a directory\n");
+
 }
 
 TEST_F(ListRun, ReportsComeOncePerInputFile)
@@ -295,4 +295,34 @@ TEST_F(ListRun, CurrentSampleListsAndComesBackByteForByte)
     const Result early = list({"--early", sample});
     EXPECT_EQ(early.status, 1);
     EXPECT_EQ(early.out, "");
+}
+
+// A jar and a folder list every class they hold, each after its heading; an
+// entry that cannot be read is told and makes the status 1.
+TEST_F(ListRun, JarsAndFoldersListEveryClassTheyHold)
+{
+    const std::vector<std::uint8_t> one = classWithMethod().bytes();
+    const std::string bytes = bytesAsString(one);
+    int error = 0;
+    zip_t* zip = zip_open((cwd / "t.jar").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(zip, nullptr);
+    for (const char* entry : {"p/A.class", "p/B.class"})
+        zip_file_add(zip, entry, zip_source_buffer(zip, bytes.data(), bytes.size(), 0), 0);
+    zip_file_add(zip, "p/Bad.class", zip_source_buffer(zip, bytes.data(), 12, 0), 0);
+    ASSERT_EQ(zip_close(zip), 0);
+    put("in.class", one);
+    const std::string single = list({"in.class"}).out;
+
+    const Result jar = list({"t.jar"});
+    EXPECT_EQ(jar.status, 1);
+    EXPECT_EQ(jar.out, "==> t.jar!/p/A.class <==\n" + single + "\n\n==> t.jar!/p/B.class <==\n" + single);
+    EXPECT_EQ(jar.err, "tumbex-list: t.jar!/p/Bad.class: cut short at offset 12 (0x0c): the class needs more bytes "
+                       "than the file holds\n");
+
+    fs::create_directories(cwd / "out/q");
+    fs::copy_file(cwd / "in.class", cwd / "out/q/C.class");
+    const Result folder = list({"out"});
+    EXPECT_EQ(folder.status, 0);
+    EXPECT_EQ(folder.out, "==> out/q/C.class <==\n" + single);
+    EXPECT_EQ(folder.err, "");
 }

@@ -1,0 +1,177 @@
+#include "driver/ClassSources.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include "driver/FileIdentity.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+bool endsWith(const std::string& text, std::string_view end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// A zip archive by its name or its first four bytes.
+bool isArchive(const std::string& input)
+{
+    if (endsWith(input, ".jar") || endsWith(input, ".zip"))
+        return true;
+    std::FILE* file = std::fopen(input.c_str(), "rb");
+    if (!file)
+        return false;
+    unsigned char magic[4] = {};
+    const bool zip = std::fread(magic, 1, 4, file) == 4 && std::memcmp(magic, "PK\x03\x04", 4) == 0;
+    std::fclose(file);
+    return zip;
+}
+
+void listClassFile(const std::string& path, const std::function<void(const ClassSource&)>& each,
+                   const SourceMessage& message)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        message(path, std::string("cannot open: ") + std::strerror(errno), true);
+        return;
+    }
+    each(ClassSource{path, file, regularFileSize(path.c_str()), {}});
+    std::fclose(file);
+}
+
+// Every ".class" file below `folder`, walked without recursion and without
+// following links to folders, in sorted path order.
+void listFolder(const std::string& folder, const std::function<void(const ClassSource&)>& each,
+                const SourceMessage& message)
+{
+    std::vector<fs::path> pending{fs::path(folder)};
+    std::vector<std::string> classes;
+    while (!pending.empty()) {
+        const fs::path at = pending.back();
+        pending.pop_back();
+        std::error_code error;
+        for (fs::directory_iterator it(at, error), end; !error && it != end; it.increment(error)) {
+            std::error_code kindError;
+            if (it->is_directory(kindError) && !it->is_symlink(kindError))
+                pending.push_back(it->path());
+            else if (it->path().extension() == ".class" && !it->is_directory(kindError))
+                classes.push_back(it->path().string());
+        }
+        if (error)
+            message(at.string(), "cannot read the folder: " + error.message(), true);
+    }
+    std::sort(classes.begin(), classes.end());
+    if (classes.empty())
+        message(folder, "no class files in it", false);
+    for (const std::string& path : classes)
+        listClassFile(path, each, message);
+}
+
+struct ArchiveClose {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+struct EntryClose {
+    void operator()(zip_file_t* entry) const { zip_fclose(entry); }
+};
+
+std::string zipErrorText(int code)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    return text;
+}
+
+// The bytes of entry `index`, at most largestEntry of them; false with the
+// reason when they cannot be read.
+bool readEntry(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat, std::vector<std::uint8_t>& bytes,
+               std::string& reason)
+{
+    if ((stat.valid & ZIP_STAT_SIZE) && stat.size > largestEntry) {
+        reason = "its size of " + std::to_string(stat.size) + " bytes is more than a class can be (256 MiB); not read";
+        return false;
+    }
+    std::unique_ptr<zip_file_t, EntryClose> entry(zip_fopen_index(archive, index, 0));
+    if (!entry) {
+        reason = std::string("cannot read it: ") + zip_strerror(archive);
+        return false;
+    }
+    bytes.clear();
+    std::uint8_t chunk[1 << 16];
+    for (;;) {
+        const zip_int64_t got = zip_fread(entry.get(), chunk, sizeof chunk);
+        if (got < 0) {
+            reason = std::string("cannot read it: ") + zip_file_strerror(entry.get());
+            return false;
+        }
+        if (got == 0)
+            return true;
+        if (bytes.size() + static_cast<std::uint64_t>(got) > largestEntry) {
+            reason = "it inflates to more than a class can be (256 MiB); not read";
+            return false;
+        }
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+}
+
+void listArchive(const std::string& path, const std::function<void(const ClassSource&)>& each,
+                 const SourceMessage& message)
+{
+    int code = 0;
+    std::unique_ptr<zip_t, ArchiveClose> archive(zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+    if (!archive) {
+        message(path, "cannot read it as an archive: " + zipErrorText(code), true);
+        return;
+    }
+    const zip_int64_t entries = zip_get_num_entries(archive.get(), 0);
+    std::vector<std::uint8_t> bytes;
+    bool anyClass = false;
+    for (zip_int64_t i = 0; i < entries; ++i) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive.get(), static_cast<zip_uint64_t>(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME))
+            continue;
+        const std::string entryName = stat.name;
+        if (!endsWith(entryName, ".class"))
+            continue;
+        anyClass = true;
+        const std::string name = path + "!/" + entryName;
+        std::string reason;
+        if (!readEntry(archive.get(), static_cast<zip_uint64_t>(i), stat, bytes, reason)) {
+            message(name, reason, true);
+            continue;
+        }
+        each(ClassSource{name, nullptr, std::nullopt, bytes});
+    }
+    if (!anyClass)
+        message(path, "no class files in it", false);
+}
+}  // namespace
+
+bool holdsManyClasses(const std::string& input)
+{
+    std::error_code error;
+    return input != "-" && (fs::is_directory(input, error) || isArchive(input));
+}
+
+void forEachClass(const std::string& input, const std::function<void(const ClassSource&)>& each,
+                  const SourceMessage& message)
+{
+    std::error_code error;
+    if (input == "-")
+        each(ClassSource{"standard input", stdin, std::nullopt, {}});
+    else if (fs::is_directory(input, error))
+        listFolder(input, each, message);
+    else if (isArchive(input))
+        listArchive(input, each, message);
+    else
+        listClassFile(input, each, message);
+}

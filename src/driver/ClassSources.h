@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+
+// One class to list: its name in messages and headings, and where its bytes
+// are: an open file (a class file, standard input) or memory (an entry of an
+// archive).
+struct ClassSource {
+    std::string name;
+    std::FILE* file = nullptr;
+    std::optional<std::uint64_t> size;   // the file's size, when it is known
+    std::span<const std::uint8_t> bytes;  // when `file` is null
+};
+
+// The largest archive entry that is read: no class file comes near it, and an
+// entry that claims or inflates to more is refused rather than held in memory.
+inline constexpr std::uint64_t largestEntry = std::uint64_t{256} << 20;
+
+// What is said of an input or one of its entries: a fault (the run fails) or
+// a note.
+using SourceMessage = std::function<void(const std::string& name, const std::string& text, bool fault)>;
+
+// True when `input` is a folder or an archive, which hold many classes.
+bool holdsManyClasses(const std::string& input);
+
+// Calls `each` for every class that `input` names, in order: a class file or
+// "-" (standard input) itself; for a folder, every ".class" file below it, in
+// sorted path order; for a jar or zip archive, every entry whose name ends in
+// ".class", in archive order, read into memory and named "ARCHIVE!/entry".
+// What cannot be read is told to `message`, and the rest goes on.
+void forEachClass(const std::string& input, const std::function<void(const ClassSource&)>& each,
+                  const SourceMessage& message);

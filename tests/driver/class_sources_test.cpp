@@ -1,0 +1,173 @@
+// Folders and archives as inputs of tumbex-list: which classes they give, in
+// which order and under which names, and what is said of what cannot be read.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "driver/ClassSources.h"
+#include "support/Files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Seen {
+    std::vector<std::string> classes;   // name and size
+    std::vector<std::string> messages;  // name, text and whether a fault
+};
+
+Seen sourcesOf(const std::string& input)
+{
+    Seen seen;
+    forEachClass(
+        input,
+        [&](const ClassSource& source) {
+            const std::size_t size = source.file ? static_cast<std::size_t>(source.size.value_or(0)) : source.bytes.size();
+            seen.classes.push_back(source.name + " " + std::to_string(size));
+        },
+        [&](const std::string& name, const std::string& text, bool fault) {
+            seen.messages.push_back(name + ": " + text + (fault ? " (fault)" : ""));
+        });
+    return seen;
+}
+
+class Sources : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "tumbex-sources-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+    std::string path(const std::string& name) const { return (root / name).string(); }
+    void put(const std::string& name, const std::string& bytes) const
+    {
+        fs::create_directories((root / name).parent_path());
+        std::ofstream(root / name, std::ios::binary) << bytes;
+    }
+    // An archive of the entries, stored without compression.
+    std::string archive(const std::string& name, const std::vector<std::pair<std::string, std::string>>& entries)
+    {
+        int error = 0;
+        zip_t* zip = zip_open(path(name).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        EXPECT_NE(zip, nullptr);
+        for (const auto& [entry, bytes] : entries) {
+            zip_source_t* source = zip_source_buffer(zip, bytes.data(), bytes.size(), 0);
+            const zip_int64_t index = zip_file_add(zip, entry.c_str(), source, ZIP_FL_ENC_UTF_8);
+            EXPECT_GE(index, 0);
+            zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+        }
+        EXPECT_EQ(zip_close(zip), 0);
+        return path(name);
+    }
+    std::string read(const std::string& name) const { return bytesAsString(readFileBytes(path(name))); }
+    void write(const std::string& name, const std::string& bytes) const { put(name, bytes); }
+
+    fs::path root;
+};
+
+}  // namespace
+
+TEST_F(Sources, ClassFileIsItself)
+{
+    put("A.class", "abc");
+    EXPECT_EQ(sourcesOf(path("A.class")).classes, std::vector<std::string>{path("A.class") + " 3"});
+}
+
+TEST_F(Sources, FolderGivesItsClassesInSortedPathOrder)
+{
+    put("b/Z.class", "z");
+    put("a/Y.class", "yy");
+    put("B.class", "bbb");
+    put("a/notes.txt", "-");
+    put("a/c/X.class", "xxxx");
+    fs::create_directory(root / "empty");
+    fs::create_directory_symlink(root / "a", root / "link");   // not followed
+    const Seen seen = sourcesOf(root.string());
+    EXPECT_EQ(seen.classes, (std::vector<std::string>{path("B.class") + " 3", path("a/Y.class") + " 2",
+                                                      path("a/c/X.class") + " 4", path("b/Z.class") + " 1"}));
+    EXPECT_TRUE(seen.messages.empty());
+    EXPECT_EQ(sourcesOf(path("empty")).messages, std::vector<std::string>{path("empty") + ": no class files in it"});
+}
+
+TEST_F(Sources, ArchiveGivesItsClassEntriesInArchiveOrder)
+{
+    const std::string jar = archive("t.jar", {{"p/B.class", "bb"},
+                                              {"META-INF/MANIFEST.MF", "m"},
+                                              {"META-INF/versions/11/p/B.class", "b11"},
+                                              {"A.class", "a"},
+                                              {"../../x.class", "up"}});
+    const Seen seen = sourcesOf(jar);
+    EXPECT_EQ(seen.classes, (std::vector<std::string>{jar + "!/p/B.class 2", jar + "!/META-INF/versions/11/p/B.class 3",
+                                                      jar + "!/A.class 1", jar + "!/../../x.class 2"}));
+    EXPECT_TRUE(seen.messages.empty());
+    // An archive is known by its first bytes whatever its name.
+    fs::copy_file(jar, path("archive.bin"));
+    EXPECT_EQ(sourcesOf(path("archive.bin")).classes.size(), 4u);
+}
+
+TEST_F(Sources, DamagedArchivesAreToldAndTheRestGoesOn)
+{
+    // A stored entry with one byte changed fails its CRC; the entry after it is still read.
+    const std::string jar = archive("crc.jar", {{"Bad.class", "BAD-CLASS-BYTES"}, {"Good.class", "good"}});
+    std::string bytes = read("crc.jar");
+    const std::size_t at = bytes.find("BAD-CLASS-BYTES");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = 'X';
+    write("crc.jar", bytes);
+    Seen seen = sourcesOf(jar);
+    EXPECT_EQ(seen.classes, std::vector<std::string>{jar + "!/Good.class 4"});
+    ASSERT_EQ(seen.messages.size(), 1u);
+    EXPECT_TRUE(seen.messages[0].starts_with(jar + "!/Bad.class: cannot read it: CRC error")) << seen.messages[0];
+
+    // Cut short: the archive cannot be opened at all.
+    write("cut.jar", read("crc.jar").substr(0, bytes.size() - 10));
+    seen = sourcesOf(path("cut.jar"));
+    EXPECT_TRUE(seen.classes.empty());
+    ASSERT_EQ(seen.messages.size(), 1u);
+    EXPECT_TRUE(seen.messages[0].starts_with(path("cut.jar") + ": cannot read it as an archive: ")) << seen.messages[0];
+    EXPECT_TRUE(seen.messages[0].ends_with("(fault)"));
+
+    // No entries at all: a note, not a fault.
+    const std::string empty = archive("empty.zip", {{"README", "r"}});
+    EXPECT_EQ(sourcesOf(empty).messages, std::vector<std::string>{empty + ": no class files in it"});
+}
+
+TEST_F(Sources, EntryThatClaimsMoreThanAClassCanBeIsNotRead)
+{
+    const std::string jar = archive("bomb.jar", {{"Big.class", "12345678"}, {"Small.class", "s"}});
+    std::string bytes = read("bomb.jar");
+    // The uncompressed size, in the local header (offset 22) and the central directory entry (offset 24).
+    const auto setSize = [&](std::size_t at) { bytes.replace(at, 4, std::string("\x00\x00\x00\xFF", 4)); };
+    setSize(bytes.find("PK\x03\x04") + 22);
+    setSize(bytes.find("PK\x01\x02") + 24);
+    write("bomb.jar", bytes);
+    const Seen seen = sourcesOf(jar);
+    EXPECT_EQ(seen.classes, std::vector<std::string>{jar + "!/Small.class 1"});
+    ASSERT_EQ(seen.messages.size(), 1u);
+    EXPECT_EQ(seen.messages[0], jar + "!/Big.class: its size of 4278190080 bytes is more than a class can be (256 MiB); not read (fault)");
+}
+
+TEST_F(Sources, UnreadableFilesInAFolderAreToldAndTheRestGoesOn)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    put("A.class", "a");
+    put("B.class", "b");
+    fs::permissions(root / "A.class", fs::perms::none);
+    const Seen seen = sourcesOf(root.string());
+    EXPECT_EQ(seen.classes, std::vector<std::string>{path("B.class") + " 1"});
+    ASSERT_EQ(seen.messages.size(), 1u);
+    EXPECT_TRUE(seen.messages[0].starts_with(path("A.class") + ": cannot open: ")) << seen.messages[0];
+}
