@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <new>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <system_error>
 
@@ -20,6 +22,7 @@
 #include "io/Failure.h"
 #include "io/OutputStream.h"
 #include "io/TextFormat.h"
+#include "constpool/ConstantPool.h"
 
 namespace {
 constexpr std::string_view programName = "tumbex-list";
@@ -49,21 +52,37 @@ std::string failureText(const FailureMessage& failure)
     return failure.text;
 }
 
-// Runs one phase of one file; a failure is reported against the file and
-// makes the phase return false.
-template <class Phase>
-bool runPhase(const std::string& file, Phase phase)
+// The kind of a failure, as --check counts them.
+std::string failureKind(const FailureMessage& failure)
 {
+    if (ClassInput::endReached())
+        return "cut short";
+    if (failure.text.starts_with("unknown constant pool tag"))
+        return "unknown pool tag";
+    return "other";
+}
+
+// Runs one phase of one file; a failure is reported against the file and
+// makes the phase return false, with its kind in `kind` when one is given.
+template <class Phase>
+bool runPhase(const std::string& file, Phase phase, std::string* kind = nullptr)
+{
+    std::string failed;
     try {
         phase();
         return true;
     } catch (const FailureMessage& failure) {
         message(file, failureText(failure));
+        failed = failureKind(failure);
     } catch (const FatalStop&) {
         // Its console text, prefixed like every message, is already out.
+        failed = "stopped";
     } catch (const std::bad_alloc&) {
         message(file, "not enough memory");
+        failed = "not enough memory";
     }
+    if (kind)
+        *kind = failed;
     return false;
 }
 
@@ -151,6 +170,136 @@ int listClass(const ClassSource& source, RunStreams& streams)
     return status;
 }
 
+// What --check has found so far.
+struct CheckTally {
+    std::uint64_t read = 0;
+    std::uint64_t listed = 0;
+    std::uint64_t identical = 0;
+    std::uint64_t marked = 0;
+    std::uint64_t failed = 0;
+    std::map<std::string, std::uint64_t> failures;   // by kind
+
+    void fail(OutputStream& out, const std::string& name, const std::string& kind)
+    {
+        ++failed;
+        ++failures[kind];
+        out.write("failed: " + name + " (" + kind + ")\n");
+    }
+};
+
+// The bytes of a class open as a file, at most largestEntry of them.
+bool readWhole(std::FILE* file, std::vector<std::uint8_t>& bytes)
+{
+    bytes.clear();
+    std::uint8_t chunk[1 << 16];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
+        if (bytes.size() + got > largestEntry)
+            return false;
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    return !std::ferror(file);
+}
+
+// Reads the class, lists it and writes it back, all in memory, and compares
+// what comes back with its bytes. Returns the kind of failure, or nothing.
+std::optional<std::string> roundTrip(const std::string& name, std::span<const std::uint8_t> input, std::string& listing,
+                                     std::string& code)
+{
+    Console::setLinePrefix(messagePrefix(name));
+    Console::clearReports();
+    std::string kind;
+    bool ok = false;
+    {
+        OutputStream listingOut(&listing);
+        OutputStream codeOut(&code);
+        ClassFile classFile;
+        ClassInput classInput;
+        ClassInput::setMemory(input.data(), input.size());
+        ClassOutput classOutput(&listingOut);
+        ClassOutput::setCode(&codeOut);
+        ok = runPhase(name, [&] { classFile.read(); }, &kind) &&
+             runPhase(name, [&] { classFile.print(); ClassOutput::releaseConsole(); listingOut.flush(); }, &kind) &&
+             runPhase(name, [&] { classFile.dump(); codeOut.flush(); }, &kind);
+        if (ok && !ClassInput::atEnd()) {
+            message(name, "bytes after the end of the class, from offset " + text::decimalAndHex(input.size(), 2));
+            kind = "bytes after the end";
+            ok = false;
+        }
+        ClassOutput::releaseConsole();
+        ClassInput::reset();
+        ClassOutput::reset();
+    }
+    if (ok)
+        return std::nullopt;
+    return kind;
+}
+
+void checkClass(const ClassSource& source, OutputStream& out, CheckTally& tally)
+{
+    std::vector<std::uint8_t> fileBytes;
+    std::span<const std::uint8_t> input = source.bytes;
+    ++tally.read;
+    if (source.file) {
+        if (!readWhole(source.file, fileBytes)) {
+            message(source.name, "cannot read it whole (read error, or more than 256 MiB)");
+            tally.fail(out, source.name, "unreadable");
+            return;
+        }
+        input = fileBytes;
+    }
+    std::string listing;
+    std::string code;
+    if (const std::optional<std::string> failure = roundTrip(source.name, input, listing, code)) {
+        tally.fail(out, source.name, *failure);
+        return;
+    }
+    ++tally.listed;
+    if (code.size() == input.size() && std::equal(input.begin(), input.end(), code.begin(),
+                                                  [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); }))
+        ++tally.identical;
+    else
+        out.write("differs: " + source.name + "\n");
+    if (listing.find(marker) != std::string::npos) {
+        ++tally.marked;
+        out.write("marked: " + source.name + "\n");
+    }
+}
+
+void writeSummary(OutputStream& out, const CheckTally& tally)
+{
+    std::string summary = "classes read: " + std::to_string(tally.read) + "\n";
+    summary += "listed: " + std::to_string(tally.listed) + "\n";
+    summary += "written back identical: " + std::to_string(tally.identical) + "\n";
+    summary += "with ? <-- marks: " + std::to_string(tally.marked) + "\n";
+    summary += "failed: " + std::to_string(tally.failed);
+    const char* separator = " (";
+    for (const auto& [kind, count] : tally.failures) {
+        summary += separator + kind + ": " + std::to_string(count);
+        separator = ", ";
+    }
+    summary += tally.failures.empty() ? "\n" : ")\n";
+    out.write(summary);
+}
+
+// --check over every input: one line per class that fails, differs or
+// carries marks, then the summary. Returns the exit status.
+int checkAll(const ListRequest& request, OutputStream& out)
+{
+    CheckTally tally;
+    for (const std::string& file : request.files) {
+        forEachClass(
+            file, [&](const ClassSource& source) { checkClass(source, out, tally); },
+            [&](const std::string& name, const std::string& text, bool fault) {
+                message(name, text);
+                if (fault)
+                    tally.fail(out, name, "unreadable");
+            });
+        Console::flush();
+    }
+    writeSummary(out, tally);
+    return tally.failed == 0 && tally.identical == tally.listed ? 0 : 1;
+}
+
 int listFile(const std::string& file, RunStreams& streams)
 {
     int status = 0;
@@ -208,6 +357,16 @@ int listAll(const ListRequest& request, std::FILE* out)
         if (!opened)
             return 1;
         outputFile.emplace(opened, true);
+    }
+    if (request.check) {
+        OutputStream& out = standardOutput ? *standardOutput : *outputFile;
+        int status = checkAll(request, out);
+        const bool closed = outputFile ? outputFile->close() : standardOutput->flush();
+        if (!closed) {
+            message(request.output.empty() ? std::string("standard output") : request.output, "cannot write");
+            status = 1;
+        }
+        return status;
     }
     RunStreams streams{standardOutput ? *standardOutput : *outputFile,
                        request.output.empty() ? std::string("standard output") : request.output,

@@ -11,12 +11,15 @@
 namespace {
 constexpr const char* usage = R"(Usage: tumbex-list [OPTION]... FILE...
 List Java class files: every byte of each, annotated and column-aligned.
-FILE is a class file, or - for standard input.
+FILE is a class file, a folder (every .class file below it), a jar or zip archive
+(every .class entry), or - for standard input.
 
   -f, --flat              flat style: offsets and raw bytes beside each instruction (default: braced)
   -o, --output PATH       write the listing to PATH (default: standard output)
   -w, --write-back PATH   also write the class back to PATH (one FILE only); nothing is written back otherwise
       --early             the early reading, exactly as Tumbex reads
+      --check             write each class back in memory and compare; one line per class that
+                          differs, fails or carries ? <-- marks, then a summary; no listing
   -h, --help              usage, exit 0
   -V, --version           version, exit 0
 
@@ -45,6 +48,7 @@ int main(int argc, char* argv[])
     app.add_option("-o,--output", request.output);
     app.add_option("-w,--write-back", request.writeBack);
     app.add_flag("--early", request.early);
+    app.add_flag("--check", request.check);
     app.add_flag("-h,--help", help);
     app.add_flag("-V,--version", showVersion);
     app.add_option("FILE", request.files);
@@ -65,6 +69,8 @@ int main(int argc, char* argv[])
         return usageError("no FILE given");
     if (!request.writeBack.empty() && request.files.size() > 1)
         return usageError("--write-back takes one FILE only");
+    if (!request.writeBack.empty() && request.check)
+        return usageError("--check writes nothing back; leave out --write-back");
     request.braced = !flat;
     return runList(request, stdout, stderr);
 }

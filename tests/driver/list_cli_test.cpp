@@ -326,3 +326,36 @@ TEST_F(ListRun, JarsAndFoldersListEveryClassTheyHold)
     EXPECT_EQ(folder.out, "==> out/q/C.class <==\n" + single);
     EXPECT_EQ(folder.err, "");
 }
+
+// --check lists nothing: one line per class that fails, differs or carries
+// marks, then the summary, and the status 1 when any failed or differs.
+TEST_F(ListRun, CheckTellsEveryClassThatFailsOrCarriesMarksAndSumsUp)
+{
+    fs::create_directory(cwd / "c");
+    put("c/A.class", classWithMethod().bytes());
+    put("c/B.class", classWithLookupReport());
+    ClassBuilder trailing = classWithMethod();
+    trailing.raw({0x01});
+    put("c/C.class", trailing.bytes());
+    put("c/D.class", classWithMethod().prefix(20));
+    const Result r = list({"--check", "c"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out,
+              "marked: c/B.class\n"
+              "failed: c/C.class (bytes after the end)\n"
+              "failed: c/D.class (cut short)\n"
+              "classes read: 4\n"
+              "listed: 2\n"
+              "written back identical: 2\n"
+              "with ? <-- marks: 1\n"
+              "failed: 2 (bytes after the end: 1, cut short: 1)\n");
+    EXPECT_NE(r.err.find("tumbex-list: c/C.class: bytes after the end of the class, from offset 69 (0x45)\n"),
+              std::string::npos)
+        << r.err;
+
+    const Result clean = list({"--check", "c/A.class", "c/B.class"});
+    EXPECT_EQ(clean.status, 0);
+    EXPECT_TRUE(clean.out.ends_with("classes read: 2\nlisted: 2\nwritten back identical: 2\nwith ? <-- marks: 1\nfailed: 0\n"))
+        << clean.out;
+    EXPECT_EQ(list({"--check", "-w", "x", "c/A.class"}).status, 2);
+}
