@@ -220,8 +220,9 @@ std::optional<std::string> roundTrip(const std::string& name, std::span<const st
         ok = runPhase(name, [&] { classFile.read(); }, &kind) &&
              runPhase(name, [&] { classFile.print(); ClassOutput::releaseConsole(); listingOut.flush(); }, &kind) &&
              runPhase(name, [&] { classFile.dump(); codeOut.flush(); }, &kind);
+        const std::uint32_t end = ClassInput::bytesRead();
         if (ok && !ClassInput::atEnd()) {
-            message(name, "bytes after the end of the class, from offset " + text::decimalAndHex(input.size(), 2));
+            message(name, "bytes after the end of the class, from offset " + text::decimalAndHex(end, 2));
             kind = "bytes after the end";
             ok = false;
         }

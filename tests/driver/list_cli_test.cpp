@@ -349,7 +349,7 @@ TEST_F(ListRun, CheckTellsEveryClassThatFailsOrCarriesMarksAndSumsUp)
               "written back identical: 2\n"
               "with ? <-- marks: 1\n"
               "failed: 2 (bytes after the end: 1, cut short: 1)\n");
-    EXPECT_NE(r.err.find("tumbex-list: c/C.class: bytes after the end of the class, from offset 69 (0x45)\n"),
+    EXPECT_NE(r.err.find("tumbex-list: c/C.class: bytes after the end of the class, from offset 68 (0x44)\n"),
               std::string::npos)
         << r.err;
 
