@@ -34,15 +34,15 @@ bool isArchive(const std::string& input)
     return zip;
 }
 
-void listClassFile(const std::string& path, const std::function<void(const ClassSource&)>& each,
-                   const SourceMessage& message)
+void listClassFile(const std::string& path, const std::string& outputPath,
+                   const std::function<void(const ClassSource&)>& each, const SourceMessage& message)
 {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
         message(path, std::string("cannot open: ") + std::strerror(errno), true);
         return;
     }
-    each(ClassSource{path, file, regularFileSize(path.c_str()), {}});
+    each(ClassSource{path, file, regularFileSize(path.c_str()), {}, outputPath});
     std::fclose(file);
 }
 
@@ -71,7 +71,25 @@ void listFolder(const std::string& folder, const std::function<void(const ClassS
     if (classes.empty())
         message(folder, "no class files in it", false);
     for (const std::string& path : classes)
-        listClassFile(path, each, message);
+        listClassFile(path, fs::path(path).lexically_relative(folder).generic_string(), each, message);
+}
+
+// An entry's name as a path below the archive's folder, its "." and empty
+// parts left out; empty when it is absolute or climbs with "..".
+std::string safeEntryPath(const std::string& entry)
+{
+    if (entry.empty() || entry.front() == '/' || entry.find('\\') != std::string::npos)
+        return {};
+    std::string path;
+    for (const auto& part : fs::path(entry)) {
+        const std::string text = part.string();
+        if (text == "..")
+            return {};
+        if (text.empty() || text == "." || text == "/")
+            continue;
+        path += path.empty() ? text : "/" + text;
+    }
+    return path;
 }
 
 struct ArchiveClose {
@@ -149,7 +167,9 @@ void listArchive(const std::string& path, const std::function<void(const ClassSo
             message(name, reason, true);
             continue;
         }
-        each(ClassSource{name, nullptr, std::nullopt, bytes});
+        const std::string inside = safeEntryPath(entryName);
+        each(ClassSource{name, nullptr, std::nullopt, bytes,
+                         inside.empty() ? std::string() : fs::path(path).filename().string() + "/" + inside});
     }
     if (!anyClass)
         message(path, "no class files in it", false);
@@ -167,11 +187,11 @@ void forEachClass(const std::string& input, const std::function<void(const Class
 {
     std::error_code error;
     if (input == "-")
-        each(ClassSource{"standard input", stdin, std::nullopt, {}});
+        each(ClassSource{"standard input", stdin, std::nullopt, {}, "standard-input.class"});
     else if (fs::is_directory(input, error))
         listFolder(input, each, message);
     else if (isArchive(input))
         listArchive(input, each, message);
     else
-        listClassFile(input, each, message);
+        listClassFile(input, fs::path(input).filename().string(), each, message);
 }

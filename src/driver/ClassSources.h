@@ -15,6 +15,11 @@ struct ClassSource {
     std::FILE* file = nullptr;
     std::optional<std::uint64_t> size;   // the file's size, when it is known
     std::span<const std::uint8_t> bytes;  // when `file` is null
+    // Where its listing goes below an output folder: a class file's own
+    // name, a path below a folder, or the archive's name and the entry's
+    // path. Empty when the entry's name would lead outside (".." or an
+    // absolute path).
+    std::string outputPath;
 };
 
 // The largest archive entry that is read: no class file comes near it, and an

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <new>
 #include <optional>
 #include <span>
@@ -170,6 +171,40 @@ int listClass(const ClassSource& source, RunStreams& streams)
     return status;
 }
 
+// The listings written below the output folder in this run, so that no
+// class's listing replaces another's.
+struct OutputFolder {
+    std::filesystem::path root;
+    std::set<std::string> written;
+};
+
+// Opens the file below the output folder that the class's listing goes to,
+// making its folders; null with a message when it cannot or must not be.
+std::FILE* openListingFile(const ClassSource& source, OutputFolder& folder, std::string& path)
+{
+    if (source.outputPath.empty()) {
+        message(source.name, "its name leads outside the output folder (\"..\" or an absolute path); not listed");
+        return nullptr;
+    }
+    std::filesystem::path target = folder.root / source.outputPath;
+    if (target.extension() == ".class")
+        target.replace_extension(".lst");
+    else
+        target += ".lst";
+    path = target.string();
+    if (!folder.written.insert(path).second) {
+        message(source.name, "its listing " + path + " would replace an earlier class's; not listed");
+        return nullptr;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(target.parent_path(), error);
+    if (error) {
+        message(path, "cannot make the folder: " + error.message());
+        return nullptr;
+    }
+    return openOutput(path, "w");
+}
+
 // What --check has found so far.
 struct CheckTally {
     std::uint64_t read = 0;
@@ -230,12 +265,28 @@ std::optional<std::string> roundTrip(const std::string& name, std::span<const st
         ClassInput::reset();
         ClassOutput::reset();
     }
-    if (ok)
-        return std::nullopt;
-    return kind;
+    if (!ok)
+        return kind;
+    listing += "/* --- END --- */";
+    return std::nullopt;
 }
 
-void checkClass(const ClassSource& source, OutputStream& out, CheckTally& tally)
+// A listing made in memory, written to its file below the output folder.
+bool writeListingFile(const ClassSource& source, const std::string& listing, OutputFolder& folder)
+{
+    std::string path;
+    std::FILE* file = openListingFile(source, folder, path);
+    if (!file)
+        return false;
+    OutputStream listingFile(file, true);
+    listingFile.write(listing);
+    if (listingFile.close())
+        return true;
+    message(path, "cannot write");
+    return false;
+}
+
+void checkClass(const ClassSource& source, OutputStream& out, CheckTally& tally, OutputFolder* folder)
 {
     std::vector<std::uint8_t> fileBytes;
     std::span<const std::uint8_t> input = source.bytes;
@@ -252,6 +303,10 @@ void checkClass(const ClassSource& source, OutputStream& out, CheckTally& tally)
     std::string code;
     if (const std::optional<std::string> failure = roundTrip(source.name, input, listing, code)) {
         tally.fail(out, source.name, *failure);
+        return;
+    }
+    if (folder && !writeListingFile(source, listing, *folder)) {
+        tally.fail(out, source.name, "listing not written");
         return;
     }
     ++tally.listed;
@@ -287,9 +342,12 @@ void writeSummary(OutputStream& out, const CheckTally& tally)
 int checkAll(const ListRequest& request, OutputStream& out)
 {
     CheckTally tally;
+    std::optional<OutputFolder> folder;
+    if (!request.outputDir.empty())
+        folder.emplace(OutputFolder{request.outputDir, {}});
     for (const std::string& file : request.files) {
         forEachClass(
-            file, [&](const ClassSource& source) { checkClass(source, out, tally); },
+            file, [&](const ClassSource& source) { checkClass(source, out, tally, folder ? &*folder : nullptr); },
             [&](const std::string& name, const std::string& text, bool fault) {
                 message(name, text);
                 if (fault)
@@ -301,11 +359,31 @@ int checkAll(const ListRequest& request, OutputStream& out)
     return tally.failed == 0 && tally.identical == tally.listed ? 0 : 1;
 }
 
-int listFile(const std::string& file, RunStreams& streams)
+// The class listed into its own file below the output folder.
+int listIntoFolder(const ClassSource& source, const RunStreams& streams, OutputFolder& folder)
+{
+    std::string path;
+    std::FILE* file = openListingFile(source, folder, path);
+    if (!file)
+        return 1;
+    OutputStream listing(file, true);
+    RunStreams own{listing, path, streams.writeBackName};
+    int status = listClass(source, own);
+    if (!listing.close()) {
+        message(path, "cannot write");
+        status = 1;
+    }
+    return status;
+}
+
+int listFile(const std::string& file, RunStreams& streams, OutputFolder* folder)
 {
     int status = 0;
     forEachClass(
-        file, [&](const ClassSource& source) { status = std::max(status, listClass(source, streams)); },
+        file,
+        [&](const ClassSource& source) {
+            status = std::max(status, folder ? listIntoFolder(source, streams, *folder) : listClass(source, streams));
+        },
         [&](const std::string& name, const std::string& text, bool fault) {
             message(name, text);
             if (fault)
@@ -372,9 +450,12 @@ int listAll(const ListRequest& request, std::FILE* out)
     RunStreams streams{standardOutput ? *standardOutput : *outputFile,
                        request.output.empty() ? std::string("standard output") : request.output,
                        request.writeBack, request.files.size() > 1 || holdsManyClasses(request.files.front())};
+    std::optional<OutputFolder> folder;
+    if (!request.outputDir.empty())
+        folder.emplace(OutputFolder{request.outputDir, {}});
     int status = 0;
     for (const std::string& file : request.files) {
-        status = std::max(status, listFile(file, streams));
+        status = std::max(status, listFile(file, streams, folder ? &*folder : nullptr));
         Console::flush();
     }
     const bool closed = outputFile ? outputFile->close() : standardOutput->flush();

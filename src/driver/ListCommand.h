@@ -11,6 +11,7 @@ struct ListRequest {
     bool check = false;          // a round-trip check of every class, no listing
     std::string output;          // the listing's file; empty: standard output
     std::string writeBack;       // where the class is written back; empty: nowhere
+    std::string outputDir;       // one listing file per class below it; empty: none
     std::vector<std::string> files;   // "-" is standard input
 };
 

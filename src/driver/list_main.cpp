@@ -16,6 +16,8 @@ FILE is a class file, a folder (every .class file below it), a jar or zip archiv
 
   -f, --flat              flat style: offsets and raw bytes beside each instruction (default: braced)
   -o, --output PATH       write the listing to PATH (default: standard output)
+      --output-dir DIR    one listing per class below DIR, at its path with .lst (an archive's
+                          classes in a folder named after it); never outside DIR
   -w, --write-back PATH   also write the class back to PATH (one FILE only); nothing is written back otherwise
       --early             the early reading, exactly as Tumbex reads
       --check             write each class back in memory and compare; one line per class that
@@ -47,6 +49,7 @@ int main(int argc, char* argv[])
     app.add_flag("-f,--flat", flat);
     app.add_option("-o,--output", request.output);
     app.add_option("-w,--write-back", request.writeBack);
+    app.add_option("--output-dir", request.outputDir);
     app.add_flag("--early", request.early);
     app.add_flag("--check", request.check);
     app.add_flag("-h,--help", help);
@@ -69,6 +72,8 @@ int main(int argc, char* argv[])
         return usageError("no FILE given");
     if (!request.writeBack.empty() && request.files.size() > 1)
         return usageError("--write-back takes one FILE only");
+    if (!request.outputDir.empty() && (!request.output.empty() || !request.writeBack.empty()))
+        return usageError("--output-dir goes with neither --output nor --write-back");
     if (!request.writeBack.empty() && request.check)
         return usageError("--check writes nothing back; leave out --write-back");
     request.braced = !flat;

@@ -359,3 +359,48 @@ TEST_F(ListRun, CheckTellsEveryClassThatFailsOrCarriesMarksAndSumsUp)
         << clean.out;
     EXPECT_EQ(list({"--check", "-w", "x", "c/A.class"}).status, 2);
 }
+
+// --output-dir writes one listing per class below the folder, at its path
+// with .lst, and never outside it: an entry whose name climbs out or is
+// absolute is refused, and so is a listing that would replace another.
+TEST_F(ListRun, OutputFolderHoldsOneListingPerClassAndNothingGoesOutside)
+{
+    const std::vector<std::uint8_t> one = classWithMethod().bytes();
+    const std::string bytes = bytesAsString(one);
+    int error = 0;
+    zip_t* zip = zip_open((cwd / "t.jar").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(zip, nullptr);
+    for (const char* entry : {"p/A.class", "../../x.class", "/abs/y.class", "./q//B.class"})
+        zip_file_add(zip, entry, zip_source_buffer(zip, bytes.data(), bytes.size(), 0), 0);
+    ASSERT_EQ(zip_close(zip), 0);
+    put("A.class", one);
+    fs::create_directories(cwd / "classes/r");
+    fs::copy_file(cwd / "A.class", cwd / "classes/r/C.class");
+    const std::string single = list({"A.class"}).out;
+
+    for (bool check : {false, true}) {
+        std::error_code ignored;
+        fs::remove_all(cwd / "out", ignored);
+        std::vector<std::string> args{"--output-dir", "out", "t.jar", "classes", "A.class", "./A.class"};
+        if (check)
+            args.insert(args.begin(), "--check");
+        const Result r = list(args);
+        EXPECT_EQ(r.status, 1);
+        std::vector<std::string> written;
+        for (const auto& entry : fs::recursive_directory_iterator(cwd / "out"))
+            if (entry.is_regular_file())
+                written.push_back(fs::relative(entry.path(), cwd / "out").string());
+        std::sort(written.begin(), written.end());
+        EXPECT_EQ(written, (std::vector<std::string>{"A.lst", "r/C.lst", "t.jar/p/A.lst", "t.jar/q/B.lst"}));
+        EXPECT_EQ(file(cwd / "out/t.jar/p/A.lst"), single);
+        EXPECT_FALSE(fs::exists(root / "x.lst") || fs::exists(cwd / "x.lst") || fs::exists("/abs/y.lst"));
+        EXPECT_NE(r.err.find("tumbex-list: t.jar!/../../x.class: its name leads outside the output folder"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find("tumbex-list: t.jar!//abs/y.class: its name leads outside"), std::string::npos);
+        EXPECT_NE(r.err.find("tumbex-list: ./A.class: its listing out/A.lst would replace"), std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.out.empty(), !check);
+    }
+    EXPECT_EQ(list({"--output-dir", "out", "-o", "x", "A.class"}).status, 2);
+}
