@@ -38,6 +38,24 @@ set(TUMBEX_MAINTAINER "Tumbex maintainers <maintainers@users.noreply.c-seed-3e48
     CACHE STRING "Maintainer field of the Debian package")
 set(CPACK_PACKAGE_CONTACT ${TUMBEX_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TUMBEX_MAINTAINER})
+
+# The documents Debian asks of a package: its copyright (the licence) and,
+# as a native package, its changelog, gzipped like the man pages.
+set(TUMBEX_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/tumbex)
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/packaging/copyright DESTINATION ${TUMBEX_DOC_DIR})
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/packaging/changelog.in ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog @ONLY)
+if(TUMBEX_GZIP)
+  add_custom_command(
+    OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog.gz
+    COMMAND ${TUMBEX_GZIP} -9 -n -k -f ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog
+    DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog
+    COMMENT "Compressing the changelog"
+    VERBATIM)
+  add_custom_target(tumbex_changelog ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog.gz)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog.gz DESTINATION ${TUMBEX_DOC_DIR})
+else()
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog DESTINATION ${TUMBEX_DOC_DIR})
+endif()
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 # The long description, already wrapped for the control file.
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION

@@ -2,6 +2,7 @@
 # Packaging stage: builds the Debian package from the Release build in build/,
 # installs it with dpkg, runs the installed Tumbex on the bundled sample,
 # checks the installed man page and removes the package again. Needs root.
+# lintian checks the package first.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source_dir=$PWD
@@ -17,7 +18,7 @@ fi
 
 # man -l needs man-db; groff-base brings groff with the man macros.
 source .ci/lib.sh
-install_missing groff-base man-db
+install_missing groff-base man-db lintian
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)"
@@ -28,6 +29,9 @@ debs=("$build"/packages/tumbex_*.deb)
 deb=$(realpath "${debs[0]}")
 dpkg-deb --info "$deb"
 dpkg-deb --contents "$deb"
+# Debian's own check of the package: no error and no warning may be left.
+lintian --fail-on error,warning "$deb" || fail "lintian found errors or warnings in $deb"
+echo "lintian: no error or warning"
 
 dpkg -i "$deb"
 trap 'dpkg -r tumbex >/dev/null' EXIT
