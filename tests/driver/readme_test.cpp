@@ -3,11 +3,13 @@
 // and optionally the sample and the reading (by default Sample.class, early),
 // in the README as "<!-- listing: NAME STYLE [SAMPLE READING] -->" before a
 // fenced block, in a man page as '.\" listing: NAME STYLE [SAMPLE READING]'
-// before an .EX/.EE block. These tests fail when the listing and the
-// documents part, so the documents never show output the program no longer
-// writes.
+// before an .EX/.EE block. A block marked "check: PATH" instead is the whole
+// output of tumbex-list --check on PATH. These tests fail when the programs
+// and the documents part, so the documents never show output the programs
+// no longer write.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <set>
 #include <sstream>
@@ -203,4 +205,56 @@ TEST(DocumentExcerpts, ListManPageShowsTheRealListingInBothStyles)
             line = untroff(line);
     ASSERT_GE(excerpts.size(), 2u) << "no marked listing excerpts in " << document;
     expectExcerptsMatch(excerpts, "man/tumbex-list.1");
+}
+
+namespace {
+
+// The lines tumbex-list --check prints for `path` (below the source tree).
+std::vector<std::string> checkOutput(const std::string& path)
+{
+    const std::string command = "cd '" + std::string(TUMBEX_SOURCE_DIR) + "' && '" + TUMBEX_LIST_BINARY + "' --check '" +
+                                path + "' 2>&1";
+    std::string output;
+    if (std::FILE* pipe = popen(command.c_str(), "r")) {
+        char chunk[4096];
+        for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
+            output.append(chunk, got);
+        pclose(pipe);
+    }
+    return splitLines(output);
+}
+
+// Each "check" excerpt is the whole output of tumbex-list --check on the
+// file its marker names.
+void expectChecksMatch(const std::vector<std::string>& lines, std::string_view marker, std::string_view open,
+                       std::string_view close, bool troff, const std::string& document)
+{
+    int found = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!lines[i].starts_with(marker))
+            continue;
+        std::istringstream words(lines[i].substr(marker.size()));
+        std::string path;
+        words >> path;
+        std::size_t j = i + 1;
+        ASSERT_TRUE(j < lines.size() && lines[j].starts_with(open)) << document << ":" << i + 1;
+        std::vector<std::string> excerpt;
+        for (++j; j < lines.size() && !lines[j].starts_with(close); ++j)
+            excerpt.push_back(troff ? untroff(lines[j]) : lines[j]);
+        EXPECT_EQ(excerpt, checkOutput(path)) << document << ":" << i + 1 << ": the check of " << path
+                                              << " no longer prints this; update it";
+        ++found;
+        i = j;
+    }
+    EXPECT_GE(found, 1) << "no check excerpt in " << document;
+}
+
+}  // namespace
+
+TEST(DocumentExcerpts, ChecksShowTheRealSummary)
+{
+    const std::string readme = std::string(TUMBEX_SOURCE_DIR) + "/README.md";
+    expectChecksMatch(splitLines(readText(readme)), "<!-- check:", "```", "```", false, "README.md");
+    const std::string page = std::string(TUMBEX_SOURCE_DIR) + "/man/tumbex-list.1";
+    expectChecksMatch(splitLines(readText(page)), ".\\\" check:", ".EX", ".EE", true, "man/tumbex-list.1");
 }
