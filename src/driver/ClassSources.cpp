@@ -122,22 +122,12 @@ bool readEntry(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat, std::
         reason = std::string("cannot read it: ") + zip_strerror(archive);
         return false;
     }
-    bytes.clear();
-    std::uint8_t chunk[1 << 16];
-    for (;;) {
-        const zip_int64_t got = zip_fread(entry.get(), chunk, sizeof chunk);
-        if (got < 0) {
-            reason = std::string("cannot read it: ") + zip_file_strerror(entry.get());
-            return false;
-        }
-        if (got == 0)
-            return true;
-        if (bytes.size() + static_cast<std::uint64_t>(got) > largestEntry) {
-            reason = "it inflates to more than a class can be (256 MiB); not read";
-            return false;
-        }
-        bytes.insert(bytes.end(), chunk, chunk + got);
+    switch (readWhole([&](std::uint8_t* room, std::size_t size) { return zip_fread(entry.get(), room, size); }, bytes)) {
+    case WholeRead::Done: return true;
+    case WholeRead::Failed: reason = std::string("cannot read it: ") + zip_file_strerror(entry.get()); return false;
+    case WholeRead::TooLarge: reason = "it inflates to more than a class can be (256 MiB); not read"; return false;
     }
+    return false;
 }
 
 void listArchive(const std::string& path, const std::function<void(const ClassSource&)>& each,

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 // One class to list: its name in messages and headings, and where its bytes
 // are: an open file (a class file, standard input) or memory (an entry of an
@@ -25,6 +26,29 @@ struct ClassSource {
 // The largest archive entry that is read: no class file comes near it, and an
 // entry that claims or inflates to more is refused rather than held in memory.
 inline constexpr std::uint64_t largestEntry = std::uint64_t{256} << 20;
+
+// How reading bytes whole, at most largestEntry of them, ended.
+enum class WholeRead { Done, Failed, TooLarge };
+
+// Reads the bytes that `read(room, size)` gives (how many it put in room, 0
+// at the end, below 0 on an error) into `bytes`, never more than
+// largestEntry of them.
+template <class Read>
+WholeRead readWhole(Read read, std::vector<std::uint8_t>& bytes)
+{
+    bytes.clear();
+    std::uint8_t chunk[1 << 16];
+    for (;;) {
+        const std::int64_t got = read(chunk, sizeof chunk);
+        if (got < 0)
+            return WholeRead::Failed;
+        if (got == 0)
+            return WholeRead::Done;
+        if (bytes.size() + static_cast<std::uint64_t>(got) > largestEntry)
+            return WholeRead::TooLarge;
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+}
 
 // What is said of an input or one of its entries: a fault (the run fails) or
 // a note.

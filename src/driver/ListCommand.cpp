@@ -112,6 +112,19 @@ std::FILE* openOutput(const std::string& name, const char* mode)
     return file;
 }
 
+// After a class was read and listed, nothing may follow it in the input:
+// then the listing ends with its end line; otherwise the rest is told.
+bool endsWhereTheClassEnds(const std::string& name)
+{
+    const std::uint32_t end = ClassInput::bytesRead();
+    if (!ClassInput::atEnd()) {
+        message(name, "bytes after the end of the class, from offset " + text::decimalAndHex(end, 2));
+        return false;
+    }
+    ClassOutput::printString("/* --- END --- */");
+    return true;
+}
+
 // The class written back to the file named for it, opened only now, once
 // the class has been read.
 bool writeBack(const std::string& name, const ClassFile& classFile, const RunStreams& streams)
@@ -155,15 +168,8 @@ int listClass(const ClassSource& source, RunStreams& streams)
                 throw FailureMessage{"cannot write " + streams.listingName};
         });
         const bool written = printed && (streams.writeBackName.empty() || writeBack(name, classFile, streams));
-        if (written) {
-            const std::uint32_t end = ClassInput::bytesRead();
-            if (!ClassInput::atEnd()) {
-                message(name, "bytes after the end of the class, from offset " + text::decimalAndHex(end, 2));
-            } else {
-                ClassOutput::printString("/* --- END --- */");
-                status = 0;
-            }
-        }
+        if (written && endsWhereTheClassEnds(name))
+            status = 0;
     }
     ClassOutput::releaseConsole();
     ClassInput::reset();
@@ -222,19 +228,6 @@ struct CheckTally {
     }
 };
 
-// The bytes of a class open as a file, at most largestEntry of them.
-bool readWhole(std::FILE* file, std::vector<std::uint8_t>& bytes)
-{
-    bytes.clear();
-    std::uint8_t chunk[1 << 16];
-    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
-        if (bytes.size() + got > largestEntry)
-            return false;
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    }
-    return !std::ferror(file);
-}
-
 // Reads the class, lists it and writes it back, all in memory, and compares
 // what comes back with its bytes. Returns the kind of failure, or nothing.
 std::optional<std::string> roundTrip(const std::string& name, std::span<const std::uint8_t> input, std::string& listing,
@@ -253,22 +246,20 @@ std::optional<std::string> roundTrip(const std::string& name, std::span<const st
         ClassOutput classOutput(&listingOut);
         ClassOutput::setCode(&codeOut);
         ok = runPhase(name, [&] { classFile.read(); }, &kind) &&
-             runPhase(name, [&] { classFile.print(); ClassOutput::releaseConsole(); listingOut.flush(); }, &kind) &&
+             runPhase(name, [&] { classFile.print(); ClassOutput::releaseConsole(); }, &kind) &&
              runPhase(name, [&] { classFile.dump(); codeOut.flush(); }, &kind);
-        const std::uint32_t end = ClassInput::bytesRead();
-        if (ok && !ClassInput::atEnd()) {
-            message(name, "bytes after the end of the class, from offset " + text::decimalAndHex(end, 2));
+        if (ok && !endsWhereTheClassEnds(name)) {
             kind = "bytes after the end";
             ok = false;
         }
+        listingOut.flush();
         ClassOutput::releaseConsole();
         ClassInput::reset();
         ClassOutput::reset();
     }
-    if (!ok)
-        return kind;
-    listing += "/* --- END --- */";
-    return std::nullopt;
+    if (ok)
+        return std::nullopt;
+    return kind;
 }
 
 // A listing made in memory, written to its file below the output folder.
@@ -292,7 +283,11 @@ void checkClass(const ClassSource& source, OutputStream& out, CheckTally& tally,
     std::span<const std::uint8_t> input = source.bytes;
     ++tally.read;
     if (source.file) {
-        if (!readWhole(source.file, fileBytes)) {
+        const auto fromFile = [&](std::uint8_t* room, std::size_t size) -> std::int64_t {
+            const std::size_t got = std::fread(room, 1, size, source.file);
+            return got == 0 && std::ferror(source.file) ? -1 : static_cast<std::int64_t>(got);
+        };
+        if (readWhole(fromFile, fileBytes) != WholeRead::Done) {
             message(source.name, "cannot read it whole (read error, or more than 256 MiB)");
             tally.fail(out, source.name, "unreadable");
             return;
