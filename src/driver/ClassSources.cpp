@@ -48,8 +48,7 @@ void listClassFile(const std::string& path, const std::string& outputPath,
 
 // Every ".class" file below `folder`, walked without recursion and without
 // following links to folders, in sorted path order.
-void listFolder(const std::string& folder, const std::function<void(const ClassSource&)>& each,
-                const SourceMessage& message)
+std::vector<std::string> classFilesBelow(const std::string& folder, const SourceMessage& message)
 {
     std::vector<fs::path> pending{fs::path(folder)};
     std::vector<std::string> classes;
@@ -64,10 +63,17 @@ void listFolder(const std::string& folder, const std::function<void(const ClassS
             else if (it->path().extension() == ".class" && !it->is_directory(kindError))
                 classes.push_back(it->path().string());
         }
-        if (error)
+        if (error && message)
             message(at.string(), "cannot read the folder: " + error.message(), true);
     }
     std::sort(classes.begin(), classes.end());
+    return classes;
+}
+
+void listFolder(const std::string& folder, const std::function<void(const ClassSource&)>& each,
+                const SourceMessage& message)
+{
+    const std::vector<std::string> classes = classFilesBelow(folder, message);
     if (classes.empty())
         message(folder, "no class files in it", false);
     for (const std::string& path : classes)
@@ -130,6 +136,20 @@ bool readEntry(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat, std::
     return false;
 }
 
+// The archive's entries whose names end in ".class", by their index.
+template <class Each>
+void forEachClassEntry(zip_t* archive, Each each)
+{
+    const zip_int64_t entries = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < entries; ++i) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat) == 0 && (stat.valid & ZIP_STAT_NAME) &&
+            endsWith(stat.name, ".class"))
+            each(static_cast<zip_uint64_t>(i), stat);
+    }
+}
+
 void listArchive(const std::string& path, const std::function<void(const ClassSource&)>& each,
                  const SourceMessage& message)
 {
@@ -139,28 +159,21 @@ void listArchive(const std::string& path, const std::function<void(const ClassSo
         message(path, "cannot read it as an archive: " + zipErrorText(code), true);
         return;
     }
-    const zip_int64_t entries = zip_get_num_entries(archive.get(), 0);
     std::vector<std::uint8_t> bytes;
     bool anyClass = false;
-    for (zip_int64_t i = 0; i < entries; ++i) {
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(archive.get(), static_cast<zip_uint64_t>(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME))
-            continue;
-        const std::string entryName = stat.name;
-        if (!endsWith(entryName, ".class"))
-            continue;
+    forEachClassEntry(archive.get(), [&](zip_uint64_t index, const zip_stat_t& stat) {
         anyClass = true;
+        const std::string entryName = stat.name;
         const std::string name = path + "!/" + entryName;
         std::string reason;
-        if (!readEntry(archive.get(), static_cast<zip_uint64_t>(i), stat, bytes, reason)) {
+        if (!readEntry(archive.get(), index, stat, bytes, reason)) {
             message(name, reason, true);
-            continue;
+            return;
         }
         const std::string inside = safeEntryPath(entryName);
         each(ClassSource{name, nullptr, std::nullopt, bytes,
                          inside.empty() ? std::string() : fs::path(path).filename().string() + "/" + inside});
-    }
+    });
     if (!anyClass)
         message(path, "no class files in it", false);
 }
@@ -170,6 +183,23 @@ bool holdsManyClasses(const std::string& input)
 {
     std::error_code error;
     return input != "-" && (fs::is_directory(input, error) || isArchive(input));
+}
+
+std::uint64_t countClasses(const std::string& input)
+{
+    std::error_code error;
+    if (input == "-")
+        return 1;
+    if (fs::is_directory(input, error))
+        return classFilesBelow(input, {}).size();
+    if (!isArchive(input))
+        return 1;
+    int code = 0;
+    std::unique_ptr<zip_t, ArchiveClose> archive(zip_open(input.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+    std::uint64_t count = 0;
+    if (archive)
+        forEachClassEntry(archive.get(), [&](zip_uint64_t, const zip_stat_t&) { ++count; });
+    return count;
 }
 
 void forEachClass(const std::string& input, const std::function<void(const ClassSource&)>& each,

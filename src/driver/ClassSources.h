@@ -64,3 +64,7 @@ bool holdsManyClasses(const std::string& input);
 // What cannot be read is told to `message`, and the rest goes on.
 void forEachClass(const std::string& input, const std::function<void(const ClassSource&)>& each,
                   const SourceMessage& message);
+
+// How many classes forEachClass() would give for `input`, counted without
+// reading any of them.
+std::uint64_t countClasses(const std::string& input);

@@ -12,11 +12,15 @@
 #include <string_view>
 #include <system_error>
 
+#include <unistd.h>
+
 #include "classfile/ClassFile.h"
 #include "driver/ClassSources.h"
 #include "driver/Driver.h"
 #include "driver/FileIdentity.h"
 #include "driver/ListingOptions.h"
+#include "driver/Progress.h"
+#include "driver/WorkerPool.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
 #include "io/Console.h"
@@ -184,32 +188,72 @@ struct OutputFolder {
     std::set<std::string> written;
 };
 
-// Opens the file below the output folder that the class's listing goes to,
-// making its folders; null with a message when it cannot or must not be.
-std::FILE* openListingFile(const ClassSource& source, OutputFolder& folder, std::string& path)
+// Where a class's listing goes when there is an output folder: `wanted`,
+// and its path there, empty when it was refused.
+struct ListingTarget {
+    bool wanted = false;
+    std::string path;
+};
+
+// Claims the file below the output folder that the class's listing goes
+// to; an empty path, with the reason in `refusal`, when it must not be
+// written.
+std::string claimListingPath(const ClassSource& source, OutputFolder& folder, std::string& refusal)
 {
     if (source.outputPath.empty()) {
-        message(source.name, "its name leads outside the output folder (\"..\" or an absolute path); not listed");
-        return nullptr;
+        refusal = "its name leads outside the output folder (\"..\" or an absolute path); not listed";
+        return {};
     }
     std::filesystem::path target = folder.root / source.outputPath;
     if (target.extension() == ".class")
         target.replace_extension(".lst");
     else
         target += ".lst";
-    path = target.string();
+    std::string path = target.string();
     if (!folder.written.insert(path).second) {
-        message(source.name, "its listing " + path + " would replace an earlier class's; not listed");
-        return nullptr;
+        refusal = "its listing " + path + " would replace an earlier class's; not listed";
+        return {};
     }
+    return path;
+}
+
+// Opens the listing file at `path`, making its folders; null with a message
+// when it cannot.
+std::FILE* openListingFile(const std::string& path)
+{
     std::error_code error;
-    std::filesystem::create_directories(target.parent_path(), error);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
     if (error) {
         message(path, "cannot make the folder: " + error.message());
         return nullptr;
     }
     return openOutput(path, "w");
 }
+
+// The class listed into its own file below the output folder.
+int listIntoFile(const ClassSource& source, const std::string& path, const std::string& writeBackName)
+{
+    std::FILE* file = openListingFile(path);
+    if (!file)
+        return 1;
+    OutputStream listing(file, true);
+    RunStreams own{listing, path, writeBackName};
+    int status = listClass(source, own);
+    if (!listing.close()) {
+        message(path, "cannot write");
+        status = 1;
+    }
+    return status;
+}
+
+// What --check found of one class.
+struct CheckOutcome {
+    std::string failure;   // its kind; empty when the class was read, listed and written back
+    bool identical = false;
+    bool marked = false;
+
+    bool failed() const { return !failure.empty() || !identical; }
+};
 
 // What --check has found so far.
 struct CheckTally {
@@ -225,6 +269,24 @@ struct CheckTally {
         ++failed;
         ++failures[kind];
         out.write("failed: " + name + " (" + kind + ")\n");
+    }
+
+    void add(OutputStream& out, const std::string& name, const CheckOutcome& outcome)
+    {
+        ++read;
+        if (!outcome.failure.empty()) {
+            fail(out, name, outcome.failure);
+            return;
+        }
+        ++listed;
+        if (outcome.identical)
+            ++identical;
+        else
+            out.write("differs: " + name + "\n");
+        if (outcome.marked) {
+            ++marked;
+            out.write("marked: " + name + "\n");
+        }
     }
 };
 
@@ -263,10 +325,9 @@ std::optional<std::string> roundTrip(const std::string& name, std::span<const st
 }
 
 // A listing made in memory, written to its file below the output folder.
-bool writeListingFile(const ClassSource& source, const std::string& listing, OutputFolder& folder)
+bool writeListingFile(const std::string& path, const std::string& listing)
 {
-    std::string path;
-    std::FILE* file = openListingFile(source, folder, path);
+    std::FILE* file = openListingFile(path);
     if (!file)
         return false;
     OutputStream listingFile(file, true);
@@ -277,11 +338,10 @@ bool writeListingFile(const ClassSource& source, const std::string& listing, Out
     return false;
 }
 
-void checkClass(const ClassSource& source, OutputStream& out, CheckTally& tally, OutputFolder* folder)
+CheckOutcome checkClass(const ClassSource& source, const ListingTarget& target)
 {
     std::vector<std::uint8_t> fileBytes;
     std::span<const std::uint8_t> input = source.bytes;
-    ++tally.read;
     if (source.file) {
         const auto fromFile = [&](std::uint8_t* room, std::size_t size) -> std::int64_t {
             const std::size_t got = std::fread(room, 1, size, source.file);
@@ -289,31 +349,23 @@ void checkClass(const ClassSource& source, OutputStream& out, CheckTally& tally,
         };
         if (readWhole(fromFile, fileBytes) != WholeRead::Done) {
             message(source.name, "cannot read it whole (read error, or more than 256 MiB)");
-            tally.fail(out, source.name, "unreadable");
-            return;
+            return {"unreadable"};
         }
         input = fileBytes;
     }
     std::string listing;
     std::string code;
-    if (const std::optional<std::string> failure = roundTrip(source.name, input, listing, code)) {
-        tally.fail(out, source.name, *failure);
-        return;
-    }
-    if (folder && !writeListingFile(source, listing, *folder)) {
-        tally.fail(out, source.name, "listing not written");
-        return;
-    }
-    ++tally.listed;
-    if (code.size() == input.size() && std::equal(input.begin(), input.end(), code.begin(),
-                                                  [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); }))
-        ++tally.identical;
-    else
-        out.write("differs: " + source.name + "\n");
-    if (listing.find(marker) != std::string::npos) {
-        ++tally.marked;
-        out.write("marked: " + source.name + "\n");
-    }
+    if (const std::optional<std::string> failure = roundTrip(source.name, input, listing, code))
+        return {*failure};
+    if (target.wanted && (target.path.empty() || !writeListingFile(target.path, listing)))
+        return {"listing not written"};
+    CheckOutcome outcome;
+    outcome.identical = code.size() == input.size() &&
+                        std::equal(input.begin(), input.end(), code.begin(), [](std::uint8_t a, char b) {
+                            return a == static_cast<std::uint8_t>(b);
+                        });
+    outcome.marked = listing.find(marker) != std::string::npos;
+    return outcome;
 }
 
 void writeSummary(OutputStream& out, const CheckTally& tally)
@@ -332,59 +384,252 @@ void writeSummary(OutputStream& out, const CheckTally& tally)
     out.write(summary);
 }
 
-// --check over every input: one line per class that fails, differs or
-// carries marks, then the summary. Returns the exit status.
-int checkAll(const ListRequest& request, OutputStream& out)
-{
-    CheckTally tally;
+// A run over every class of the request, as the parent keeps it: where the
+// listings or the check's lines go, what has been found, and the progress.
+struct ClassRun {
+    const ListRequest& request;
+    RunStreams streams;
+    OutputStream& errors;
+    bool outToTerminal;
+    Progress progress;
     std::optional<OutputFolder> folder;
-    if (!request.outputDir.empty())
-        folder.emplace(OutputFolder{request.outputDir, {}});
-    for (const std::string& file : request.files) {
-        forEachClass(
-            file, [&](const ClassSource& source) { checkClass(source, out, tally, folder ? &*folder : nullptr); },
-            [&](const std::string& name, const std::string& text, bool fault) {
-                message(name, text);
-                if (fault)
-                    tally.fail(out, name, "unreadable");
-            });
-        Console::flush();
+    CheckTally tally;
+    int status = 0;
+};
+
+void classDone(ClassRun& run, bool failed)
+{
+    OutputStream& out = run.streams.listing;
+    if (run.errors.buffered() > 0 || (run.outToTerminal && out.buffered() > 0)) {
+        run.progress.clear();
+        if (run.outToTerminal)
+            out.flush();
+        run.errors.flush();
     }
-    writeSummary(out, tally);
-    return tally.failed == 0 && tally.identical == tally.listed ? 0 : 1;
+    run.progress.advance(failed);
 }
 
-// The class listed into its own file below the output folder.
-int listIntoFolder(const ClassSource& source, const RunStreams& streams, OutputFolder& folder)
+// What an input says of itself or of an entry it cannot give.
+void sourceMessage(ClassRun& run, const std::string& name, const std::string& text, bool fault)
 {
-    std::string path;
-    std::FILE* file = openListingFile(source, folder, path);
-    if (!file)
-        return 1;
-    OutputStream listing(file, true);
-    RunStreams own{listing, path, streams.writeBackName};
-    int status = listClass(source, own);
-    if (!listing.close()) {
-        message(path, "cannot write");
+    message(name, text);
+    if (fault) {
+        if (run.request.check)
+            run.tally.fail(run.streams.listing, name, "unreadable");
+        run.status = 1;
+    }
+    classDone(run, fault);
+}
+
+// The class's listing target below the output folder, if there is one.
+ListingTarget claimTarget(ClassRun& run, const ClassSource& source, std::string& refusal)
+{
+    if (!run.folder)
+        return {};
+    return ListingTarget{true, claimListingPath(source, *run.folder, refusal)};
+}
+
+// One class, listed or checked in this process.
+void runHere(ClassRun& run, const ClassSource& source)
+{
+    std::string refusal;
+    const ListingTarget target = claimTarget(run, source, refusal);
+    if (!refusal.empty())
+        message(source.name, refusal);
+    if (run.request.check) {
+        const CheckOutcome outcome = checkClass(source, target);
+        run.tally.add(run.streams.listing, source.name, outcome);
+        classDone(run, outcome.failed());
+        return;
+    }
+    int status = 1;
+    if (!target.wanted)
+        status = listClass(source, run.streams);
+    else if (!target.path.empty())
+        status = listIntoFile(source, target.path, run.streams.writeBackName);
+    run.status = std::max(run.status, status);
+    classDone(run, status != 0);
+}
+
+// What a worker found of one class: its listing (without the empty lines
+// that part it from the one before) or its check, and its messages.
+struct ClassResult {
+    int status = 1;
+    bool listed = false;
+    std::string listing;
+    std::string messages;
+    CheckOutcome check;
+};
+
+std::string resultFrame(const ClassResult& result)
+{
+    FrameWriter frame;
+    frame.number(static_cast<std::uint64_t>(result.status)).number(result.listed ? 1 : 0);
+    frame.text(result.listing).text(result.messages);
+    frame.text(result.check.failure).number(result.check.identical ? 1 : 0).number(result.check.marked ? 1 : 0);
+    return frame.take();
+}
+
+ClassResult readResult(std::string_view bytes)
+{
+    FrameReader frame(bytes);
+    ClassResult result;
+    result.status = static_cast<int>(frame.number());
+    result.listed = frame.number() != 0;
+    result.listing = frame.text();
+    result.messages = frame.text();
+    result.check.failure = frame.text();
+    result.check.identical = frame.number() != 0;
+    result.check.marked = frame.number() != 0;
+    return result;
+}
+
+// A class for a worker: its name, its bytes or the file that holds them,
+// and its listing target.
+std::string jobFrame(const ClassSource& source, const ListingTarget& target)
+{
+    FrameWriter frame;
+    frame.text(source.name).number(source.file ? 1 : 0);
+    frame.text(source.file ? std::string_view()
+                           : std::string_view(reinterpret_cast<const char*>(source.bytes.data()), source.bytes.size()));
+    frame.number(target.wanted ? 1 : 0).text(target.path);
+    return frame.take();
+}
+
+// What a worker does with one class: everything runHere() does, with the
+// listing and the messages kept for the parent to write in input order.
+std::string workOn(std::string_view job, bool check, bool headings)
+{
+    FrameReader frame(job);
+    const std::string name(frame.text());
+    const bool fromFile = frame.number() != 0;
+    const std::string_view bytes = frame.text();
+    ListingTarget target;
+    target.wanted = frame.number() != 0;
+    target.path = frame.text();
+
+    ClassResult result;
+    {
+        OutputStream messages(&result.messages);
+        Console::setStream(&messages);
+        ClassSource source{name, nullptr, std::nullopt,
+                           std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), {}};
+        if (fromFile) {
+            source.file = std::fopen(name.c_str(), "rb");
+            source.size = regularFileSize(name.c_str());
+        }
+        if (fromFile && !source.file) {
+            message(name, std::string("cannot open: ") + std::strerror(errno));
+            result.check.failure = "unreadable";
+        } else if (check) {
+            result.check = checkClass(source, target);
+        } else if (target.wanted) {
+            result.status = listIntoFile(source, target.path, {});
+        } else {
+            OutputStream listing(&result.listing);
+            RunStreams streams{listing, "standard output", {}, headings};
+            result.status = listClass(source, streams);
+            result.listed = streams.listed;
+            listing.flush();
+        }
+        if (source.file)
+            std::fclose(source.file);
+        messages.flush();
+        Console::setStream(nullptr);
+    }
+    return resultFrame(result);
+}
+
+// A worker's result, taken into the run in input order.
+void takeResult(ClassRun& run, const std::string& name, std::optional<std::string_view> frame,
+                const std::string& lost)
+{
+    OutputStream& out = run.streams.listing;
+    if (!frame) {
+        message(name, (run.request.check ? "not checked: " : "not listed: ") + lost);
+        if (run.request.check)
+            run.tally.add(out, name, CheckOutcome{"worker lost"});
+        run.status = 1;
+        classDone(run, true);
+        return;
+    }
+    const ClassResult result = readResult(*frame);
+    run.errors.write(result.messages);
+    if (run.request.check) {
+        run.tally.add(out, name, result.check);
+        classDone(run, result.check.failed());
+        return;
+    }
+    if (result.listed && run.streams.listed)
+        out.write("\n\n");
+    run.streams.listed = run.streams.listed || result.listed;
+    out.write(result.listing);
+    int status = result.status;
+    if (!result.listing.empty() && !out.flush()) {
+        message(name, "cannot write " + run.streams.listingName);
         status = 1;
     }
-    return status;
+    run.status = std::max(run.status, status);
+    classDone(run, status != 0);
 }
 
-int listFile(const std::string& file, RunStreams& streams, OutputFolder* folder)
+// One class, given to a worker; what it finds is taken in input order.
+void runOnWorker(ClassRun& run, WorkerPool& pool, const ClassSource& source)
 {
-    int status = 0;
-    forEachClass(
-        file,
-        [&](const ClassSource& source) {
-            status = std::max(status, folder ? listIntoFolder(source, streams, *folder) : listClass(source, streams));
-        },
-        [&](const std::string& name, const std::string& text, bool fault) {
-            message(name, text);
-            if (fault)
-                status = 1;
+    std::string refusal;
+    const ListingTarget target = claimTarget(run, source, refusal);
+    const std::string name = source.name;
+    if (!run.request.check && target.wanted && target.path.empty()) {
+        pool.then([&run, name, refusal] {
+            message(name, refusal);
+            run.status = 1;
+            classDone(run, true);
         });
-    return status;
+        return;
+    }
+    pool.submit(jobFrame(source, target),
+                [&run, name, refusal](std::optional<std::string_view> result, const std::string& lost) {
+                    if (!refusal.empty())
+                        message(name, refusal);
+                    takeResult(run, name, result, lost);
+                });
+}
+
+// Workers pay off only where there are many classes, and standard input
+// and a written-back class stay with the one process that has them.
+bool onWorkers(const ListRequest& request, unsigned jobs)
+{
+    if (jobs < 2 || !request.writeBack.empty())
+        return false;
+    if (std::find(request.files.begin(), request.files.end(), "-") != request.files.end())
+        return false;
+    return request.files.size() > 1 || holdsManyClasses(request.files.front());
+}
+
+void runClasses(ClassRun& run)
+{
+    const ListRequest& request = run.request;
+    const unsigned jobs = request.jobs > 0 ? request.jobs : coreCount();
+    if (!onWorkers(request, jobs)) {
+        for (const std::string& file : request.files)
+            forEachClass(
+                file, [&](const ClassSource& source) { runHere(run, source); },
+                [&](const std::string& name, const std::string& text, bool fault) {
+                    sourceMessage(run, name, text, fault);
+                });
+        return;
+    }
+    const bool headings = run.streams.headings;
+    WorkerPool pool(jobs, [check = request.check, headings](std::string_view job) {
+        return workOn(job, check, headings);
+    });
+    for (const std::string& file : request.files)
+        forEachClass(
+            file, [&](const ClassSource& source) { runOnWorker(run, pool, source); },
+            [&](const std::string& name, const std::string& text, bool fault) {
+                pool.then([&run, name, text, fault] { sourceMessage(run, name, text, fault); });
+            });
+    pool.finish();
 }
 
 // The outputs may be none of the inputs, nor one another: each is refused
@@ -420,7 +665,16 @@ bool outputsAreFree(const ListRequest& request)
     return true;
 }
 
-int listAll(const ListRequest& request, std::FILE* out)
+// The number of classes the inputs hold, for the progress line only.
+std::uint64_t classesIn(const ListRequest& request)
+{
+    std::uint64_t total = 0;
+    for (const std::string& file : request.files)
+        total += countClasses(file);
+    return total;
+}
+
+int listAll(const ListRequest& request, std::FILE* out, OutputStream& errors, std::FILE* errorFile)
 {
     std::optional<OutputStream> standardOutput;
     std::optional<OutputStream> outputFile;
@@ -432,30 +686,32 @@ int listAll(const ListRequest& request, std::FILE* out)
             return 1;
         outputFile.emplace(opened, true);
     }
-    if (request.check) {
-        OutputStream& out = standardOutput ? *standardOutput : *outputFile;
-        int status = checkAll(request, out);
-        const bool closed = outputFile ? outputFile->close() : standardOutput->flush();
-        if (!closed) {
-            message(request.output.empty() ? std::string("standard output") : request.output, "cannot write");
-            status = 1;
-        }
-        return status;
-    }
-    RunStreams streams{standardOutput ? *standardOutput : *outputFile,
-                       request.output.empty() ? std::string("standard output") : request.output,
-                       request.writeBack, request.files.size() > 1 || holdsManyClasses(request.files.front())};
-    std::optional<OutputFolder> folder;
+    const bool outToTerminal = request.output.empty() && ::isatty(::fileno(out));
+    // A listing scrolling by on the terminal leaves no room for the line.
+    const bool showProgress = ::isatty(::fileno(errorFile)) && (request.check || !request.outputDir.empty() ||
+                                                                 !outToTerminal);
+    ClassRun run{request,
+                 RunStreams{standardOutput ? *standardOutput : *outputFile,
+                            request.output.empty() ? std::string("standard output") : request.output,
+                            request.writeBack,
+                            request.files.size() > 1 || holdsManyClasses(request.files.front())},
+                 errors,
+                 outToTerminal,
+                 Progress(showProgress ? errorFile : nullptr, showProgress ? classesIn(request) : 0),
+                 std::nullopt,
+                 {}};
     if (!request.outputDir.empty())
-        folder.emplace(OutputFolder{request.outputDir, {}});
-    int status = 0;
-    for (const std::string& file : request.files) {
-        status = std::max(status, listFile(file, streams, folder ? &*folder : nullptr));
-        Console::flush();
+        run.folder.emplace(OutputFolder{request.outputDir, {}});
+    runClasses(run);
+    run.progress.clear();
+    int status = run.status;
+    if (request.check) {
+        writeSummary(run.streams.listing, run.tally);
+        status = run.tally.failed == 0 && run.tally.identical == run.tally.listed ? 0 : 1;
     }
     const bool closed = outputFile ? outputFile->close() : standardOutput->flush();
     if (!closed) {
-        message(streams.listingName, "cannot write");
+        message(run.streams.listingName, "cannot write");
         status = 1;
     }
     return status;
@@ -472,7 +728,7 @@ int runList(const ListRequest& request, std::FILE* out, std::FILE* errors)
 
     int status = 1;
     if (outputsAreFree(request))
-        status = listAll(request, out);
+        status = listAll(request, out, errorStream, errors);
     errorStream.flush();
     resetProcessState();
     return status;

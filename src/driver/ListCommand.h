@@ -12,6 +12,7 @@ struct ListRequest {
     std::string output;          // the listing's file; empty: standard output
     std::string writeBack;       // where the class is written back; empty: nowhere
     std::string outputDir;       // one listing file per class below it; empty: none
+    unsigned jobs = 0;           // worker processes; 0: one per core
     std::vector<std::string> files;   // "-" is standard input
 };
 

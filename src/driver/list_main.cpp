@@ -22,6 +22,8 @@ FILE is a class file, a folder (every .class file below it), a jar or zip archiv
       --early             the early reading, exactly as Tumbex reads
       --check             write each class back in memory and compare; one line per class that
                           differs, fails or carries ? <-- marks, then a summary; no listing
+  -j, --jobs N            N worker processes for folders, archives and several FILEs
+                          (default: one per core); the output is the same for any N
   -h, --help              usage, exit 0
   -V, --version           version, exit 0
 
@@ -52,6 +54,7 @@ int main(int argc, char* argv[])
     app.add_option("--output-dir", request.outputDir);
     app.add_flag("--early", request.early);
     app.add_flag("--check", request.check);
+    app.add_option("-j,--jobs", request.jobs)->check(CLI::Range(1u, 1024u));
     app.add_flag("-h,--help", help);
     app.add_flag("-V,--version", showVersion);
     app.add_option("FILE", request.files);

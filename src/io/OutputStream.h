@@ -63,6 +63,9 @@ public:
     // The room left in the buffer after the bytes kept so far.
     std::size_t unused() const { return capacity - used_; }
 
+    // The bytes written and not yet given to the target.
+    std::size_t buffered() const { return used_; }
+
     bool flush();   // false when any write so far has failed
     bool close();   // flushes and closes the file; false on any failure
     bool failed() const { return failed_; }

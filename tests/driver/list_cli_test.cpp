@@ -404,3 +404,81 @@ TEST_F(ListRun, OutputFolderHoldsOneListingPerClassAndNothingGoesOutside)
     }
     EXPECT_EQ(list({"--output-dir", "out", "-o", "x", "A.class"}).status, 2);
 }
+
+// Whatever the number of workers, a run writes the same bytes: listings and
+// --check's lines in input order, each class's messages in that order too,
+// the same listing files and the same status. The inputs mix classes that
+// list, carry marks, are cut short or have bytes after them, a jar entry
+// that cannot be read and one whose name leads outside the output folder,
+// and a class much larger than the rest, so that workers finish out of turn.
+TEST_F(ListRun, AnyNumberOfWorkersGivesTheSameOutput)
+{
+    // Where two long outputs part, shown briefly: a full diff of them would
+    // take too long.
+    const auto sameText = [](const std::string& first, const std::string& second) -> testing::AssertionResult {
+        const auto [at, unused] = std::mismatch(first.begin(), first.end(), second.begin(), second.end());
+        if (first == second)
+            return testing::AssertionSuccess();
+        const std::size_t offset = static_cast<std::size_t>(at - first.begin());
+        const std::size_t from = offset > 80 ? offset - 80 : 0;
+        return testing::AssertionFailure() << "they part at byte " << offset << ":\n"
+                                           << first.substr(from, 160) << "\n---\n" << second.substr(from, 160);
+    };
+    ClassBuilder trailing = classWithMethod();
+    trailing.raw({0x01});
+    ClassBuilder large;
+    large.header(4).utf8("m").utf8("()V").utf8("Code").classInfo(0, 0, 0).u2(0).u2(0);
+    large.u2(1).member(0x0009, 1, 2, 1).code(3, std::vector<std::uint8_t>(20000, 0x00)).u2(0);
+    const std::vector<std::vector<std::uint8_t>> kinds{classWithMethod().bytes(), classWithLookupReport(),
+                                                       trailing.bytes(), classWithMethod().prefix(20)};
+    fs::create_directories(cwd / "many/p");
+    put("many/p/Large.class", large.bytes());
+    for (std::size_t i = 0; i < 40; ++i)
+        put("many/p/C" + std::to_string(i) + ".class", kinds[i % kinds.size()]);
+    const std::string good = bytesAsString(classWithMethod().bytes());
+    int error = 0;
+    zip_t* zip = zip_open((cwd / "t.jar").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(zip, nullptr);
+    for (const char* entry : {"a/A.class", "../../x.class", "a/B.class"})
+        zip_file_add(zip, entry, zip_source_buffer(zip, good.data(), good.size(), 0), 0);
+    zip_file_add(zip, "a/Cut.class", zip_source_buffer(zip, good.data(), 12, 0), 0);
+    ASSERT_EQ(zip_close(zip), 0);
+    put("One.class", classWithMethod().bytes());
+
+    const std::vector<std::vector<std::string>> runs{
+        {},
+        {"-f"},
+        {"--check"},
+        {"--output-dir", "out"},
+        {"--check", "--output-dir", "out"},
+    };
+    for (const std::vector<std::string>& options : runs) {
+        std::vector<Result> results;
+        std::vector<std::vector<std::string>> written;
+        for (const char* jobs : {"1", "4"}) {
+            std::error_code ignored;
+            fs::remove_all(cwd / "out", ignored);
+            std::vector<std::string> args = options;
+            args.insert(args.end(), {"-j", jobs, "many", "t.jar", "One.class", "./One.class"});
+            results.push_back(list(args));
+            std::vector<std::string> files;
+            if (fs::exists(cwd / "out"))
+                for (const auto& entry : fs::recursive_directory_iterator(cwd / "out"))
+                    if (entry.is_regular_file())
+                        files.push_back(fs::relative(entry.path(), cwd).string() + "\n" + file(entry.path()));
+            std::sort(files.begin(), files.end());
+            written.push_back(files);
+        }
+        const std::string shown = options.empty() ? "(listing)" : options[0] + " " + std::to_string(options.size());
+        EXPECT_EQ(results[0].status, 1) << shown;
+        EXPECT_EQ(results[1].status, results[0].status) << shown;
+        EXPECT_TRUE(sameText(results[1].out, results[0].out)) << shown;
+        EXPECT_TRUE(sameText(results[1].err, results[0].err)) << shown;
+        EXPECT_EQ(written[1].size(), written[0].size()) << shown;
+        for (std::size_t i = 0; i < std::min(written[0].size(), written[1].size()); ++i)
+            EXPECT_TRUE(sameText(written[1][i], written[0][i])) << shown;
+        EXPECT_NE(results[0].err.find("many/p/C2.class: bytes after the end"), std::string::npos) << results[0].err;
+    }
+    EXPECT_EQ(list({"-j", "0", "One.class"}).status, 2);
+    EXPECT_EQ(list({"-j", "x", "One.class"}).status, 2);
+}

@@ -1,0 +1,306 @@
+#include "driver/WorkerPool.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <poll.h>
+#include <sched.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+// Jobs waiting to be handed back, at most this many per worker, so that a
+// slow job holds back a bounded amount of finished work.
+constexpr std::size_t slotsPerWorker = 8;
+
+bool sendAll(int socket, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t sent = ::send(socket, data, size, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0)
+            return false;
+        data += sent;
+        size -= static_cast<std::size_t>(sent);
+    }
+    return true;
+}
+
+bool receiveAll(int socket, char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t got = ::recv(socket, data, size, 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        data += got;
+        size -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+// A frame is its length in eight bytes, lowest first, then its bytes.
+bool sendFrame(int socket, std::string_view bytes)
+{
+    char length[8];
+    for (int i = 0; i < 8; ++i)
+        length[i] = static_cast<char>(static_cast<std::uint64_t>(bytes.size()) >> (8 * i));
+    return sendAll(socket, length, sizeof length) && sendAll(socket, bytes.data(), bytes.size());
+}
+
+bool receiveFrame(int socket, std::string& bytes)
+{
+    unsigned char length[8];
+    if (!receiveAll(socket, reinterpret_cast<char*>(length), sizeof length))
+        return false;
+    std::uint64_t size = 0;
+    for (int i = 0; i < 8; ++i)
+        size |= std::uint64_t{length[i]} << (8 * i);
+    bytes.resize(size);
+    return receiveAll(socket, bytes.data(), size);
+}
+
+// A worker's life: jobs in, results out, until the parent closes its end.
+[[noreturn]] void serve(int socket, const WorkerPool::Work& work)
+{
+    std::string job;
+    while (receiveFrame(socket, job)) {
+        if (!sendFrame(socket, work(job)))
+            break;
+    }
+    // No exit handlers and no flushing: the buffers copied from the parent
+    // are the parent's to write.
+    ::_exit(0);
+}
+
+// How a worker ended, once it has.
+std::string endOf(pid_t pid)
+{
+    int status = 0;
+    pid_t waited;
+    do {
+        waited = ::waitpid(pid, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    if (waited < 0)
+        return "its worker was lost";
+    if (WIFSIGNALED(status))
+        return "its worker was killed by signal " + std::to_string(WTERMSIG(status)) + " (" +
+               ::strsignal(WTERMSIG(status)) + ")";
+    return "its worker ended with status " + std::to_string(WEXITSTATUS(status));
+}
+}  // namespace
+
+WorkerPool::WorkerPool(unsigned size, Work work) : size_(size == 0 ? 1 : size), work_(std::move(work)) {}
+
+WorkerPool::~WorkerPool()
+{
+    for (Worker& worker : workers_) {
+        ::close(worker.socket);
+        endOf(worker.pid);
+    }
+}
+
+bool WorkerPool::anyBusy() const
+{
+    return std::any_of(workers_.begin(), workers_.end(), [](const Worker& w) { return w.ticket.has_value(); });
+}
+
+WorkerPool::Worker* WorkerPool::idleWorker()
+{
+    for (Worker& worker : workers_)
+        if (!worker.ticket)
+            return &worker;
+    return nullptr;
+}
+
+WorkerPool::Worker* WorkerPool::startWorker(std::string& failure)
+{
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        failure = std::string("cannot start a worker: ") + std::strerror(errno);
+        return nullptr;
+    }
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        failure = std::string("cannot start a worker: ") + std::strerror(errno);
+        ::close(ends[0]);
+        ::close(ends[1]);
+        return nullptr;
+    }
+    if (pid == 0) {
+        // The other workers' sockets stay open only in the parent, so that
+        // each worker sees its own end when the parent closes it.
+        ::close(ends[0]);
+        for (const Worker& other : workers_)
+            ::close(other.socket);
+        serve(ends[1], work_);
+    }
+    ::close(ends[1]);
+    workers_.push_back(Worker{pid, ends[0], std::nullopt});
+    return &workers_.back();
+}
+
+void WorkerPool::submit(std::string job, Done done)
+{
+    slots_.push_back(Slot{std::move(done), {}, false, std::nullopt, {}});
+    const std::uint64_t ticket = firstTicket_ + slots_.size() - 1;
+    collect(false);
+    handBack();
+    std::string failure;
+    Worker* worker = nullptr;
+    for (;;) {
+        if (slots_.size() <= slotsPerWorker * size_) {
+            worker = idleWorker();
+            if (!worker && workers_.size() < size_ && failure.empty())
+                worker = startWorker(failure);
+            if (worker)
+                break;
+        }
+        if (!anyBusy())
+            break;   // nothing runs that could free a worker: no worker could be started
+        collect(true);
+        handBack();
+    }
+    if (worker && sendFrame(worker->socket, job)) {
+        worker->ticket = ticket;
+    } else {
+        Slot& lost = slot(ticket);
+        lost.ready = true;
+        if (worker) {
+            // It died while it was idle.
+            const std::size_t at = static_cast<std::size_t>(worker - workers_.data());
+            ::close(worker->socket);
+            lost.lost = endOf(worker->pid);
+            workers_.erase(workers_.begin() + static_cast<std::ptrdiff_t>(at));
+        } else {
+            lost.lost = failure.empty() ? std::string("no worker could take it") : failure;
+        }
+    }
+    handBack();
+}
+
+void WorkerPool::then(std::function<void()> action)
+{
+    slots_.push_back(Slot{{}, std::move(action), true, std::nullopt, {}});
+    handBack();
+}
+
+void WorkerPool::collect(bool wait)
+{
+    std::vector<pollfd> busy;
+    std::vector<std::size_t> which;
+    for (std::size_t i = 0; i < workers_.size(); ++i) {
+        if (workers_[i].ticket) {
+            busy.push_back(pollfd{workers_[i].socket, POLLIN, 0});
+            which.push_back(i);
+        }
+    }
+    if (busy.empty())
+        return;
+    int ready;
+    do {
+        ready = ::poll(busy.data(), busy.size(), wait ? -1 : 0);
+    } while (ready < 0 && errno == EINTR);
+    // Taken from the last, so that removing a dead worker moves none still
+    // to be looked at.
+    for (std::size_t i = busy.size(); i-- > 0;)
+        if (busy[i].revents != 0)
+            takeResult(which[i]);
+}
+
+void WorkerPool::takeResult(std::size_t at)
+{
+    Worker& worker = workers_[at];
+    Slot& done = slot(*worker.ticket);
+    done.ready = true;
+    std::string result;
+    if (receiveFrame(worker.socket, result)) {
+        done.result = std::move(result);
+        worker.ticket.reset();
+        return;
+    }
+    ::close(worker.socket);
+    done.lost = endOf(worker.pid);
+    workers_.erase(workers_.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+void WorkerPool::handBack()
+{
+    while (!slots_.empty() && slots_.front().ready) {
+        Slot front = std::move(slots_.front());
+        slots_.pop_front();
+        ++firstTicket_;
+        if (front.action)
+            front.action();
+        else if (front.result)
+            front.done(std::string_view(*front.result), front.lost);
+        else
+            front.done(std::nullopt, front.lost);
+    }
+}
+
+void WorkerPool::finish()
+{
+    while (anyBusy())
+        collect(true);
+    handBack();
+    for (Worker& worker : workers_) {
+        ::close(worker.socket);
+        endOf(worker.pid);
+    }
+    workers_.clear();
+}
+
+FrameWriter& FrameWriter::number(std::uint64_t value)
+{
+    for (int i = 0; i < 8; ++i)
+        bytes_ += static_cast<char>(value >> (8 * i));
+    return *this;
+}
+
+FrameWriter& FrameWriter::text(std::string_view value)
+{
+    number(value.size());
+    bytes_ += value;
+    return *this;
+}
+
+std::string_view FrameReader::take(std::size_t size)
+{
+    if (size > bytes_.size())
+        throw std::runtime_error("a frame ends early");
+    const std::string_view part = bytes_.substr(0, size);
+    bytes_.remove_prefix(size);
+    return part;
+}
+
+std::uint64_t FrameReader::number()
+{
+    const std::string_view part = take(8);
+    std::uint64_t value = 0;
+    for (int i = 0; i < 8; ++i)
+        value |= std::uint64_t{static_cast<unsigned char>(part[i])} << (8 * i);
+    return value;
+}
+
+std::string_view FrameReader::text()
+{
+    const std::uint64_t size = number();
+    if (size > bytes_.size())
+        throw std::runtime_error("a frame ends early");
+    return take(static_cast<std::size_t>(size));
+}
+
+unsigned coreCount()
+{
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (::sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&cores));
+    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<unsigned>(online) : 1;
+}
