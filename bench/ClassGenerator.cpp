@@ -11,7 +11,13 @@
 //                  their pool entries, a Signature per method and the
 //                  bootstrap methods (for tumbex-list; Tumbex refuses it)
 // Usage: ClassGenerator OUTDIR [SCALE]   (SCALE 1 is the full size)
+//        ClassGenerator --many OUTDIR COUNT
+// The second form writes COUNT small classes of about 450 bytes, as a build
+// folder holds them: OUTDIR/pN/CM.class, a hundred to a package, each with
+// two fields, a constructor, a getter and a loop, line numbers and its
+// source file, no two alike.
 #include <algorithm>
+#include <filesystem>
 #include <cstdint>
 #include <iterator>
 #include <cstdio>
@@ -464,10 +470,108 @@ Bytes smallAttributesClass(double scale)
     return out;
 }
 
+// Small class number `index` of the --many folder.
+Bytes smallClass(std::uint32_t index)
+{
+    // Appended rather than added to a literal, which g++ 12 warns of wrongly.
+    const std::string package = std::string("p").append(std::to_string(index / 100));
+    const std::string name = std::string("C").append(std::to_string(index % 100));
+    Pool pool;
+    const std::uint32_t self = pool.classRef(pool.utf8(package + "/" + name));
+    const std::uint32_t object = pool.classRef(pool.utf8("java/lang/Object"));
+    const std::uint32_t code = pool.utf8("Code");
+    const std::uint32_t lines = pool.utf8("LineNumberTable");
+    const std::uint32_t sourceFile = pool.utf8("SourceFile");
+    const std::uint32_t source = pool.utf8(name + ".java");
+    const std::uint32_t init = pool.utf8("<init>");
+    const std::uint32_t voidType = pool.utf8("()V");
+    const std::uint32_t intType = pool.utf8("I");
+    const std::uint32_t getType = pool.utf8("()I");
+    const std::uint32_t loopType = pool.utf8("(I)I");
+    const std::uint32_t count = pool.utf8("count");
+    const std::uint32_t label = pool.utf8("label");
+    const std::uint32_t stringType = pool.utf8("Ljava/lang/String;");
+    const std::uint32_t getter = pool.utf8("getCount");
+    const std::uint32_t loop = pool.utf8("sum" + std::to_string(index));
+    const std::uint32_t super = pool.methodRef(object, pool.nameAndType(init, voidType));
+    const std::uint32_t countField = pool.fieldRef(self, pool.nameAndType(count, intType));
+    const std::uint32_t labelField = pool.fieldRef(self, pool.nameAndType(label, stringType));
+    const std::uint32_t text = pool.string(pool.utf8("item " + std::to_string(index)));
+    const std::uint32_t start = pool.integer(index);
+
+    Bytes out = classStart(pool, self, object);
+    out.data.resize(out.size() - 4);   // fields and methods follow here
+    out.u2(0);                         // interfaces
+    out.u2(2);
+    for (const auto& [field, type] : {std::pair{count, intType}, std::pair{label, stringType}}) {
+        out.u2(0x0002);
+        out.u2(field);
+        out.u2(type);
+        out.u2(0);
+    }
+    const auto method = [&](std::uint32_t flags, std::uint32_t methodName, std::uint32_t type, std::uint32_t stack,
+                            std::uint32_t locals, const std::vector<std::uint8_t>& bytecode) {
+        out.u2(flags);
+        out.u2(methodName);
+        out.u2(type);
+        out.u2(1);
+        out.u2(code);
+        const std::uint32_t lineTable = 2 + 4 * 2;
+        out.u4(12 + static_cast<std::uint32_t>(bytecode.size()) + 6 + lineTable);
+        out.u2(stack);
+        out.u2(locals);
+        out.u4(static_cast<std::uint32_t>(bytecode.size()));
+        out.data.insert(out.data.end(), bytecode.begin(), bytecode.end());
+        out.u2(0);   // exception table
+        out.u2(1);
+        out.u2(lines);
+        out.u4(lineTable);
+        out.u2(2);
+        out.u2(0);
+        out.u2(10 + index % 50);
+        out.u2(static_cast<std::uint32_t>(bytecode.size()) - 1);
+        out.u2(11 + index % 50);
+    };
+    const auto hi = [](std::uint32_t v) { return static_cast<std::uint8_t>(v >> 8); };
+    const auto lo = [](std::uint32_t v) { return static_cast<std::uint8_t>(v); };
+    out.u2(3);
+    // this.count = start; this.label = text;
+    method(0x0001, init, voidType, 2, 1,
+           {0x2A, 0xB7, hi(super), lo(super), 0x2A, 0x13, hi(start), lo(start), 0xB5, hi(countField), lo(countField),
+            0x2A, 0x12, lo(text), 0xB5, hi(labelField), lo(labelField), 0xB1});
+    method(0x0001, getter, getType, 1, 1, {0x2A, 0xB4, hi(countField), lo(countField), 0xAC});
+    // for (int i = 0; i < n; i++) s += i * count; return s;
+    method(0x0001, loop, loopType, 3, 4,
+           {0x03, 0x3D, 0x03, 0x3E, 0x1D, 0x1B, 0xA2, 0x00, 0x12, 0x1C, 0x1D, 0x2A, 0xB4, hi(countField),
+            lo(countField), 0x68, 0x60, 0x3D, 0x84, 0x03, 0x01, 0xA7, 0xFF, 0xEF, 0x1C, 0xAC});
+    out.u2(1);
+    out.u2(sourceFile);
+    out.u4(2);
+    out.u2(source);
+    return out;
+}
+
+int writeMany(const std::string& dir, std::uint32_t count)
+{
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::string package = dir + "/p" + std::to_string(i / 100);
+        std::error_code error;
+        if (i % 100 == 0)
+            std::filesystem::create_directories(package, error);
+        if (!writeFile(package + "/C" + std::to_string(i % 100) + ".class", smallClass(i))) {
+            std::fprintf(stderr, "cannot write the class files in %s\n", dir.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "--many")
+        return writeMany(argv[2], static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10)));
     if (argc < 2 || argc > 3) {
         std::fprintf(stderr, "usage: %s OUTDIR [SCALE]\n", argv[0]);
         return 2;

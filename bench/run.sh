@@ -41,8 +41,8 @@ while [ $# -gt 0 ]; do
   esac
 done
 case "$size" in
-  full) scale=1; runs=${runs:-5}; small_runs=1000; javap_small_runs=20 ;;
-  small) scale=0.01; runs=${runs:-2}; small_runs=100; javap_small_runs=4 ;;
+  full) scale=1; runs=${runs:-5}; small_runs=1000; javap_small_runs=20; many_count=10000 ;;
+  small) scale=0.01; runs=${runs:-2}; small_runs=100; javap_small_runs=4; many_count=500 ;;
   *) usage >&2; exit 2 ;;
 esac
 
@@ -305,6 +305,35 @@ if $have_javap; then
     printf "  javap / Tumbex per class: %.0f\n", per / (t / n) }'
 fi
 rm -f "$run_dir/small.txt" "$run_dir/Plim.plim"
+
+echo
+# A build folder of many small classes: Tumbex run once per class in a shell
+# loop, against one tumbex-list --check over the folder, on one worker and on
+# one per core.
+many=$work/many
+rm -rf "$many"
+"$work/tools/ClassGenerator" --many "$many" "$many_count"
+mapfile -t many_files < <(find "$many" -name '*.class' | LC_ALL=C sort)
+cores=$(nproc 2>/dev/null || echo 1)
+echo "Many small classes: a folder of $many_count generated classes of about 450 bytes; this machine has $cores cores"
+echo "(nproc); Tumbex once per class in a bash loop, listing to one file; tumbex-list --check over the folder"
+echo "with -j 1 and -j $cores (the default), standard output to /dev/null; $runs runs each, medians"
+loop='tumbex=$1; out=$2; shift 2; for f in "$@"; do "$tumbex" "$f" "$out" >/dev/null || exit 1; done'
+read -r loop_seconds _ _ loop_failed < <("$timer" --runs 1 --fresh "$run_dir/many.txt" -- \
+  bash -c "$loop" loop "$tumbex" "$run_dir/many.txt" "${many_files[@]}")
+failures=$((failures + loop_failed))
+printf '%-34s %9s %10s %9s\n' command seconds "classes/s" "x loop"
+many_row() {   # WHAT SECONDS
+  awk -v w="$1" -v t="$2" -v n="$many_count" -v l="$loop_seconds" 'BEGIN {
+    printf "%-34s %9.3f %10.0f %9.1f\n", w, t, (t > 0 ? n / t : 0), (t > 0 ? l / t : 0) }'
+}
+many_row "Tumbex, once per class" "$loop_seconds"
+for jobs in 1 "$cores"; do
+  read -r seconds _ _ failed < <("$timer" --runs "$runs" -- "$tumbex_list" --check -j "$jobs" "$many")
+  failures=$((failures + failed))
+  many_row "tumbex-list --check -j $jobs" "$seconds"
+done
+rm -rf "$many" "$run_dir/many.txt" "$run_dir/Plim.plim"
 
 if [ -n "$baseline" ]; then
   echo
