@@ -43,25 +43,45 @@ bool receiveAll(int socket, char* data, std::size_t size)
     return true;
 }
 
-// A frame is its length in eight bytes, lowest first, then its bytes.
+// A frame is its length in eight bytes, lowest first, then its bytes. A
+// socket carries one frame at a time each way (a worker has one job), so a
+// small frame goes in one call and is taken in one, with nothing of another
+// frame behind it.
+constexpr std::size_t oneCall = 1 << 16;
+
 bool sendFrame(int socket, std::string_view bytes)
 {
-    char length[8];
-    for (int i = 0; i < 8; ++i)
-        length[i] = static_cast<char>(static_cast<std::uint64_t>(bytes.size()) >> (8 * i));
-    return sendAll(socket, length, sizeof length) && sendAll(socket, bytes.data(), bytes.size());
+    char start[oneCall];
+    for (std::size_t i = 0; i < 8; ++i)
+        start[i] = static_cast<char>(static_cast<std::uint64_t>(bytes.size()) >> (8 * i));
+    const std::size_t along = std::min(bytes.size(), oneCall - 8);
+    std::memcpy(start + 8, bytes.data(), along);
+    return sendAll(socket, start, 8 + along) && sendAll(socket, bytes.data() + along, bytes.size() - along);
 }
 
 bool receiveFrame(int socket, std::string& bytes)
 {
-    unsigned char length[8];
-    if (!receiveAll(socket, reinterpret_cast<char*>(length), sizeof length))
+    char start[oneCall];
+    ssize_t got;
+    do {
+        got = ::recv(socket, start, sizeof start, 0);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0)
         return false;
+    std::size_t have = static_cast<std::size_t>(got);
+    if (have < 8) {
+        if (!receiveAll(socket, start + have, 8 - have))
+            return false;
+        have = 8;
+    }
     std::uint64_t size = 0;
-    for (int i = 0; i < 8; ++i)
-        size |= std::uint64_t{length[i]} << (8 * i);
+    for (std::size_t i = 0; i < 8; ++i)
+        size |= std::uint64_t{static_cast<unsigned char>(start[i])} << (8 * i);
+    if (have - 8 > size)
+        return false;   // more than one frame: not a peer of this pool
+    bytes.assign(start + 8, have - 8);
     bytes.resize(size);
-    return receiveAll(socket, bytes.data(), size);
+    return receiveAll(socket, bytes.data() + (have - 8), size - (have - 8));
 }
 
 // A worker's life: jobs in, results out, until the parent closes its end.
