@@ -35,14 +35,19 @@ bool isArchive(const std::string& input)
 }
 
 void listClassFile(const std::string& path, const std::string& outputPath,
-                   const std::function<void(const ClassSource&)>& each, const SourceMessage& message)
+                   const std::function<void(const ClassSource&)>& each, const SourceMessage& message,
+                   Contents contents)
 {
+    if (contents == Contents::Named) {
+        each(ClassSource{path, nullptr, std::nullopt, {}, outputPath, path, std::nullopt});
+        return;
+    }
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
         message(path, std::string("cannot open: ") + std::strerror(errno), true);
         return;
     }
-    each(ClassSource{path, file, regularFileSize(path.c_str()), {}, outputPath});
+    each(ClassSource{path, file, regularFileSize(path.c_str()), {}, outputPath, {}, std::nullopt});
     std::fclose(file);
 }
 
@@ -71,13 +76,13 @@ std::vector<std::string> classFilesBelow(const std::string& folder, const Source
 }
 
 void listFolder(const std::string& folder, const std::function<void(const ClassSource&)>& each,
-                const SourceMessage& message)
+                const SourceMessage& message, Contents contents)
 {
     const std::vector<std::string> classes = classFilesBelow(folder, message);
     if (classes.empty())
         message(folder, "no class files in it", false);
     for (const std::string& path : classes)
-        listClassFile(path, fs::path(path).lexically_relative(folder).generic_string(), each, message);
+        listClassFile(path, fs::path(path).lexically_relative(folder).generic_string(), each, message, contents);
 }
 
 // An entry's name as a path below the archive's folder, its "." and empty
@@ -151,7 +156,7 @@ void forEachClassEntry(zip_t* archive, Each each)
 }
 
 void listArchive(const std::string& path, const std::function<void(const ClassSource&)>& each,
-                 const SourceMessage& message)
+                 const SourceMessage& message, Contents contents)
 {
     int code = 0;
     std::unique_ptr<zip_t, ArchiveClose> archive(zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
@@ -165,14 +170,23 @@ void listArchive(const std::string& path, const std::function<void(const ClassSo
         anyClass = true;
         const std::string entryName = stat.name;
         const std::string name = path + "!/" + entryName;
+        const std::string inside = safeEntryPath(entryName);
+        ClassSource source{name, nullptr, std::nullopt, {},
+                           inside.empty() ? std::string() : fs::path(path).filename().string() + "/" + inside,
+                           {}, std::nullopt};
+        if (contents == Contents::Named) {
+            source.path = path;
+            source.entry = index;
+            each(source);
+            return;
+        }
         std::string reason;
         if (!readEntry(archive.get(), index, stat, bytes, reason)) {
             message(name, reason, true);
             return;
         }
-        const std::string inside = safeEntryPath(entryName);
-        each(ClassSource{name, nullptr, std::nullopt, bytes,
-                         inside.empty() ? std::string() : fs::path(path).filename().string() + "/" + inside});
+        source.bytes = bytes;
+        each(source);
     });
     if (!anyClass)
         message(path, "no class files in it", false);
@@ -203,15 +217,45 @@ std::uint64_t countClasses(const std::string& input)
 }
 
 void forEachClass(const std::string& input, const std::function<void(const ClassSource&)>& each,
-                  const SourceMessage& message)
+                  const SourceMessage& message, Contents contents)
 {
     std::error_code error;
     if (input == "-")
-        each(ClassSource{"standard input", stdin, std::nullopt, {}, "standard-input.class"});
+        each(ClassSource{"standard input", stdin, std::nullopt, {}, "standard-input.class", {}, std::nullopt});
     else if (fs::is_directory(input, error))
-        listFolder(input, each, message);
+        listFolder(input, each, message, contents);
     else if (isArchive(input))
-        listArchive(input, each, message);
+        listArchive(input, each, message, contents);
     else
-        listClassFile(input, fs::path(input).filename().string(), each, message);
+        listClassFile(input, fs::path(input).filename().string(), each, message, contents);
+}
+
+struct EntryReader::Open {
+    std::string path;
+    std::unique_ptr<zip_t, ArchiveClose> archive;
+};
+
+EntryReader::EntryReader() = default;
+EntryReader::~EntryReader() = default;
+
+bool EntryReader::read(const std::string& archive, std::uint64_t index, std::vector<std::uint8_t>& bytes,
+                       std::string& reason)
+{
+    if (!open_ || open_->path != archive) {
+        int code = 0;
+        open_.reset();
+        std::unique_ptr<zip_t, ArchiveClose> opened(zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+        if (!opened) {
+            reason = "cannot read it as an archive: " + zipErrorText(code);
+            return false;
+        }
+        open_ = std::make_unique<Open>(Open{archive, std::move(opened)});
+    }
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(open_->archive.get(), index, 0, &stat) != 0) {
+        reason = std::string("cannot read it: ") + zip_strerror(open_->archive.get());
+        return false;
+    }
+    return readEntry(open_->archive.get(), index, stat, bytes, reason);
 }

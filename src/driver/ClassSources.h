@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,7 +22,15 @@ struct ClassSource {
     // path. Empty when the entry's name would lead outside (".." or an
     // absolute path).
     std::string outputPath;
+    // When its bytes are left for another process to read (Contents::Named):
+    // the class file, or the archive and the entry's index in it.
+    std::string path;
+    std::optional<std::uint64_t> entry;
 };
+
+// Whether forEachClass() gives each class's bytes (an open file or the bytes
+// of an entry) or only where they are, for a worker to read.
+enum class Contents { Read, Named };
 
 // The largest archive entry that is read: no class file comes near it, and an
 // entry that claims or inflates to more is refused rather than held in memory.
@@ -62,8 +71,29 @@ bool holdsManyClasses(const std::string& input);
 // sorted path order; for a jar or zip archive, every entry whose name ends in
 // ".class", in archive order, read into memory and named "ARCHIVE!/entry".
 // What cannot be read is told to `message`, and the rest goes on.
+// With Contents::Named, files are not opened and entries not read: each
+// source has only its path (and entry), and what cannot be read is found by
+// whoever reads it.
 void forEachClass(const std::string& input, const std::function<void(const ClassSource&)>& each,
-                  const SourceMessage& message);
+                  const SourceMessage& message, Contents contents = Contents::Read);
+
+// Reads the entries of archives that forEachClass() named, keeping the last
+// archive open for the entries after it.
+class EntryReader {
+public:
+    EntryReader();
+    ~EntryReader();
+    EntryReader(const EntryReader&) = delete;
+    EntryReader& operator=(const EntryReader&) = delete;
+
+    // The bytes of entry `index` of `archive`, at most largestEntry of them;
+    // false, with the reason as forEachClass() tells it, when they cannot be read.
+    bool read(const std::string& archive, std::uint64_t index, std::vector<std::uint8_t>& bytes, std::string& reason);
+
+private:
+    struct Open;
+    std::unique_ptr<Open> open_;
+};
 
 // How many classes forEachClass() would give for `input`, counted without
 // reading any of them.

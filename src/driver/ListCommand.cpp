@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <new>
 #include <optional>
@@ -452,13 +453,15 @@ void runHere(ClassRun& run, const ClassSource& source)
 }
 
 // What a worker found of one class: its listing (without the empty lines
-// that part it from the one before) or its check, and its messages.
+// that part it from the one before) or its check, and its messages; or why
+// its bytes could not be read, which is told as its input would tell it.
 struct ClassResult {
     int status = 1;
     bool listed = false;
     std::string listing;
     std::string messages;
     CheckOutcome check;
+    std::string unreadable;
 };
 
 std::string resultFrame(const ClassResult& result)
@@ -467,6 +470,7 @@ std::string resultFrame(const ClassResult& result)
     frame.number(static_cast<std::uint64_t>(result.status)).number(result.listed ? 1 : 0);
     frame.text(result.listing).text(result.messages);
     frame.text(result.check.failure).number(result.check.identical ? 1 : 0).number(result.check.marked ? 1 : 0);
+    frame.text(result.unreadable);
     return frame.take();
 }
 
@@ -481,62 +485,70 @@ ClassResult readResult(std::string_view bytes)
     result.check.failure = frame.text();
     result.check.identical = frame.number() != 0;
     result.check.marked = frame.number() != 0;
+    result.unreadable = frame.text();
     return result;
 }
 
-// A class for a worker: its name, its bytes or the file that holds them,
-// and its listing target.
+// A class for a worker: its name, where its bytes are (a file or an entry of
+// an archive, both named by forEachClass), and its listing target.
 std::string jobFrame(const ClassSource& source, const ListingTarget& target)
 {
     FrameWriter frame;
-    frame.text(source.name).number(source.file ? 1 : 0);
-    frame.text(source.file ? std::string_view()
-                           : std::string_view(reinterpret_cast<const char*>(source.bytes.data()), source.bytes.size()));
+    frame.text(source.name).text(source.path).number(source.entry ? 1 : 0).number(source.entry.value_or(0));
     frame.number(target.wanted ? 1 : 0).text(target.path);
     return frame.take();
 }
 
-// What a worker does with one class: everything runHere() does, with the
-// listing and the messages kept for the parent to write in input order.
-std::string workOn(std::string_view job, bool check, bool headings)
+// The class that a job names, listed or checked as runHere() does it.
+void workOnSource(const ClassSource& source, const ListingTarget& target, bool check, bool headings,
+                  ClassResult& result)
+{
+    if (check) {
+        result.check = checkClass(source, target);
+    } else if (target.wanted) {
+        result.status = listIntoFile(source, target.path, {});
+    } else {
+        OutputStream listing(&result.listing);
+        RunStreams streams{listing, "standard output", {}, headings};
+        result.status = listClass(source, streams);
+        result.listed = streams.listed;
+        listing.flush();
+    }
+}
+
+// What a worker does with one class: it reads the bytes, does everything
+// runHere() does, and keeps the listing and the messages for the parent to
+// write in input order.
+std::string workOn(std::string_view job, bool check, bool headings, EntryReader& entries)
 {
     FrameReader frame(job);
     const std::string name(frame.text());
-    const bool fromFile = frame.number() != 0;
-    const std::string_view bytes = frame.text();
+    const std::string path(frame.text());
+    const bool inArchive = frame.number() != 0;
+    const std::uint64_t entry = frame.number();
     ListingTarget target;
     target.wanted = frame.number() != 0;
     target.path = frame.text();
 
     ClassResult result;
-    {
-        OutputStream messages(&result.messages);
-        Console::setStream(&messages);
-        ClassSource source{name, nullptr, std::nullopt,
-                           std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), {}};
-        if (fromFile) {
-            source.file = std::fopen(name.c_str(), "rb");
-            source.size = regularFileSize(name.c_str());
+    OutputStream messages(&result.messages);
+    Console::setStream(&messages);
+    ClassSource source{name, nullptr, std::nullopt, {}, {}, path, std::nullopt};
+    std::vector<std::uint8_t> bytes;
+    if (inArchive) {
+        if (entries.read(path, entry, bytes, result.unreadable)) {
+            source.bytes = bytes;
+            workOnSource(source, target, check, headings, result);
         }
-        if (fromFile && !source.file) {
-            message(name, std::string("cannot open: ") + std::strerror(errno));
-            result.check.failure = "unreadable";
-        } else if (check) {
-            result.check = checkClass(source, target);
-        } else if (target.wanted) {
-            result.status = listIntoFile(source, target.path, {});
-        } else {
-            OutputStream listing(&result.listing);
-            RunStreams streams{listing, "standard output", {}, headings};
-            result.status = listClass(source, streams);
-            result.listed = streams.listed;
-            listing.flush();
-        }
-        if (source.file)
-            std::fclose(source.file);
-        messages.flush();
-        Console::setStream(nullptr);
+    } else if ((source.file = std::fopen(path.c_str(), "rb"))) {
+        source.size = regularFileSize(path.c_str());
+        workOnSource(source, target, check, headings, result);
+        std::fclose(source.file);
+    } else {
+        result.unreadable = std::string("cannot open: ") + std::strerror(errno);
     }
+    messages.flush();
+    Console::setStream(nullptr);
     return resultFrame(result);
 }
 
@@ -554,6 +566,10 @@ void takeResult(ClassRun& run, const std::string& name, std::optional<std::strin
         return;
     }
     const ClassResult result = readResult(*frame);
+    if (!result.unreadable.empty()) {
+        sourceMessage(run, name, result.unreadable, true);
+        return;
+    }
     run.errors.write(result.messages);
     if (run.request.check) {
         run.tally.add(out, name, result.check);
@@ -620,15 +636,18 @@ void runClasses(ClassRun& run)
         return;
     }
     const bool headings = run.streams.headings;
-    WorkerPool pool(jobs, [check = request.check, headings](std::string_view job) {
-        return workOn(job, check, headings);
+    // Each worker has its own, with the archive it last read from.
+    auto entries = std::make_shared<EntryReader>();
+    WorkerPool pool(jobs, [check = request.check, headings, entries](std::string_view job) {
+        return workOn(job, check, headings, *entries);
     });
     for (const std::string& file : request.files)
         forEachClass(
             file, [&](const ClassSource& source) { runOnWorker(run, pool, source); },
             [&](const std::string& name, const std::string& text, bool fault) {
                 pool.then([&run, name, text, fault] { sourceMessage(run, name, text, fault); });
-            });
+            },
+            Contents::Named);
     pool.finish();
 }
 

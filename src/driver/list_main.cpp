@@ -1,6 +1,7 @@
 // The entry of tumbex-list: its options parsed with CLI11, the run left to
 // the engine's list command.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 
@@ -42,6 +43,11 @@ int usageError(const std::string& text)
 
 int main(int argc, char* argv[])
 {
+    // libzip turns the time of every entry it reads into a time_t with
+    // mktime(), and glibc looks at /etc/localtime again on every call unless
+    // TZ is set; named, the same zone is read once.
+    if (!std::getenv("TZ"))
+        ::setenv("TZ", ":/etc/localtime", 0);
     CLI::App app{"tumbex-list"};
     app.set_help_flag();
     ListRequest request;

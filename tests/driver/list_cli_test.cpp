@@ -442,7 +442,14 @@ TEST_F(ListRun, AnyNumberOfWorkersGivesTheSameOutput)
     for (const char* entry : {"a/A.class", "../../x.class", "a/B.class"})
         zip_file_add(zip, entry, zip_source_buffer(zip, good.data(), good.size(), 0), 0);
     zip_file_add(zip, "a/Cut.class", zip_source_buffer(zip, good.data(), 12, 0), 0);
+    // Stored, and then changed, so that it fails its CRC.
+    const zip_int64_t damaged = zip_file_add(zip, "a/Crc.class", zip_source_buffer(zip, "BAD-CLASS", 9, 0), 0);
+    zip_set_file_compression(zip, static_cast<zip_uint64_t>(damaged), ZIP_CM_STORE, 0);
+    zip_file_add(zip, "a/D.class", zip_source_buffer(zip, good.data(), good.size(), 0), 0);
     ASSERT_EQ(zip_close(zip), 0);
+    std::string jar = file(cwd / "t.jar");
+    jar[jar.find("BAD-CLASS")] = 'X';
+    put("t.jar", std::vector<std::uint8_t>(jar.begin(), jar.end()));
     put("One.class", classWithMethod().bytes());
 
     const std::vector<std::vector<std::string>> runs{
@@ -478,6 +485,8 @@ TEST_F(ListRun, AnyNumberOfWorkersGivesTheSameOutput)
         for (std::size_t i = 0; i < std::min(written[0].size(), written[1].size()); ++i)
             EXPECT_TRUE(sameText(written[1][i], written[0][i])) << shown;
         EXPECT_NE(results[0].err.find("many/p/C2.class: bytes after the end"), std::string::npos) << results[0].err;
+        EXPECT_NE(results[0].err.find("t.jar!/a/Crc.class: cannot read it: CRC error"), std::string::npos)
+            << results[0].err;
     }
     EXPECT_EQ(list({"-j", "0", "One.class"}).status, 2);
     EXPECT_EQ(list({"-j", "x", "One.class"}).status, 2);
