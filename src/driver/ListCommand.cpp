@@ -1,199 +1,35 @@
 #include "driver/ListCommand.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <set>
-#include <new>
 #include <optional>
-#include <span>
+#include <set>
 #include <string_view>
-#include <system_error>
 
 #include <unistd.h>
 
-#include "classfile/ClassFile.h"
+#include "driver/ClassJobs.h"
 #include "driver/ClassSources.h"
+#include "driver/ClassWork.h"
 #include "driver/Driver.h"
 #include "driver/FileIdentity.h"
 #include "driver/ListingOptions.h"
 #include "driver/Progress.h"
 #include "driver/WorkerPool.h"
-#include "io/ClassInput.h"
-#include "io/ClassOutput.h"
 #include "io/Console.h"
-#include "io/Failure.h"
 #include "io/OutputStream.h"
-#include "io/TextFormat.h"
-#include "constpool/ConstantPool.h"
 
 namespace {
-constexpr std::string_view programName = "tumbex-list";
-
-std::string messagePrefix(std::string_view file)
-{
-    std::string prefix(programName);
-    prefix += ": ";
-    prefix += file;
-    prefix += ": ";
-    return prefix;
-}
-
-// A message about `file`, on the console of the run.
-void message(std::string_view file, std::string_view text)
-{
-    Console::setLinePrefix(messagePrefix(file));
-    Console::write(text);
-}
-
-// The message of a phase that failed, in the terms of this command.
-std::string failureText(const FailureMessage& failure)
-{
-    if (ClassInput::endReached())
-        return "cut short at offset " + text::decimalAndHex(ClassInput::bytesRead(), 2) +
-               ": the class needs more bytes than the file holds";
-    return failure.text;
-}
-
-// The kind of a failure, as --check counts them.
-std::string failureKind(const FailureMessage& failure)
-{
-    if (ClassInput::endReached())
-        return "cut short";
-    if (failure.text.starts_with("unknown constant pool tag"))
-        return "unknown pool tag";
-    return "other";
-}
-
-// Runs one phase of one file; a failure is reported against the file and
-// makes the phase return false, with its kind in `kind` when one is given.
-template <class Phase>
-bool runPhase(const std::string& file, Phase phase, std::string* kind = nullptr)
-{
-    std::string failed;
-    try {
-        phase();
-        return true;
-    } catch (const FailureMessage& failure) {
-        message(file, failureText(failure));
-        failed = failureKind(failure);
-    } catch (const FatalStop&) {
-        // Its console text, prefixed like every message, is already out.
-        failed = "stopped";
-    } catch (const std::bad_alloc&) {
-        message(file, "not enough memory");
-        failed = "not enough memory";
-    }
-    if (kind)
-        *kind = failed;
-    return false;
-}
-
-// Where the listing of the run goes, and the class written back.
-struct RunStreams {
-    OutputStream& listing;
-    std::string listingName;     // for write errors
-    std::string writeBackName;   // empty: nothing is written back
-    bool headings = false;       // a heading line before each listing
-    bool listed = false;         // anything written to the listing yet
-};
-
-void writeHeading(RunStreams& streams, const std::string& file)
-{
-    // The listing before it ends without a line end.
-    if (streams.listed)
-        streams.listing.write("\n\n");
-    streams.listing.write("==> " + file + " <==\n");
-}
-
-std::FILE* openOutput(const std::string& name, const char* mode)
-{
-    std::FILE* file = std::fopen(name.c_str(), mode);
-    if (!file)
-        message(name, std::string("cannot open for writing: ") + std::strerror(errno));
-    return file;
-}
-
-// After a class was read and listed, nothing may follow it in the input:
-// then the listing ends with its end line; otherwise the rest is told.
-bool endsWhereTheClassEnds(const std::string& name)
-{
-    const std::uint32_t end = ClassInput::bytesRead();
-    if (!ClassInput::atEnd()) {
-        message(name, "bytes after the end of the class, from offset " + text::decimalAndHex(end, 2));
-        return false;
-    }
-    ClassOutput::printString("/* --- END --- */");
-    return true;
-}
-
-// The class written back to the file named for it, opened only now, once
-// the class has been read.
-bool writeBack(const std::string& name, const ClassFile& classFile, const RunStreams& streams)
-{
-    std::FILE* opened = openOutput(streams.writeBackName, "wb");
-    if (!opened)
-        return false;
-    OutputStream file(opened, true);
-    ClassOutput::setCode(&file);
-    return runPhase(name, [&] {
-        classFile.dump();
-        if (!file.close())
-            throw FailureMessage{"cannot write " + streams.writeBackName};
-    });
-}
-
-// Reads, lists and perhaps writes back the class open on `input`. Returns
-// the file's exit status.
-int listClass(const ClassSource& source, RunStreams& streams)
-{
-    const std::string& name = source.name;
-    Console::setLinePrefix(messagePrefix(name));
-    Console::clearReports();
-    OutputStream discard;
-    ClassFile classFile;
-    ClassInput classInput(source.file, source.size);
-    if (!source.file)
-        ClassInput::setMemory(source.bytes.data(), source.bytes.size());
-    ClassOutput classOutput(&streams.listing);
-    ClassOutput::setCode(&discard);
-
-    int status = 1;
-    if (runPhase(name, [&] { classFile.read(); })) {
-        if (streams.headings)
-            writeHeading(streams, name);
-        streams.listed = true;
-        const bool printed = runPhase(name, [&] {
-            classFile.print();
-            ClassOutput::releaseConsole();
-            if (!streams.listing.flush())
-                throw FailureMessage{"cannot write " + streams.listingName};
-        });
-        const bool written = printed && (streams.writeBackName.empty() || writeBack(name, classFile, streams));
-        if (written && endsWhereTheClassEnds(name))
-            status = 0;
-    }
-    ClassOutput::releaseConsole();
-    ClassInput::reset();
-    ClassOutput::reset();
-    return status;
-}
+using namespace listing;
 
 // The listings written below the output folder in this run, so that no
 // class's listing replaces another's.
 struct OutputFolder {
     std::filesystem::path root;
     std::set<std::string> written;
-};
-
-// Where a class's listing goes when there is an output folder: `wanted`,
-// and its path there, empty when it was refused.
-struct ListingTarget {
-    bool wanted = false;
-    std::string path;
 };
 
 // Claims the file below the output folder that the class's listing goes
@@ -217,44 +53,6 @@ std::string claimListingPath(const ClassSource& source, OutputFolder& folder, st
     }
     return path;
 }
-
-// Opens the listing file at `path`, making its folders; null with a message
-// when it cannot.
-std::FILE* openListingFile(const std::string& path)
-{
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-    if (error) {
-        message(path, "cannot make the folder: " + error.message());
-        return nullptr;
-    }
-    return openOutput(path, "w");
-}
-
-// The class listed into its own file below the output folder.
-int listIntoFile(const ClassSource& source, const std::string& path, const std::string& writeBackName)
-{
-    std::FILE* file = openListingFile(path);
-    if (!file)
-        return 1;
-    OutputStream listing(file, true);
-    RunStreams own{listing, path, writeBackName};
-    int status = listClass(source, own);
-    if (!listing.close()) {
-        message(path, "cannot write");
-        status = 1;
-    }
-    return status;
-}
-
-// What --check found of one class.
-struct CheckOutcome {
-    std::string failure;   // its kind; empty when the class was read, listed and written back
-    bool identical = false;
-    bool marked = false;
-
-    bool failed() const { return !failure.empty() || !identical; }
-};
 
 // What --check has found so far.
 struct CheckTally {
@@ -290,85 +88,6 @@ struct CheckTally {
         }
     }
 };
-
-// Reads the class, lists it and writes it back, all in memory, and compares
-// what comes back with its bytes. Returns the kind of failure, or nothing.
-std::optional<std::string> roundTrip(const std::string& name, std::span<const std::uint8_t> input, std::string& listing,
-                                     std::string& code)
-{
-    Console::setLinePrefix(messagePrefix(name));
-    Console::clearReports();
-    std::string kind;
-    bool ok = false;
-    {
-        OutputStream listingOut(&listing);
-        OutputStream codeOut(&code);
-        ClassFile classFile;
-        ClassInput classInput;
-        ClassInput::setMemory(input.data(), input.size());
-        ClassOutput classOutput(&listingOut);
-        ClassOutput::setCode(&codeOut);
-        ok = runPhase(name, [&] { classFile.read(); }, &kind) &&
-             runPhase(name, [&] { classFile.print(); ClassOutput::releaseConsole(); }, &kind) &&
-             runPhase(name, [&] { classFile.dump(); codeOut.flush(); }, &kind);
-        if (ok && !endsWhereTheClassEnds(name)) {
-            kind = "bytes after the end";
-            ok = false;
-        }
-        listingOut.flush();
-        ClassOutput::releaseConsole();
-        ClassInput::reset();
-        ClassOutput::reset();
-    }
-    if (ok)
-        return std::nullopt;
-    return kind;
-}
-
-// A listing made in memory, written to its file below the output folder.
-bool writeListingFile(const std::string& path, const std::string& listing)
-{
-    std::FILE* file = openListingFile(path);
-    if (!file)
-        return false;
-    OutputStream listingFile(file, true);
-    listingFile.write(listing);
-    if (listingFile.close())
-        return true;
-    message(path, "cannot write");
-    return false;
-}
-
-CheckOutcome checkClass(const ClassSource& source, const ListingTarget& target)
-{
-    std::vector<std::uint8_t> fileBytes;
-    std::span<const std::uint8_t> input = source.bytes;
-    if (source.file) {
-        const auto fromFile = [&](std::uint8_t* room, std::size_t size) -> std::int64_t {
-            const std::size_t got = std::fread(room, 1, size, source.file);
-            return got == 0 && std::ferror(source.file) ? -1 : static_cast<std::int64_t>(got);
-        };
-        if (readWhole(fromFile, fileBytes) != WholeRead::Done) {
-            message(source.name, "cannot read it whole (read error, or more than 256 MiB)");
-            return {"unreadable"};
-        }
-        input = fileBytes;
-    }
-    std::string listing;
-    std::string code;
-    if (const std::optional<std::string> failure = roundTrip(source.name, input, listing, code))
-        return {*failure};
-    if (target.wanted && (target.path.empty() || !writeListingFile(target.path, listing)))
-        return {"listing not written"};
-    CheckOutcome outcome;
-    outcome.identical = code.size() == input.size() &&
-                        std::equal(input.begin(), input.end(), code.begin(), [](std::uint8_t a, char b) {
-                            return a == static_cast<std::uint8_t>(b);
-                        });
-    outcome.marked = listing.find(marker) != std::string::npos;
-    return outcome;
-}
-
 void writeSummary(OutputStream& out, const CheckTally& tally)
 {
     std::string summary = "classes read: " + std::to_string(tally.read) + "\n";
@@ -451,107 +170,6 @@ void runHere(ClassRun& run, const ClassSource& source)
     run.status = std::max(run.status, status);
     classDone(run, status != 0);
 }
-
-// What a worker found of one class: its listing (without the empty lines
-// that part it from the one before) or its check, and its messages; or why
-// its bytes could not be read, which is told as its input would tell it.
-struct ClassResult {
-    int status = 1;
-    bool listed = false;
-    std::string listing;
-    std::string messages;
-    CheckOutcome check;
-    std::string unreadable;
-};
-
-std::string resultFrame(const ClassResult& result)
-{
-    FrameWriter frame;
-    frame.number(static_cast<std::uint64_t>(result.status)).number(result.listed ? 1 : 0);
-    frame.text(result.listing).text(result.messages);
-    frame.text(result.check.failure).number(result.check.identical ? 1 : 0).number(result.check.marked ? 1 : 0);
-    frame.text(result.unreadable);
-    return frame.take();
-}
-
-ClassResult readResult(std::string_view bytes)
-{
-    FrameReader frame(bytes);
-    ClassResult result;
-    result.status = static_cast<int>(frame.number());
-    result.listed = frame.number() != 0;
-    result.listing = frame.text();
-    result.messages = frame.text();
-    result.check.failure = frame.text();
-    result.check.identical = frame.number() != 0;
-    result.check.marked = frame.number() != 0;
-    result.unreadable = frame.text();
-    return result;
-}
-
-// A class for a worker: its name, where its bytes are (a file or an entry of
-// an archive, both named by forEachClass), and its listing target.
-std::string jobFrame(const ClassSource& source, const ListingTarget& target)
-{
-    FrameWriter frame;
-    frame.text(source.name).text(source.path).number(source.entry ? 1 : 0).number(source.entry.value_or(0));
-    frame.number(target.wanted ? 1 : 0).text(target.path);
-    return frame.take();
-}
-
-// The class that a job names, listed or checked as runHere() does it.
-void workOnSource(const ClassSource& source, const ListingTarget& target, bool check, bool headings,
-                  ClassResult& result)
-{
-    if (check) {
-        result.check = checkClass(source, target);
-    } else if (target.wanted) {
-        result.status = listIntoFile(source, target.path, {});
-    } else {
-        OutputStream listing(&result.listing);
-        RunStreams streams{listing, "standard output", {}, headings};
-        result.status = listClass(source, streams);
-        result.listed = streams.listed;
-        listing.flush();
-    }
-}
-
-// What a worker does with one class: it reads the bytes, does everything
-// runHere() does, and keeps the listing and the messages for the parent to
-// write in input order.
-std::string workOn(std::string_view job, bool check, bool headings, EntryReader& entries)
-{
-    FrameReader frame(job);
-    const std::string name(frame.text());
-    const std::string path(frame.text());
-    const bool inArchive = frame.number() != 0;
-    const std::uint64_t entry = frame.number();
-    ListingTarget target;
-    target.wanted = frame.number() != 0;
-    target.path = frame.text();
-
-    ClassResult result;
-    OutputStream messages(&result.messages);
-    Console::setStream(&messages);
-    ClassSource source{name, nullptr, std::nullopt, {}, {}, path, std::nullopt};
-    std::vector<std::uint8_t> bytes;
-    if (inArchive) {
-        if (entries.read(path, entry, bytes, result.unreadable)) {
-            source.bytes = bytes;
-            workOnSource(source, target, check, headings, result);
-        }
-    } else if ((source.file = std::fopen(path.c_str(), "rb"))) {
-        source.size = regularFileSize(path.c_str());
-        workOnSource(source, target, check, headings, result);
-        std::fclose(source.file);
-    } else {
-        result.unreadable = std::string("cannot open: ") + std::strerror(errno);
-    }
-    messages.flush();
-    Console::setStream(nullptr);
-    return resultFrame(result);
-}
-
 // A worker's result, taken into the run in input order.
 void takeResult(ClassRun& run, const std::string& name, std::optional<std::string_view> frame,
                 const std::string& lost)

@@ -1,0 +1,100 @@
+#include "driver/ClassJobs.h"
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "driver/FileIdentity.h"
+#include "driver/WorkerPool.h"
+#include "io/Console.h"
+#include "io/OutputStream.h"
+
+namespace listing {
+
+namespace {
+
+std::string resultFrame(const ClassResult& result)
+{
+    FrameWriter frame;
+    frame.number(static_cast<std::uint64_t>(result.status)).number(result.listed ? 1 : 0);
+    frame.text(result.listing).text(result.messages);
+    frame.text(result.check.failure).number(result.check.identical ? 1 : 0).number(result.check.marked ? 1 : 0);
+    frame.text(result.unreadable);
+    return frame.take();
+}
+
+// The class that a job names, listed or checked as in the parent.
+void workOnSource(const ClassSource& source, const ListingTarget& target, bool check, bool headings,
+                  ClassResult& result)
+{
+    if (check) {
+        result.check = checkClass(source, target);
+    } else if (target.wanted) {
+        result.status = listIntoFile(source, target.path, {});
+    } else {
+        OutputStream listing(&result.listing);
+        RunStreams streams{listing, "standard output", {}, headings};
+        result.status = listClass(source, streams);
+        result.listed = streams.listed;
+        listing.flush();
+    }
+}
+}  // namespace
+
+ClassResult readResult(std::string_view bytes)
+{
+    FrameReader frame(bytes);
+    ClassResult result;
+    result.status = static_cast<int>(frame.number());
+    result.listed = frame.number() != 0;
+    result.listing = frame.text();
+    result.messages = frame.text();
+    result.check.failure = frame.text();
+    result.check.identical = frame.number() != 0;
+    result.check.marked = frame.number() != 0;
+    result.unreadable = frame.text();
+    return result;
+}
+
+std::string jobFrame(const ClassSource& source, const ListingTarget& target)
+{
+    FrameWriter frame;
+    frame.text(source.name).text(source.path).number(source.entry ? 1 : 0).number(source.entry.value_or(0));
+    frame.number(target.wanted ? 1 : 0).text(target.path);
+    return frame.take();
+}
+
+std::string workOn(std::string_view job, bool check, bool headings, EntryReader& entries)
+{
+    FrameReader frame(job);
+    const std::string name(frame.text());
+    const std::string path(frame.text());
+    const bool inArchive = frame.number() != 0;
+    const std::uint64_t entry = frame.number();
+    ListingTarget target;
+    target.wanted = frame.number() != 0;
+    target.path = frame.text();
+
+    ClassResult result;
+    OutputStream messages(&result.messages);
+    Console::setStream(&messages);
+    ClassSource source{name, nullptr, std::nullopt, {}, {}, path, std::nullopt};
+    std::vector<std::uint8_t> bytes;
+    if (inArchive) {
+        if (entries.read(path, entry, bytes, result.unreadable)) {
+            source.bytes = bytes;
+            workOnSource(source, target, check, headings, result);
+        }
+    } else if ((source.file = std::fopen(path.c_str(), "rb"))) {
+        source.size = regularFileSize(path.c_str());
+        workOnSource(source, target, check, headings, result);
+        std::fclose(source.file);
+    } else {
+        result.unreadable = std::string("cannot open: ") + std::strerror(errno);
+    }
+    messages.flush();
+    Console::setStream(nullptr);
+    return resultFrame(result);
+}
+
+}  // namespace listing

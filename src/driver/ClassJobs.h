@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "driver/ClassSources.h"
+#include "driver/ClassWork.h"
+
+// A class as a job for a worker process, and what the worker found, as the
+// bytes that go between them.
+namespace listing {
+
+// What a worker found of one class: its listing (without the empty lines
+// that part it from the one before) or its check, and its messages; or why
+// its bytes could not be read, which is told as its input would tell it.
+struct ClassResult {
+    int status = 1;
+    bool listed = false;
+    std::string listing;
+    std::string messages;
+    CheckOutcome check;
+    std::string unreadable;
+};
+
+// A class for a worker: its name, where its bytes are (a file or an entry of
+// an archive, both named by forEachClass), and its listing target.
+std::string jobFrame(const ClassSource& source, const ListingTarget& target);
+
+// What a worker does with one class: it reads the bytes, lists or checks
+// the class as this process would, and keeps the listing and the messages
+// for the parent to write in input order. Returns the result's bytes.
+std::string workOn(std::string_view job, bool check, bool headings, EntryReader& entries);
+
+ClassResult readResult(std::string_view bytes);
+
+}  // namespace listing

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "driver/ClassSources.h"
+
+class OutputStream;
+
+// One class's work for tumbex-list, in whichever process does it: listed
+// onto a stream or into its own file, or checked in memory; what it says
+// goes to the console as "tumbex-list: FILE: text".
+namespace listing {
+
+// A message about `file`, on the console of the run.
+void message(std::string_view file, std::string_view text);
+
+// Opens `name` for writing; null, with a message, when it cannot.
+std::FILE* openOutput(const std::string& name, const char* mode);
+
+// Where the listing of the run goes, and the class written back.
+struct RunStreams {
+    OutputStream& listing;
+    std::string listingName;     // for write errors
+    std::string writeBackName;   // empty: nothing is written back
+    bool headings = false;       // a heading line before each listing
+    bool listed = false;         // anything written to the listing yet
+};
+
+// Reads, lists and perhaps writes back the class. Returns its exit status.
+int listClass(const ClassSource& source, RunStreams& streams);
+
+// Where a class's listing goes when there is an output folder: `wanted`,
+// and its path there, empty when it was refused.
+struct ListingTarget {
+    bool wanted = false;
+    std::string path;
+};
+
+// The class listed into its own file at `path`, making its folders.
+int listIntoFile(const ClassSource& source, const std::string& path, const std::string& writeBackName);
+
+// What --check found of one class.
+struct CheckOutcome {
+    std::string failure;   // its kind; empty when the class was read, listed and written back
+    bool identical = false;
+    bool marked = false;
+
+    bool failed() const { return !failure.empty() || !identical; }
+};
+
+// Reads the class, lists it and writes it back, all in memory, and compares
+// what comes back with its bytes; the listing goes to the target when one
+// is wanted.
+CheckOutcome checkClass(const ClassSource& source, const ListingTarget& target);
+
+}  // namespace listing
