@@ -16,17 +16,32 @@ constexpr FlagWord flagWords[] = {
 };
 
 constexpr FlagWord parameterWords[] = {{0x0010, "final "}, {0x1000, "synthetic "}, {0x8000, "mandated "}};
+constexpr FlagWord moduleWords[] = {{0x0020, "open "}, {0x1000, "synthetic "}, {0x8000, "mandated "}};
+constexpr FlagWord requiresWords[] = {
+    {0x0020, "transitive "}, {0x0040, "static_phase "}, {0x1000, "synthetic "}, {0x8000, "mandated "}};
+constexpr FlagWord exportsWords[] = {{0x1000, "synthetic "}, {0x8000, "mandated "}};
+
+template <std::size_t N>
+std::string wordsOf(std::uint16_t flags, const FlagWord (&words)[N])
+{
+    std::string out;
+    for (const FlagWord& f : words)
+        if (flags & f.bit)
+            out += f.word;
+    return out;
+}
 }
 
 std::string AccessFlags::words() const
 {
-    std::string out;
-    if (context == parameterContext) {
-        for (const FlagWord& f : parameterWords)
-            if (flags & f.bit)
-                out += f.word;
-        return out;
+    switch (context) {
+    case parameterContext: return wordsOf(flags, parameterWords);
+    case moduleContext: return wordsOf(flags, moduleWords);
+    case requiresContext: return wordsOf(flags, requiresWords);
+    case exportsContext: return wordsOf(flags, exportsWords);
+    default: break;
     }
+    std::string out;
     for (const FlagWord& f : flagWords) {
         if (!(flags & f.bit))
             continue;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "attributes/AttributeLayouts.h"
 #include "attributes/CodeAttribute.h"
 #include "attributes/IndexAttributes.h"
+#include "attributes/Layout.h"
 #include "attributes/SimpleAttributes.h"
 #include "attributes/TableAttributes.h"
 #include "constpool/PoolEntries.h"
@@ -132,14 +134,39 @@ enum Kind : std::uint8_t {
     Code, SourceFile, ConstantValue, LineNumberTable, Exceptions, LocalVariableTable, InnerClasses,
     Signature, SourceDebugExtension, BootstrapMethods, NestHost, NestMembers, PermittedSubclasses, EnclosingMethod,
     MethodParameters, LocalVariableTypeTable, ModulePackages, ModuleMainClass, Deprecated, Synthetic,
+    StackMapTable, Record, Module, RuntimeVisibleAnnotations, RuntimeInvisibleAnnotations,
+    RuntimeVisibleParameterAnnotations, RuntimeInvisibleParameterAnnotations, RuntimeVisibleTypeAnnotations,
+    RuntimeInvisibleTypeAnnotations, AnnotationDefault,
     KindCount, Raw = KindCount
 };
+constexpr std::size_t firstLayoutKind = StackMapTable;
 constexpr std::size_t earlyKinds = InnerClasses + 1;
 constexpr std::string_view kindNames[KindCount] = {
     "Code", "SourceFile", "ConstantValue", "LineNumberTable", "Exceptions", "LocalVariableTable", "InnerClasses",
     "Signature", "SourceDebugExtension", "BootstrapMethods", "NestHost", "NestMembers", "PermittedSubclasses",
     "EnclosingMethod", "MethodParameters", "LocalVariableTypeTable", "ModulePackages", "ModuleMainClass",
-    "Deprecated", "Synthetic",
+    "Deprecated", "Synthetic", "StackMapTable", "Record", "Module", "RuntimeVisibleAnnotations",
+    "RuntimeInvisibleAnnotations", "RuntimeVisibleParameterAnnotations", "RuntimeInvisibleParameterAnnotations",
+    "RuntimeVisibleTypeAnnotations", "RuntimeInvisibleTypeAnnotations", "AnnotationDefault",
+};
+
+// The kinds listed by their layout, from firstLayoutKind on: the layout and
+// the title of each.
+struct LayoutKind {
+    const Layout* layout;
+    std::string_view title;
+};
+const LayoutKind layoutKinds[KindCount - firstLayoutKind] = {
+    {&layouts::stackMapTable, "// - StackMapTable -"},
+    {&layouts::record, "// - Record -"},
+    {&layouts::module, "// - Module -"},
+    {&layouts::annotations, "// - RuntimeVisibleAnnotations -"},
+    {&layouts::annotations, "// - RuntimeInvisibleAnnotations -"},
+    {&layouts::parameterAnnotations, "// - RuntimeVisibleParameterAnnotations -"},
+    {&layouts::parameterAnnotations, "// - RuntimeInvisibleParameterAnnotations -"},
+    {&layouts::typeAnnotations, "// - RuntimeVisibleTypeAnnotations -"},
+    {&layouts::typeAnnotations, "// - RuntimeInvisibleTypeAnnotations -"},
+    {&layouts::annotationDefault, "// - AnnotationDefault -"},
 };
 
 // One of the early seven, or a generic attribute.
@@ -157,10 +184,15 @@ inline ArenaPtr<AttributeInfo> makeEarly(Kind kind, AttributeHead head, ModelAre
     }
 }
 
-// Inline, as the current reading makes every attribute through it.
+// Inline, as the current reading makes every attribute through it. `body`
+// is where the body is held, for the kinds that keep it.
 [[gnu::always_inline]] inline ArenaPtr<AttributeInfo> make(Kind kind, AttributeHead head, ModelArena& arena,
-                                                           int codeNesting)
+                                                           int codeNesting, const std::uint8_t* body = nullptr)
 {
+    if (kind >= firstLayoutKind && kind < KindCount) {
+        const LayoutKind& described = layoutKinds[kind - firstLayoutKind];
+        return arena.make<LayoutAttribute>(head, described.title, *described.layout, body, arena, codeNesting);
+    }
     switch (kind) {
     case Signature: return arena.make<IndexFieldsAttribute>(head, signatureShape);
     case SourceDebugExtension: return arena.make<SourceDebugExtensionAttribute>(head, arena);
@@ -189,15 +221,18 @@ Kind kindNamed(std::string_view name, std::index_sequence<I...>)
     return found;
 }
 
-// The kind the name selects, or Raw. A "Code" nested too deep is held raw.
+// The kind the name selects, or Raw. An attribute that holds attributes
+// ("Code", "Record") nested too deep is held raw.
 template <std::size_t known>
 Kind findKind(std::string_view name, int codeNesting)
 {
     const Kind kind = kindNamed(name, std::make_index_sequence<known>());
-    return kind == Code && codeNesting >= maxCodeNesting ? Raw : kind;
+    return (kind == Code || kind == Record) && codeNesting >= maxCodeNesting ? Raw : kind;
 }
 
-void reportDamaged(AttributeHead head, std::uint32_t offset)
+constexpr std::string_view doesNotFill = "does not fill its length exactly";
+
+void reportDamaged(AttributeHead head, std::uint32_t offset, std::string_view why)
 {
     if (!Console::pending(Report::DamagedAttribute))
         return;
@@ -205,21 +240,26 @@ void reportDamaged(AttributeHead head, std::uint32_t offset)
     report += utf8Text(head.pool, head.nameIndex);
     report += " at offset 0x";
     report += text::lowerHex(offset);
-    report += " does not fill its length exactly - listed as raw bytes at '? <--'\n";
+    report += ' ';
+    report += why;
+    report += " - listed as raw bytes at '? <--'\n";
     Console::reportOnce(Report::DamagedAttribute, report);
 }
 
-// The attribute parsed within its body, or null when its contents do not
-// fill exactly the body.
+// The attribute parsed within its body, or null, with why in `why`, when
+// its contents do not fill exactly the body or do not follow its layout.
 ArenaPtr<AttributeInfo> parseWithin(Kind kind, AttributeHead head, const std::uint8_t* body,
-                                    std::uint32_t bodyOffset, ModelArena& arena, int codeNesting)
+                                    std::uint32_t bodyOffset, ModelArena& arena, int codeNesting, std::string& why)
 {
     ClassInput::Window window({body, head.length}, bodyOffset);
+    why = doesNotFill;
     try {
-        ArenaPtr<AttributeInfo> parsed = make(kind, head, arena, codeNesting);
+        ArenaPtr<AttributeInfo> parsed = make(kind, head, arena, codeNesting, body);
         if (window.usedUp())
             return parsed;
     } catch (const ClassInput::PastWindow&) {
+    } catch (const LayoutFault& fault) {
+        why = fault.reason;
     }
     return nullptr;
 }
@@ -271,7 +311,7 @@ bool hasItsLength(Kind kind, std::uint32_t length)
 // bodies): theirs must stay in the arena.
 bool keepsItsBody(Kind kind)
 {
-    return kind == Code || kind == SourceDebugExtension;
+    return kind == Code || kind == SourceDebugExtension || (kind >= firstLayoutKind && kind < KindCount);
 }
 
 // The current reading: the body is read whole, then parsed within it. A body
@@ -293,9 +333,11 @@ bool keepsItsBody(Kind kind)
     }
     if (kind != Raw && !keepsItsBody(kind)) {
         if (const std::uint8_t* buffered = ClassInput::takeBuffered(head.length)) {
-            if (ArenaPtr<AttributeInfo> parsed = parseWithin(kind, head, buffered, bodyOffset, arena, codeNesting))
+            std::string why;
+            if (ArenaPtr<AttributeInfo> parsed =
+                    parseWithin(kind, head, buffered, bodyOffset, arena, codeNesting, why))
                 return parsed;
-            reportDamaged(head, bodyOffset - 6);
+            reportDamaged(head, bodyOffset - 6, why);
             std::uint8_t* copy = head.length ? arena.allocateBytes(head.length) : nullptr;
             std::copy_n(buffered, head.length, copy);
             return arena.make<RawAttribute>(head, copy, true);
@@ -305,9 +347,10 @@ bool keepsItsBody(Kind kind)
         ClassInput::readInPlace(head.length, [&] { return head.length ? arena.allocateBytes(head.length) : nullptr; });
     if (kind == Raw)
         return arena.make<RawAttribute>(head, body, false);
-    if (ArenaPtr<AttributeInfo> parsed = parseWithin(kind, head, body, bodyOffset, arena, codeNesting))
+    std::string why;
+    if (ArenaPtr<AttributeInfo> parsed = parseWithin(kind, head, body, bodyOffset, arena, codeNesting, why))
         return parsed;
-    reportDamaged(head, bodyOffset - 6);
+    reportDamaged(head, bodyOffset - 6, why);
     return arena.make<RawAttribute>(head, body, true);
 }
 }
@@ -329,6 +372,23 @@ void readAttributes(std::uint16_t count, AttributeArray& into, const ConstantPoo
         const std::uint16_t nameIndex = ClassInput::readU2();
         return createAttribute(nameIndex, pool, arena, codeNesting);
     });
+}
+
+void printNestedAttributes(std::uint16_t count, const AttributeArray& attributes)
+{
+    if (listingOptions.braced) {
+        CO::toIndent();
+        CO::printString("attributes [");
+        CO::toValue();
+        CO::printHex16(count);
+        CO::printString("] =");
+    } else {
+        printLabelHex16("attributes_count", count);
+    }
+    CO::newLine();
+    BlockScope block("}", FlatLines::Nested, Braces::Nested);
+    for (const auto& attribute : attributes)
+        attribute->print();
 }
 
 void dumpAttributes(const AttributeArray& attributes)

@@ -119,6 +119,9 @@ void readEntries(std::uint16_t count, std::size_t entryBytes, ArenaArray<T>& int
 }
 
 void dumpAttributes(const AttributeArray& attributes);
+// The count of the attributes that another holds, and the attributes in a
+// block below it.
+void printNestedAttributes(std::uint16_t count, const AttributeArray& attributes);
 
 // Writes "label  value" (a 16-bit value at the value column) at the indent;
 // the line is left open for a comment.

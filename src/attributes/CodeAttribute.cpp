@@ -88,19 +88,7 @@ void CodeAttribute::print() const
             entry.print();
     }
 
-    if (listingOptions.braced) {
-        CO::toIndent();
-        CO::printString("attributes [");
-        CO::toValue();
-        CO::printHex16(attributes_count);
-        CO::printString("] =");
-    } else {
-        printLabelHex16("attributes_count", attributes_count);
-    }
-    CO::newLine();
-    BlockScope block("}", FlatLines::Nested, Braces::Nested);
-    for (const auto& attribute : attributes)
-        attribute->print();
+    printNestedAttributes(attributes_count, attributes);
 }
 
 void CodeAttribute::dump() const

@@ -10,7 +10,6 @@
 
 using CO = ClassOutput;
 
-namespace {
 std::string indexComment(const ConstantPoolArray* pool, IndexComment comment, std::uint16_t index)
 {
     switch (comment) {
@@ -22,6 +21,7 @@ std::string indexComment(const ConstantPoolArray* pool, IndexComment comment, st
     return {};
 }
 
+namespace {
 // Ends a line that holds an index: with its comment, or bare when it has none.
 void endIndexLine(const ConstantPoolArray* pool, IndexComment comment, std::uint16_t index, bool zeroMeansNone = false)
 {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "attributes/AttributeInfo.h"
@@ -14,6 +15,9 @@
 // What the comment of an index shows: nothing, or the answer of a lookup of
 // the entry at the index.
 enum class IndexComment { None, ClassName, Utf8, Constant };
+
+// The comment of the index: empty for IndexComment::None.
+std::string indexComment(const ConstantPoolArray* pool, IndexComment comment, std::uint16_t index);
 
 struct IndexField {
     std::string_view label;

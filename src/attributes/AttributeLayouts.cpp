@@ -1,0 +1,201 @@
+#include "attributes/AttributeLayouts.h"
+
+// Each layout is built from the layouts it holds, defined above it; the two
+// that hold each other (an annotation in an element value, element values
+// in an annotation) are declared first.
+namespace layouts {
+namespace {
+using K = PartKind;
+using S = Says;
+
+// StackMapTable: frames of verification types.
+const Part classPart[] = {{K::Field, "cpool_index", 2, S::ClassName}};
+const Layout objectType{classPart};
+const Part offsetPart[] = {{K::Field, "offset", 2}};
+const Layout offsetOnly{offsetPart};
+const Case verificationCases[] = {
+    {0, 0, "top"},  {1, 1, "integer"}, {2, 2, "float"},
+    {3, 3, "double"}, {4, 4, "long"}, {5, 5, "null"},
+    {6, 6, "uninitialized_this"}, {7, 7, "object", &objectType}, {8, 8, "uninitialized", &offsetOnly},
+};
+const Part localPart[] = {{K::Union, "local", 1, S::Nothing, nullptr, verificationCases}};
+const Layout local{localPart};
+const Part stackItemPart[] = {{K::Union, "stack_item", 1, S::Nothing, nullptr, verificationCases}};
+const Layout stackItem{stackItemPart};
+
+const Part deltaPart = {K::Field, "offset_delta", 2, S::FrameDelta};
+const Part oneStackItemParts[] = {{K::Nested, "", 0, S::Nothing, &stackItem}};
+const Layout oneStackItem{oneStackItemParts};
+const Part extendedOneStackItemParts[] = {deltaPart, {K::Nested, "", 0, S::Nothing, &stackItem}};
+const Layout extendedOneStackItem{extendedOneStackItemParts};
+const Part deltaParts[] = {deltaPart};
+const Layout deltaOnly{deltaParts};
+// An append frame adds as many locals as its type is above 251.
+const Part appendParts[] = {deltaPart, {K::Table, "locals", 0, S::Nothing, &local}};
+const Layout append{appendParts};
+const Part fullParts[] = {deltaPart,
+                          {K::Table, "number_of_locals", 2, S::Nothing, &local},
+                          {K::Table, "number_of_stack_items", 2, S::Nothing, &stackItem}};
+const Layout full{fullParts};
+const Case frameCases[] = {
+    {0, 63, "same", nullptr, 0, true},
+    {64, 127, "same_locals_1_stack_item", &oneStackItem, 64, true},
+    {247, 247, "same_locals_1_stack_item_extended", &extendedOneStackItem},
+    {248, 248, "chop 3", &deltaOnly},
+    {249, 249, "chop 2", &deltaOnly},
+    {250, 250, "chop 1", &deltaOnly},
+    {251, 251, "same_frame_extended", &deltaOnly},
+    {252, 252, "append 1", &append, 251},
+    {253, 253, "append 2", &append, 251},
+    {254, 254, "append 3", &append, 251},
+    {255, 255, "full_frame", &full},
+};
+const Part framePart[] = {{K::Union, "frame_type", 1, S::Nothing, nullptr, frameCases}};
+const Layout frame{framePart};
+const Part stackMapTableParts[] = {{K::Table, "number_of_entries", 2, S::Nothing, &frame}};
+
+// Annotations and their element values.
+extern const Layout elementValue;
+extern const Layout annotation;
+const Part constantParts[] = {{K::Field, "const_value_index", 2, S::Constant}};
+const Layout constant{constantParts};
+const Part stringParts[] = {{K::Field, "const_value_index", 2, S::Utf8}};
+const Layout string{stringParts};
+const Part enumParts[] = {{K::Field, "type_name_index", 2, S::Utf8}, {K::Field, "const_name_index", 2, S::Utf8}};
+const Layout enumConstant{enumParts};
+const Part classInfoParts[] = {{K::Field, "class_info_index", 2, S::Utf8}};
+const Layout classInfo{classInfoParts};
+const Part annotationValueParts[] = {{K::Nested, "", 0, S::Nothing, &annotation}};
+const Layout annotationValue{annotationValueParts};
+const Part arrayParts[] = {{K::Table, "num_values", 2, S::Nothing, &elementValue}};
+const Layout array{arrayParts};
+const Case elementCases[] = {
+    {'@', '@', "'@' annotation", &annotationValue},
+    {'B', 'B', "'B' byte", &constant},
+    {'C', 'C', "'C' char", &constant},
+    {'D', 'D', "'D' double", &constant},
+    {'F', 'F', "'F' float", &constant},
+    {'I', 'I', "'I' int", &constant},
+    {'J', 'J', "'J' long", &constant},
+    {'S', 'S', "'S' short", &constant},
+    {'Z', 'Z', "'Z' boolean", &constant},
+    {'[', '[', "'[' array", &array},
+    {'c', 'c', "'c' class", &classInfo},
+    {'e', 'e', "'e' enum", &enumConstant},
+    {'s', 's', "'s' String", &string},
+};
+const Part elementValueParts[] = {{K::Union, "tag", 1, S::Nothing, nullptr, elementCases}};
+const Layout elementValue{elementValueParts};
+const Part pairParts[] = {{K::Field, "element_name_index", 2, S::Utf8}, {K::Nested, "", 0, S::Nothing, &elementValue}};
+const Layout pair{pairParts};
+const Part annotationParts[] = {{K::Field, "type_index", 2, S::Utf8},
+                                {K::Table, "num_element_value_pairs", 2, S::Nothing, &pair}};
+const Layout annotation{annotationParts};
+const Part annotationsParts[] = {{K::Table, "num_annotations", 2, S::Nothing, &annotation}};
+const Layout parameter{annotationsParts};
+const Part parameterAnnotationsParts[] = {{K::Table, "num_parameters", 1, S::Nothing, &parameter}};
+const Part annotationDefaultParts[] = {{K::Nested, "", 0, S::Nothing, &elementValue}};
+
+// Type annotations: where the type is, the path into it, and the annotation.
+const Part typeParameterParts[] = {{K::Field, "type_parameter_index", 1}};
+const Layout typeParameter{typeParameterParts};
+const Part supertypeParts[] = {{K::Field, "supertype_index", 2}};
+const Layout supertype{supertypeParts};
+const Part boundParts[] = {{K::Field, "type_parameter_index", 1}, {K::Field, "bound_index", 1}};
+const Layout bound{boundParts};
+const Part formalParameterParts[] = {{K::Field, "formal_parameter_index", 1}};
+const Layout formalParameter{formalParameterParts};
+const Part throwsParts[] = {{K::Field, "throws_type_index", 2}};
+const Layout throwsType{throwsParts};
+const Part localRangeParts[] = {{K::Field, "start_pc", 2}, {K::Field, "length", 2}, {K::Field, "index", 2}};
+const Layout localRange{localRangeParts};
+const Part localVariableParts[] = {{K::Table, "table_length", 2, S::Nothing, &localRange}};
+const Layout localVariable{localVariableParts};
+const Part catchParts[] = {{K::Field, "exception_table_index", 2}};
+const Layout catchTarget{catchParts};
+const Part typeArgumentParts[] = {{K::Field, "offset", 2}, {K::Field, "type_argument_index", 1}};
+const Layout typeArgument{typeArgumentParts};
+const Case targetCases[] = {
+    {0x00, 0x00, "class type parameter", &typeParameter},
+    {0x01, 0x01, "method type parameter", &typeParameter},
+    {0x10, 0x10, "supertype", &supertype},
+    {0x11, 0x11, "class type parameter bound", &bound},
+    {0x12, 0x12, "method type parameter bound", &bound},
+    {0x13, 0x13, "field or record component"},
+    {0x14, 0x14, "method return or new object"},
+    {0x15, 0x15, "method receiver"},
+    {0x16, 0x16, "formal parameter", &formalParameter},
+    {0x17, 0x17, "throws", &throwsType},
+    {0x40, 0x40, "local variable", &localVariable},
+    {0x41, 0x41, "resource variable", &localVariable},
+    {0x42, 0x42, "exception parameter", &catchTarget},
+    {0x43, 0x43, "instanceof", &offsetOnly},
+    {0x44, 0x44, "new", &offsetOnly},
+    {0x45, 0x45, "constructor reference", &offsetOnly},
+    {0x46, 0x46, "method reference", &offsetOnly},
+    {0x47, 0x47, "cast", &typeArgument},
+    {0x48, 0x48, "constructor call type argument", &typeArgument},
+    {0x49, 0x49, "method call type argument", &typeArgument},
+    {0x4A, 0x4A, "constructor reference type argument", &typeArgument},
+    {0x4B, 0x4B, "method reference type argument", &typeArgument},
+};
+const Case pathKindCases[] = {{0, 0, "array"}, {1, 1, "nested"}, {2, 2, "wildcard bound"}, {3, 3, "type argument"}};
+const Part pathStepParts[] = {{K::Union, "type_path_kind", 1, S::Nothing, nullptr, pathKindCases},
+                              {K::Field, "type_argument_index", 1}};
+const Layout pathStep{pathStepParts};
+const Part typeAnnotationParts[] = {{K::Union, "target_type", 1, S::Nothing, nullptr, targetCases},
+                                    {K::Table, "path_length", 1, S::Nothing, &pathStep},
+                                    {K::Field, "type_index", 2, S::Utf8},
+                                    {K::Table, "num_element_value_pairs", 2, S::Nothing, &pair}};
+const Layout typeAnnotation{typeAnnotationParts};
+const Part typeAnnotationsParts[] = {{K::Table, "num_annotations", 2, S::Nothing, &typeAnnotation}};
+
+// Record: its components, each with attributes of its own.
+const Part componentParts[] = {{K::Field, "name_index", 2, S::Utf8},
+                               {K::Field, "descriptor_index", 2, S::Utf8},
+                               {K::Attributes, "attributes_count", 2}};
+const Layout component{componentParts};
+const Part recordParts[] = {{K::Table, "components_count", 2, S::Nothing, &component}};
+
+// Module: what it requires, exports, opens, uses and provides.
+const Part requiresParts[] = {{K::Field, "requires_index", 2, S::Constant},
+                              {K::Field, "requires_flags", 2, S::RequiresFlags},
+                              {K::Field, "requires_version_index", 2, S::OptionalUtf8}};
+const Layout required{requiresParts};
+const Part exportsToParts[] = {{K::Field, "exports_to_index", 2, S::Constant}};
+const Layout exportsTo{exportsToParts};
+const Part exportsParts[] = {{K::Field, "exports_index", 2, S::Constant},
+                             {K::Field, "exports_flags", 2, S::ExportsFlags},
+                             {K::Table, "exports_to_count", 2, S::Nothing, &exportsTo}};
+const Layout exports{exportsParts};
+const Part opensToParts[] = {{K::Field, "opens_to_index", 2, S::Constant}};
+const Layout opensTo{opensToParts};
+const Part opensParts[] = {{K::Field, "opens_index", 2, S::Constant},
+                           {K::Field, "opens_flags", 2, S::ExportsFlags},
+                           {K::Table, "opens_to_count", 2, S::Nothing, &opensTo}};
+const Layout opens{opensParts};
+const Part usesParts[] = {{K::Field, "uses_index", 2, S::ClassName}};
+const Layout uses{usesParts};
+const Part providesWithParts[] = {{K::Field, "provides_with_index", 2, S::ClassName}};
+const Layout providesWith{providesWithParts};
+const Part providesParts[] = {{K::Field, "provides_index", 2, S::ClassName},
+                              {K::Table, "provides_with_count", 2, S::Nothing, &providesWith}};
+const Layout provides{providesParts};
+const Part moduleParts[] = {{K::Field, "module_name_index", 2, S::Constant},
+                            {K::Field, "module_flags", 2, S::ModuleFlags},
+                            {K::Field, "module_version_index", 2, S::OptionalUtf8},
+                            {K::Table, "requires_count", 2, S::Nothing, &required},
+                            {K::Table, "exports_count", 2, S::Nothing, &exports},
+                            {K::Table, "opens_count", 2, S::Nothing, &opens},
+                            {K::Table, "uses_count", 2, S::Nothing, &uses},
+                            {K::Table, "provides_count", 2, S::Nothing, &provides}};
+}  // namespace
+
+const Layout stackMapTable{stackMapTableParts};
+const Layout record{recordParts};
+const Layout module{moduleParts};
+const Layout annotations{annotationsParts};
+const Layout parameterAnnotations{parameterAnnotationsParts};
+const Layout typeAnnotations{typeAnnotationsParts};
+const Layout annotationDefault{annotationDefaultParts};
+}  // namespace layouts

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "attributes/AttributeInfo.h"
+
+// Attributes described by their layout rather than written by hand: a
+// layout is a series of parts, each a field, a counted table of records, a
+// tagged union, a nested layout or a count of attributes. One walk over the
+// layout reads a body (checking that it follows the layout and fills its
+// length) and another lists it; the body is written back as it was read.
+
+// What the comment after a field shows.
+enum class Says : std::uint8_t {
+    Nothing,
+    ClassName,      // the class an index names
+    Utf8,           // the text an index names
+    Constant,       // the entry an index names, described
+    OptionalUtf8,   // the text an index names; index 0 names none
+    ModuleFlags,    // the words of a flag field, by what it belongs to
+    RequiresFlags,
+    ExportsFlags,
+    FrameDelta,     // the code offset that a frame's offset delta stands for
+};
+
+struct Layout;
+struct Case;
+
+enum class PartKind : std::uint8_t { Field, Table, Union, Nested, Attributes };
+
+// One part of a layout. `width` is the bytes of a field, of a table's or the
+// attributes' count, or of a union's tag; a table of width 0 takes its count
+// from the tag of the union it is in, less its case's base.
+struct Part {
+    PartKind kind;
+    std::string_view label;
+    std::uint8_t width = 2;
+    Says says = Says::Nothing;
+    const Layout* inner = nullptr;       // a table's record, or the layout nested
+    std::span<const Case> cases = {};    // a union's cases
+};
+
+// The tags a case of a union takes, its name, and what follows the tag.
+struct Case {
+    std::uint8_t first;
+    std::uint8_t last;
+    std::string_view name;
+    const Layout* layout = nullptr;   // null: nothing follows the tag
+    std::uint8_t base = 0;            // the tag less `base` is a count or a delta
+    bool impliesDelta = false;        // the tag less `base` is the frame's offset delta
+};
+
+struct Layout {
+    std::span<const Part> parts;
+};
+
+// How deep layouts may nest (an element value in an array or an annotation
+// in an element value, each a level or two); a body that nests deeper is held
+// raw, so that neither reading nor listing recurses without bound.
+inline constexpr int maxLayoutNesting = 64;
+
+// Why a body does not follow its layout, when it is not that it ends early.
+struct LayoutFault {
+    std::string reason;
+};
+
+// An attribute described by a layout. Its body is kept as it was read and
+// listed part by part; the attributes it holds are made and listed as
+// anywhere else.
+class LayoutAttribute final : public AttributeInfo {
+public:
+    // Reads the body at `body` through the input, within its window, and
+    // throws LayoutFault where it does not follow the layout.
+    LayoutAttribute(AttributeHead head, std::string_view title, const Layout& layout, const std::uint8_t* body,
+                    ModelArena& arena, int nesting);
+    void print() const override;
+    void dump() const override;
+
+    std::string_view title;
+    const Layout* layout;
+    const std::uint8_t* body;
+    ArenaArray<AttributeArray> attributeLists;   // those its parts hold, a list per part, in order
+};
