@@ -48,7 +48,11 @@ private:
         case PartKind::Table: {
             const std::uint32_t count = part.width != 0 ? visit_.take(part.width) : tag - tagCase->base;
             visit_.count(part, count);
-            [[maybe_unused]] auto records = visit_.nest();
+            // Records under a count line stand deeper; those whose count the
+            // tag gave stand with the fields around them.
+            std::optional<decltype(visit_.nest())> records;
+            if (part.width != 0)
+                records.emplace();
             for (std::uint32_t i = 0; i < count; ++i)
                 layout(*part.inner, depth + 1, tag, tagCase);
             return;

@@ -1,0 +1,520 @@
+// The attributes that the current reading lists by their layout: golden
+// listings of one of each in both styles, their byte-identical round trips,
+// and bodies that do not follow their layout, kept raw.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/ClassBuilder.h"
+#include "support/Files.h"
+#include "support/ListingText.h"
+#include "support/MethodFixture.h"
+
+namespace {
+
+// The pool starts as the method fixture's does (Code, End, a/B, m, ()V),
+// then names the attributes and what their bodies point at.
+enum Index : std::uint16_t {
+    Code = 1, End, ClassAB, NameAB, NameM, SigV,
+    StackMapTable, Record, Module, Visible, Invisible, VisibleParameter, InvisibleParameter, VisibleType,
+    InvisibleType, AnnotationDefault, Signature,
+    NoteType, Value, Int42, TextHi, KindType, Red, StringType, ModuleA, NameModule, PackageA, NamePackage,
+    Version, NameX, SigI, ClassString, NameString, PoolCount
+};
+
+std::vector<std::uint8_t> layoutClass(const std::vector<std::vector<std::uint8_t>>& attributes)
+{
+    ClassBuilder b;
+    b.header(PoolCount)
+        .utf8("Code").utf8("End").classRef(NameAB).utf8("a/B").utf8("m").utf8("()V")
+        .utf8("StackMapTable").utf8("Record").utf8("Module").utf8("RuntimeVisibleAnnotations")
+        .utf8("RuntimeInvisibleAnnotations").utf8("RuntimeVisibleParameterAnnotations")
+        .utf8("RuntimeInvisibleParameterAnnotations").utf8("RuntimeVisibleTypeAnnotations")
+        .utf8("RuntimeInvisibleTypeAnnotations").utf8("AnnotationDefault").utf8("Signature")
+        .utf8("La/Note;").utf8("value").integer(42).utf8("hi").utf8("La/Kind;").utf8("RED")
+        .utf8("Ljava/lang/String;").module(NameModule).utf8("a.mod").package(NamePackage).utf8("a/pkg")
+        .utf8("1.0").utf8("x").utf8("I").classRef(NameString).utf8("java/lang/String");
+    return fixture::methodClassAfter(b, attributes);
+}
+
+std::vector<std::uint8_t> attribute(std::uint16_t name, const ClassBuilder& body)
+{
+    return fixture::rawAttribute(name, body);
+}
+
+// An annotation of type La/Note; with no element values.
+ClassBuilder& bareNote(ClassBuilder& b)
+{
+    return b.u2(NoteType).u2(0);
+}
+
+// Every kind of frame and of verification type; the offsets they stand for
+// are 5, 7, 264, 267, 780, 784 and 789.
+ClassBuilder stackMapTable()
+{
+    ClassBuilder b;
+    b.u2(7);
+    b.u1(5);                                     // same
+    b.u1(64 + 1).u1(1);                          // same_locals_1_stack_item: integer
+    b.u1(247).u2(256).u1(7).u2(ClassString);     // its extended form: object
+    b.u1(250).u2(2);                             // chop 1
+    b.u1(251).u2(512);                           // same_frame_extended
+    b.u1(253).u2(3).u1(2).u1(8).u2(7);           // append 2: float, uninitialized
+    b.u1(255).u2(4).u2(2).u1(0).u1(6).u2(3).u1(4).u1(3).u1(5);   // full: top, this; long, double, null
+    return b;
+}
+
+// One pair of every tag: the constants, an enum, a class, an annotation and
+// an array that holds a boolean and an empty array.
+ClassBuilder visibleAnnotations()
+{
+    ClassBuilder b;
+    b.u2(1).u2(NoteType).u2(6);
+    b.u2(Value).u1('I').u2(Int42);
+    b.u2(Value).u1('s').u2(TextHi);
+    b.u2(Value).u1('e').u2(KindType).u2(Red);
+    b.u2(Value).u1('c').u2(StringType);
+    b.u2(Value).u1('@');
+    bareNote(b);
+    b.u2(Value).u1('[').u2(2).u1('Z').u2(Int42).u1('[').u2(0);
+    return b;
+}
+
+// A field type inside a type argument, a local variable and a cast with a
+// path of two steps.
+ClassBuilder typeAnnotations()
+{
+    ClassBuilder b;
+    b.u2(3);
+    b.u1(0x13).u1(1).u1(3).u1(0);
+    bareNote(b);
+    b.u1(0x40).u2(1).u2(0).u2(5).u2(1).u1(0).u2(NoteType).u2(1).u2(Value).u1('I').u2(Int42);
+    b.u1(0x47).u2(7).u1(0).u1(2).u1(0).u1(0).u1(2).u1(0);
+    bareNote(b);
+    return b;
+}
+
+ClassBuilder record()
+{
+    ClassBuilder component;
+    component.u2(1);
+    bareNote(component);
+    ClassBuilder b;
+    b.u2(2);
+    b.u2(NameX).u2(SigI).u2(2);
+    b.raw(attribute(Signature, ClassBuilder().u2(SigI)));
+    b.raw(attribute(Visible, component));
+    b.u2(NameX).u2(StringType).u2(0);
+    return b;
+}
+
+ClassBuilder module()
+{
+    ClassBuilder b;
+    b.u2(ModuleA).u2(0x0020).u2(Version);
+    b.u2(1).u2(ModuleA).u2(0x8020).u2(0);
+    b.u2(1).u2(PackageA).u2(0).u2(1).u2(ModuleA);
+    b.u2(1).u2(PackageA).u2(0x1000).u2(0);
+    b.u2(1).u2(ClassString);
+    b.u2(1).u2(ClassString).u2(1).u2(ClassAB);
+    return b;
+}
+
+std::vector<std::vector<std::uint8_t>> oneOfEach()
+{
+    ClassBuilder invisible;
+    invisible.u2(1);
+    bareNote(invisible);
+    ClassBuilder parameters;
+    parameters.u1(2).u2(1);
+    bareNote(parameters).u2(0);
+    return {
+        attribute(StackMapTable, stackMapTable()),
+        attribute(Visible, visibleAnnotations()),
+        attribute(Invisible, invisible),
+        attribute(VisibleParameter, parameters),
+        attribute(VisibleType, typeAnnotations()),
+        attribute(AnnotationDefault, ClassBuilder().u1('[').u2(1).u1('s').u2(TextHi)),
+        attribute(Record, record()),
+        attribute(Module, module()),
+    };
+}
+
+const std::string oneOfEachBraced = golden(R"(
+              attribute_name 0x0007         // - StackMapTable -
+              attribute_length 0x00000024
+              number_of_entries 0x0007
+                frame_type 0x05             same, offset 5
+                frame_type 0x41             same_locals_1_stack_item, offset 7
+                  stack_item 0x01           integer
+                frame_type 0xF7             same_locals_1_stack_item_extended
+                  offset_delta 0x0100       offset 264
+                  stack_item 0x07           object
+                    cpool_index 0x0020      java/lang/String
+                frame_type 0xFA             chop 1
+                  offset_delta 0x0002       offset 267
+                frame_type 0xFB             same_frame_extended
+                  offset_delta 0x0200       offset 780
+                frame_type 0xFD             append 2
+                  offset_delta 0x0003       offset 784
+                  local   0x02              float
+                  local   0x08              uninitialized
+                    offset 0x0007
+                frame_type 0xFF             full_frame
+                  offset_delta 0x0004       offset 789
+                  number_of_locals 0x0002
+                    local 0x00              top
+                    local 0x06              uninitialized_this
+                  number_of_stack_items 0x0003
+                    stack_item 0x04         long
+                    stack_item 0x03         double
+                    stack_item 0x05         null
+              attribute_name 0x000A         // - RuntimeVisibleAnnotations -
+              attribute_length 0x0000002E
+              num_annotations 0x0001
+                type_index 0x0012           La/Note;
+                num_element_value_pairs 0x0006
+                  element_name_index 0x0013 value
+                  tag     0x49              'I' int
+                    const_value_index 0x0014 Integer: 42
+                  element_name_index 0x0013 value
+                  tag     0x73              's' String
+                    const_value_index 0x0015 hi
+                  element_name_index 0x0013 value
+                  tag     0x65              'e' enum
+                    type_name_index 0x0016  La/Kind;
+                    const_name_index 0x0017 RED
+                  element_name_index 0x0013 value
+                  tag     0x63              'c' class
+                    class_info_index 0x0018 Ljava/lang/String;
+                  element_name_index 0x0013 value
+                  tag     0x40              '@' annotation
+                    type_index 0x0012       La/Note;
+                    num_element_value_pairs 0x0000
+                  element_name_index 0x0013 value
+                  tag     0x5B              '[' array
+                    num_values 0x0002
+                      tag 0x5A              'Z' boolean
+                        const_value_index 0x0014 Integer: 42
+                      tag 0x5B              '[' array
+                        num_values 0x0000
+              attribute_name 0x000B         // - RuntimeInvisibleAnnotations -
+              attribute_length 0x00000006
+              num_annotations 0x0001
+                type_index 0x0012           La/Note;
+                num_element_value_pairs 0x0000
+              attribute_name 0x000C         // - RuntimeVisibleParameterAnnotations -
+              attribute_length 0x00000009
+              num_parameters 0x02
+                num_annotations 0x0001
+                  type_index 0x0012         La/Note;
+                  num_element_value_pairs 0x0000
+                num_annotations 0x0000
+              attribute_name 0x000E         // - RuntimeVisibleTypeAnnotations -
+              attribute_length 0x0000002A
+              num_annotations 0x0003
+                target_type 0x13            field or record component
+                path_length 0x01
+                  type_path_kind 0x03       type argument
+                  type_argument_index 0x00
+                type_index 0x0012           La/Note;
+                num_element_value_pairs 0x0000
+                target_type 0x40            local variable
+                  table_length 0x0001
+                    start_pc 0x0000
+                    length 0x0005
+                    index 0x0001
+                path_length 0x00
+                type_index 0x0012           La/Note;
+                num_element_value_pairs 0x0001
+                  element_name_index 0x0013 value
+                  tag     0x49              'I' int
+                    const_value_index 0x0014 Integer: 42
+                target_type 0x47            cast
+                  offset  0x0007
+                  type_argument_index 0x00
+                path_length 0x02
+                  type_path_kind 0x00       array
+                  type_argument_index 0x00
+                  type_path_kind 0x02       wildcard bound
+                  type_argument_index 0x00
+                type_index 0x0012           La/Note;
+                num_element_value_pairs 0x0000
+              attribute_name 0x0010         // - AnnotationDefault -
+              attribute_length 0x00000006
+              tag         0x5B              '[' array
+                num_values 0x0001
+                  tag     0x73              's' String
+                    const_value_index 0x0015 hi
+              attribute_name 0x0008         // - Record -
+              attribute_length 0x00000022
+              components_count 0x0002
+                name_index 0x001E           x
+                descriptor_index 0x001F     I
+                attributes [ 0x0002] =
+                  {
+                    attribute_name 0x0011   // - Signature -
+                    attribute_length 0x00000002
+                    signature_index 0x001F  I
+                    attribute_name 0x000A   // - RuntimeVisibleAnnotations -
+                    attribute_length 0x00000006
+                    num_annotations 0x0001
+                      type_index 0x0012     La/Note;
+                      num_element_value_pairs 0x0000
+                  }
+                name_index 0x001E           x
+                descriptor_index 0x0018     Ljava/lang/String;
+                attributes [ 0x0000] =
+                  {
+                  }
+              attribute_name 0x0009         // - Module -
+              attribute_length 0x0000002C
+              module_name_index 0x0019      Module: a.mod
+              module_flags 0x0020           open 
+              module_version_index 0x001D   1.0
+              requires_count 0x0001
+                requires_index 0x0019       Module: a.mod
+                requires_flags 0x8020       transitive mandated 
+                requires_version_index 0x0000
+              exports_count 0x0001
+                exports_index 0x001B        Package: a/pkg
+                exports_flags 0x0000
+                exports_to_count 0x0001
+                  exports_to_index 0x0019   Module: a.mod
+              opens_count 0x0001
+                opens_index 0x001B          Package: a/pkg
+                opens_flags 0x1000          synthetic 
+                opens_to_count 0x0000
+              uses_count  0x0001
+                uses_index 0x0020           java/lang/String
+              provides_count 0x0001
+                provides_index 0x0020       java/lang/String
+                provides_with_count 0x0001
+                  provides_with_index 0x0003 a/B
+)");
+
+const std::string oneOfEachFlat = golden(R"(
+    attribute_name        0x0007            // - StackMapTable -
+    attribute_length      0x00000024
+    number_of_entries     0x0007
+      frame_type          0x05              same, offset 5
+      frame_type          0x41              same_locals_1_stack_item, offset 7
+        stack_item        0x01              integer
+      frame_type          0xF7              same_locals_1_stack_item_extended
+        offset_delta      0x0100            offset 264
+        stack_item        0x07              object
+          cpool_index     0x0020            java/lang/String
+      frame_type          0xFA              chop 1
+        offset_delta      0x0002            offset 267
+      frame_type          0xFB              same_frame_extended
+        offset_delta      0x0200            offset 780
+      frame_type          0xFD              append 2
+        offset_delta      0x0003            offset 784
+        local             0x02              float
+        local             0x08              uninitialized
+          offset          0x0007
+      frame_type          0xFF              full_frame
+        offset_delta      0x0004            offset 789
+        number_of_locals  0x0002
+          local           0x00              top
+          local           0x06              uninitialized_this
+        number_of_stack_items 0x0003
+          stack_item      0x04              long
+          stack_item      0x03              double
+          stack_item      0x05              null
+    attribute_name        0x000A            // - RuntimeVisibleAnnotations -
+    attribute_length      0x0000002E
+    num_annotations       0x0001
+      type_index          0x0012            La/Note;
+      num_element_value_pairs 0x0006
+        element_name_index 0x0013           value
+        tag               0x49              'I' int
+          const_value_index 0x0014          Integer: 42
+        element_name_index 0x0013           value
+        tag               0x73              's' String
+          const_value_index 0x0015          hi
+        element_name_index 0x0013           value
+        tag               0x65              'e' enum
+          type_name_index 0x0016            La/Kind;
+          const_name_index 0x0017           RED
+        element_name_index 0x0013           value
+        tag               0x63              'c' class
+          class_info_index 0x0018           Ljava/lang/String;
+        element_name_index 0x0013           value
+        tag               0x40              '@' annotation
+          type_index      0x0012            La/Note;
+          num_element_value_pairs 0x0000
+        element_name_index 0x0013           value
+        tag               0x5B              '[' array
+          num_values      0x0002
+            tag           0x5A              'Z' boolean
+              const_value_index 0x0014      Integer: 42
+            tag           0x5B              '[' array
+              num_values  0x0000
+    attribute_name        0x000B            // - RuntimeInvisibleAnnotations -
+    attribute_length      0x00000006
+    num_annotations       0x0001
+      type_index          0x0012            La/Note;
+      num_element_value_pairs 0x0000
+    attribute_name        0x000C            // - RuntimeVisibleParameterAnnotations -
+    attribute_length      0x00000009
+    num_parameters        0x02
+      num_annotations     0x0001
+        type_index        0x0012            La/Note;
+        num_element_value_pairs 0x0000
+      num_annotations     0x0000
+    attribute_name        0x000E            // - RuntimeVisibleTypeAnnotations -
+    attribute_length      0x0000002A
+    num_annotations       0x0003
+      target_type         0x13              field or record component
+      path_length         0x01
+        type_path_kind    0x03              type argument
+        type_argument_index 0x00
+      type_index          0x0012            La/Note;
+      num_element_value_pairs 0x0000
+      target_type         0x40              local variable
+        table_length      0x0001
+          start_pc        0x0000
+          length          0x0005
+          index           0x0001
+      path_length         0x00
+      type_index          0x0012            La/Note;
+      num_element_value_pairs 0x0001
+        element_name_index 0x0013           value
+        tag               0x49              'I' int
+          const_value_index 0x0014          Integer: 42
+      target_type         0x47              cast
+        offset            0x0007
+        type_argument_index 0x00
+      path_length         0x02
+        type_path_kind    0x00              array
+        type_argument_index 0x00
+        type_path_kind    0x02              wildcard bound
+        type_argument_index 0x00
+      type_index          0x0012            La/Note;
+      num_element_value_pairs 0x0000
+    attribute_name        0x0010            // - AnnotationDefault -
+    attribute_length      0x00000006
+    tag                   0x5B              '[' array
+      num_values          0x0001
+        tag               0x73              's' String
+          const_value_index 0x0015          hi
+    attribute_name        0x0008            // - Record -
+    attribute_length      0x00000022
+    components_count      0x0002
+      name_index          0x001E            x
+      descriptor_index    0x001F            I
+      attributes_count    0x0002
+        attribute_name    0x0011            // - Signature -
+        attribute_length  0x00000002
+        signature_index   0x001F            I
+        attribute_name    0x000A            // - RuntimeVisibleAnnotations -
+        attribute_length  0x00000006
+        num_annotations   0x0001
+          type_index      0x0012            La/Note;
+          num_element_value_pairs 0x0000
+      name_index          0x001E            x
+      descriptor_index    0x0018            Ljava/lang/String;
+      attributes_count    0x0000
+    attribute_name        0x0009            // - Module -
+    attribute_length      0x0000002C
+    module_name_index     0x0019            Module: a.mod
+    module_flags          0x0020            open 
+    module_version_index  0x001D            1.0
+    requires_count        0x0001
+      requires_index      0x0019            Module: a.mod
+      requires_flags      0x8020            transitive mandated 
+      requires_version_index 0x0000
+    exports_count         0x0001
+      exports_index       0x001B            Package: a/pkg
+      exports_flags       0x0000
+      exports_to_count    0x0001
+        exports_to_index  0x0019            Module: a.mod
+    opens_count           0x0001
+      opens_index         0x001B            Package: a/pkg
+      opens_flags         0x1000            synthetic 
+      opens_to_count      0x0000
+    uses_count            0x0001
+      uses_index          0x0020            java/lang/String
+    provides_count        0x0001
+      provides_index      0x0020            java/lang/String
+      provides_with_count 0x0001
+        provides_with_index 0x0003          a/B
+)");
+
+}  // namespace
+
+TEST(LayoutAttributes, OneOfEachListsFieldByFieldAndComesBack)
+{
+    const std::vector<std::uint8_t> bytes = layoutClass(oneOfEach());
+    for (bool braced : {true, false}) {
+        SCOPED_TRACE(braced ? "braced" : "flat");
+        const MemoryRun run = runInMemory(bytes, braced, Reading::Current);
+        EXPECT_EQ(fixture::methodAttributes(run.listing), braced ? oneOfEachBraced : oneOfEachFlat);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.console, "");
+        EXPECT_EQ(run.code, bytesAsString(bytes));
+    }
+}
+
+// A body that does not follow its layout is listed as raw bytes under the
+// marker, reported once with why, and written back as it was; the rest of
+// the class reads on.
+TEST(LayoutAttributes, BodiesThatDoNotFollowTheirLayoutAreKeptRaw)
+{
+    ClassBuilder deepArrays;
+    for (int level = 0; level < 40; ++level)
+        deepArrays.u1('[').u2(1);
+    deepArrays.u1('Z').u2(Int42);
+    struct Case {
+        const char* what;
+        std::uint16_t name;
+        ClassBuilder body;
+        std::string why;
+    };
+    const std::vector<Case> cases = {
+        {"reserved frame type", StackMapTable, ClassBuilder().u2(1).u1(0x80), "holds an unknown frame_type 0x80"},
+        {"unknown verification type", StackMapTable, ClassBuilder().u2(1).u1(0xFC).u2(0).u1(9),
+         "holds an unknown local 0x9"},
+        {"unknown element tag", AnnotationDefault, ClassBuilder().u1('x').u2(0), "holds an unknown tag 0x78"},
+        {"unknown target type", VisibleType, ClassBuilder().u2(1).u1(0x20).u1(0).u2(NoteType).u2(0),
+         "holds an unknown target_type 0x20"},
+        {"count beyond the body", StackMapTable, ClassBuilder().u2(2).u1(5), "does not fill its length exactly"},
+        {"a byte left over", Invisible, ClassBuilder().u2(0).u1(0), "does not fill its length exactly"},
+        {"element values nested too deep", AnnotationDefault, deepArrays, "nests deeper than 64 levels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::uint8_t> bytes = layoutClass({attribute(c.name, c.body), attribute(Signature, ClassBuilder().u2(SigI))});
+        const MemoryRun run = runInMemory(bytes, false, Reading::Current);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.code, bytesAsString(bytes));
+        const std::string attributes = fixture::methodAttributes(run.listing);
+        EXPECT_NE(attributes.find(" - ? <--"), std::string::npos) << attributes;
+        EXPECT_NE(attributes.find("// - Signature -"), std::string::npos) << attributes;
+        EXPECT_NE(run.console.find(" " + c.why + " - listed as raw bytes at '? <--'\n"), std::string::npos)
+            << run.console;
+    }
+}
+
+// Record components hold attributes, a Record among them too: nested past
+// the limit, the innermost is held raw, so nothing recurses without bound.
+TEST(LayoutAttributes, RecordsNestedDeepStopAtTheLimit)
+{
+    std::vector<std::uint8_t> nested = attribute(Signature, ClassBuilder().u2(SigI));
+    for (int level = 0; level < 40; ++level)
+        nested = attribute(Record, ClassBuilder().u2(1).u2(NameX).u2(SigI).u2(1).raw(nested));
+    const std::vector<std::uint8_t> bytes = layoutClass({nested});
+    const MemoryRun run = runInMemory(bytes, true, Reading::Current);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.console, "");
+    EXPECT_EQ(run.code, bytesAsString(bytes));
+    const std::string attributes = fixture::methodAttributes(run.listing);
+    std::size_t records = 0;
+    for (std::size_t at = attributes.find("// - Record -"); at != std::string::npos;
+         at = attributes.find("// - Record -", at + 1))
+        ++records;
+    EXPECT_EQ(records, 32u);
+    EXPECT_NE(attributes.find("// - Generic attribute: 'Record' -"), std::string::npos);
+}
