@@ -46,7 +46,9 @@ private:
             visit_.field(part, visit_.take(part.width));
             return;
         case PartKind::Table: {
-            const std::uint32_t count = part.width != 0 ? visit_.take(part.width) : tag - tagCase->base;
+            const std::uint32_t count = part.width != 0 ? visit_.take(part.width)
+                                        : tagCase != nullptr ? tag - tagCase->base
+                                                             : 0;
             visit_.count(part, count);
             // Records under a count line stand deeper; those whose count the
             // tag gave stand with the fields around them.
@@ -60,8 +62,10 @@ private:
         case PartKind::Union: {
             const std::uint32_t value = visit_.take(part.width);
             const Case* found = caseFor(part.cases, value);
-            if (!found)
+            if (!found) {
                 visit_.unknownTag(part, value);
+                return;
+            }
             visit_.tag(part, value, *found);
             if (found->layout) {
                 [[maybe_unused]] auto inside = visit_.nest();
@@ -201,6 +205,7 @@ public:
             at_ += 6 + std::size_t{attribute->attribute_length};
     }
 
+    // The body followed its layout when it was read.
     void unknownTag(const Part&, std::uint32_t) {}
     void tooDeep() {}
 
