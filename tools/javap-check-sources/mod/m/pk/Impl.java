@@ -1,0 +1,2 @@
+package m.pk;
+public class Impl implements m.pk.spi.Service {}

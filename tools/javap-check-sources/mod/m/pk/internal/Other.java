@@ -1,0 +1,2 @@
+package m.pk.internal;
+public class Other implements m.pk.spi.Service {}

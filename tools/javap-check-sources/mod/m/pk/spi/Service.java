@@ -1,0 +1,2 @@
+package m.pk.spi;
+public interface Service {}
