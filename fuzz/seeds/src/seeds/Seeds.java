@@ -1,5 +1,5 @@
 // Seeds for the fuzz corpus in the current format, compiled here with
-//   javac -g -parameters -d fuzz/seeds/classes fuzz/seeds/src/module-info.java fuzz/seeds/src/seeds/Seeds.java
+//   javac -g -parameters -d fuzz/seeds/classes fuzz/seeds/src/module-info.java fuzz/seeds/src/seeds/*.java fuzz/seeds/src/seeds/layouts/*.java
 // (javac 17). Each part brings attributes or pool entries of its own: a
 // record, an enum with a switch on it, a sealed interface, nested classes,
 // lambdas and method references, string concatenation and switches, generics
