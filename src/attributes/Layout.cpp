@@ -135,13 +135,15 @@ private:
 
 void printLabelValue(std::string_view label, std::uint8_t width, std::uint32_t value)
 {
-    CO::toIndent();
-    CO::printString(label);
-    CO::toValue();
     switch (width) {
-    case 1: CO::printHex8(static_cast<std::uint8_t>(value)); return;
-    case 2: CO::printHex16(static_cast<std::uint16_t>(value)); return;
-    default: CO::printHex32(value); return;
+    case 1:
+        CO::toIndent();
+        CO::printString(label);
+        CO::toValue();
+        CO::printHex8(static_cast<std::uint8_t>(value));
+        return;
+    case 2: printLabelHex16(label, static_cast<std::uint16_t>(value)); return;
+    default: printLabelHex32(label, value); return;
     }
 }
 
