@@ -32,7 +32,7 @@ public:
 
     void layout(const Layout& layout, int depth, std::uint32_t tag, const Case* tagCase)
     {
-        if (depth > maxLayoutNesting)
+        if (depth > maxValueNesting)
             visit_.tooDeep();
         for (const Part& part : layout.parts)
             this->part(part, depth, tag, tagCase);
@@ -56,7 +56,7 @@ private:
             if (part.width != 0)
                 records.emplace();
             for (std::uint32_t i = 0; i < count; ++i)
-                layout(*part.inner, depth + 1, tag, tagCase);
+                layout(*part.inner, depth, tag, tagCase);
             return;
         }
         case PartKind::Union: {
@@ -74,7 +74,7 @@ private:
             return;
         }
         case PartKind::Nested:
-            layout(*part.inner, depth + 1, tag, tagCase);
+            layout(*part.inner, depth, tag, tagCase);
             return;
         case PartKind::Attributes:
             visit_.attributes(part, visit_.take(part.width));
@@ -123,7 +123,7 @@ public:
     }
     [[noreturn]] void tooDeep()
     {
-        throw LayoutFault{"nests deeper than " + std::to_string(maxLayoutNesting) + " levels"};
+        throw LayoutFault{"nests deeper than " + std::to_string(maxValueNesting) + " levels"};
     }
 
 private:

@@ -57,10 +57,11 @@ struct Layout {
     std::span<const Part> parts;
 };
 
-// How deep layouts may nest (an element value in an array or an annotation
-// in an element value, each a level or two); a body that nests deeper is held
-// raw, so that neither reading nor listing recurses without bound.
-inline constexpr int maxLayoutNesting = 64;
+// How deep tagged values may nest (an element value in an array, an
+// annotation in an element value): each case of a union that holds a layout
+// is a level. A body that nests deeper is held raw, so that neither reading
+// nor listing recurses without bound.
+inline constexpr int maxValueNesting = 64;
 
 // Why a body does not follow its layout, when it is not that it ends early.
 struct LayoutFault {

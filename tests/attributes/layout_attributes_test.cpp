@@ -3,9 +3,11 @@
 // and bodies that do not follow their layout, kept raw.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
+#include "attributes/Layout.h"
 #include "support/ClassBuilder.h"
 #include "support/Files.h"
 #include "support/ListingText.h"
@@ -443,6 +445,16 @@ const std::string oneOfEachFlat = golden(R"(
         provides_with_index 0x0003          a/B
 )");
 
+// An element value `arrays` arrays deep: the boolean inside the innermost
+// stands one level deeper still.
+ClassBuilder nestedArrays(int arrays)
+{
+    ClassBuilder value;
+    for (int level = 0; level < arrays; ++level)
+        value.u1('[').u2(1);
+    value.u1('Z').u2(Int42);
+    return value;
+}
 }  // namespace
 
 TEST(LayoutAttributes, OneOfEachListsFieldByFieldAndComesBack)
@@ -463,10 +475,7 @@ TEST(LayoutAttributes, OneOfEachListsFieldByFieldAndComesBack)
 // the class reads on.
 TEST(LayoutAttributes, BodiesThatDoNotFollowTheirLayoutAreKeptRaw)
 {
-    ClassBuilder deepArrays;
-    for (int level = 0; level < 40; ++level)
-        deepArrays.u1('[').u2(1);
-    deepArrays.u1('Z').u2(Int42);
+    const ClassBuilder deepArrays = nestedArrays(maxValueNesting);
     struct Case {
         const char* what;
         std::uint16_t name;
@@ -511,10 +520,22 @@ TEST(LayoutAttributes, RecordsNestedDeepStopAtTheLimit)
     EXPECT_EQ(run.console, "");
     EXPECT_EQ(run.code, bytesAsString(bytes));
     const std::string attributes = fixture::methodAttributes(run.listing);
-    std::size_t records = 0;
-    for (std::size_t at = attributes.find("// - Record -"); at != std::string::npos;
-         at = attributes.find("// - Record -", at + 1))
-        ++records;
-    EXPECT_EQ(records, 32u);
+    EXPECT_EQ(countOf(attributes, "// - Record -"), 32u);
     EXPECT_NE(attributes.find("// - Generic attribute: 'Record' -"), std::string::npos);
+}
+
+// Element values nest level by level up to the limit and are listed whole;
+// one level more holds the attribute raw (see the test above).
+TEST(LayoutAttributes, ElementValuesNestUpToTheLimit)
+{
+    const std::vector<std::uint8_t> bytes =
+        layoutClass({attribute(AnnotationDefault, nestedArrays(maxValueNesting - 1))});
+    const MemoryRun run = runInMemory(bytes, true, Reading::Current);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.console, "");
+    EXPECT_EQ(run.code, bytesAsString(bytes));
+    const std::string attributes = fixture::methodAttributes(run.listing);
+    EXPECT_EQ(countOf(attributes, "'[' array"), static_cast<std::size_t>(maxValueNesting - 1));
+    EXPECT_EQ(countOf(attributes, "'Z' boolean"), 1u);
+    EXPECT_EQ(attributes.find("? <--"), std::string::npos);
 }

@@ -13,6 +13,7 @@
 #include "driver/Driver.h"
 #include "support/ClassBuilder.h"
 #include "support/Files.h"
+#include "support/ListingText.h"
 
 namespace {
 // Pool: 1 "Code", 2 "m", 3 "()V".
@@ -22,14 +23,6 @@ ClassBuilder methodHead(std::uint16_t attributeCount)
     b.header(4).utf8("Code").utf8("m").utf8("()V").classInfo(0, 0, 0).u2(0).u2(0).u2(1);
     b.member(0, 2, 3, attributeCount);
     return b;
-}
-
-std::size_t countOf(const std::string& text, const std::string& word)
-{
-    std::size_t count = 0;
-    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
-        ++count;
-    return count;
 }
 }
 

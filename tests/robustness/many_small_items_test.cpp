@@ -18,19 +18,12 @@
 #include "driver/Driver.h"
 #include "support/ClassBuilder.h"
 #include "support/Files.h"
+#include "support/ListingText.h"
 #include "support/MethodFixture.h"
 
 namespace {
 using namespace fixture;
 using Bytes = std::vector<std::uint8_t>;
-
-std::size_t countOf(const std::string& text, const std::string& word)
-{
-    std::size_t count = 0;
-    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
-        ++count;
-    return count;
-}
 
 Bytes attribute(std::uint16_t name, const ClassBuilder& body)
 {

@@ -1,9 +1,19 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 // Helpers over listing text, shared by the golden tests.
+
+// How many times `word` stands in `text`.
+inline std::size_t countOf(std::string_view text, std::string_view word)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1))
+        ++count;
+    return count;
+}
 
 // An expected listing written as a raw string: the first newline is
 // dropped, and a '|' that ends a line marks where its trailing blanks end.
