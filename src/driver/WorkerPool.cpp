@@ -15,6 +15,23 @@ namespace {
 // slow job holds back a bounded amount of finished work.
 constexpr std::size_t slotsPerWorker = 8;
 
+// The numbers of frames, and a frame's own length: eight bytes, lowest first.
+constexpr std::size_t numberSize = 8;
+
+void putNumber(char* at, std::uint64_t value)
+{
+    for (std::size_t i = 0; i < numberSize; ++i)
+        at[i] = static_cast<char>(value >> (8 * i));
+}
+
+std::uint64_t getNumber(const char* at)
+{
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < numberSize; ++i)
+        value |= std::uint64_t{static_cast<unsigned char>(at[i])} << (8 * i);
+    return value;
+}
+
 bool sendAll(int socket, const char* data, std::size_t size)
 {
     while (size > 0) {
@@ -43,7 +60,7 @@ bool receiveAll(int socket, char* data, std::size_t size)
     return true;
 }
 
-// A frame is its length in eight bytes, lowest first, then its bytes. A
+// A frame is its length as a number, then its bytes. A
 // socket carries one frame at a time each way (a worker has one job), so a
 // small frame goes in one call and is taken in one, with nothing of another
 // frame behind it.
@@ -52,11 +69,11 @@ constexpr std::size_t oneCall = 1 << 16;
 bool sendFrame(int socket, std::string_view bytes)
 {
     char start[oneCall];
-    for (std::size_t i = 0; i < 8; ++i)
-        start[i] = static_cast<char>(static_cast<std::uint64_t>(bytes.size()) >> (8 * i));
-    const std::size_t along = std::min(bytes.size(), oneCall - 8);
-    std::memcpy(start + 8, bytes.data(), along);
-    return sendAll(socket, start, 8 + along) && sendAll(socket, bytes.data() + along, bytes.size() - along);
+    putNumber(start, bytes.size());
+    const std::size_t along = std::min(bytes.size(), oneCall - numberSize);
+    std::memcpy(start + numberSize, bytes.data(), along);
+    return sendAll(socket, start, numberSize + along) &&
+           sendAll(socket, bytes.data() + along, bytes.size() - along);
 }
 
 bool receiveFrame(int socket, std::string& bytes)
@@ -69,19 +86,18 @@ bool receiveFrame(int socket, std::string& bytes)
     if (got <= 0)
         return false;
     std::size_t have = static_cast<std::size_t>(got);
-    if (have < 8) {
-        if (!receiveAll(socket, start + have, 8 - have))
+    if (have < numberSize) {
+        if (!receiveAll(socket, start + have, numberSize - have))
             return false;
-        have = 8;
+        have = numberSize;
     }
-    std::uint64_t size = 0;
-    for (std::size_t i = 0; i < 8; ++i)
-        size |= std::uint64_t{static_cast<unsigned char>(start[i])} << (8 * i);
-    if (have - 8 > size)
+    const std::uint64_t size = getNumber(start);
+    const std::size_t along = have - numberSize;
+    if (along > size)
         return false;   // more than one frame: not a peer of this pool
-    bytes.assign(start + 8, have - 8);
+    bytes.assign(start + numberSize, along);
     bytes.resize(size);
-    return receiveAll(socket, bytes.data() + (have - 8), size - (have - 8));
+    return receiveAll(socket, bytes.data() + along, size - along);
 }
 
 // A worker's life: jobs in, results out, until the parent closes its end.
@@ -277,8 +293,9 @@ void WorkerPool::finish()
 
 FrameWriter& FrameWriter::number(std::uint64_t value)
 {
-    for (int i = 0; i < 8; ++i)
-        bytes_ += static_cast<char>(value >> (8 * i));
+    char at[numberSize];
+    putNumber(at, value);
+    bytes_.append(at, numberSize);
     return *this;
 }
 
@@ -300,11 +317,7 @@ std::string_view FrameReader::take(std::size_t size)
 
 std::uint64_t FrameReader::number()
 {
-    const std::string_view part = take(8);
-    std::uint64_t value = 0;
-    for (int i = 0; i < 8; ++i)
-        value |= std::uint64_t{static_cast<unsigned char>(part[i])} << (8 * i);
-    return value;
+    return getNumber(take(numberSize).data());
 }
 
 std::string_view FrameReader::text()
