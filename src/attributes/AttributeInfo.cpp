@@ -252,7 +252,6 @@ ArenaPtr<AttributeInfo> parseWithin(Kind kind, AttributeHead head, const std::ui
                                     std::uint32_t bodyOffset, ModelArena& arena, int codeNesting, std::string& why)
 {
     ClassInput::Window window({body, head.length}, bodyOffset);
-    why = doesNotFill;
     try {
         ArenaPtr<AttributeInfo> parsed = make(kind, head, arena, codeNesting, body);
         if (window.usedUp())
@@ -260,7 +259,9 @@ ArenaPtr<AttributeInfo> parseWithin(Kind kind, AttributeHead head, const std::ui
     } catch (const ClassInput::PastWindow&) {
     } catch (const LayoutFault& fault) {
         why = fault.reason;
+        return nullptr;
     }
+    why = doesNotFill;
     return nullptr;
 }
 
