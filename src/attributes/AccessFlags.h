@@ -3,25 +3,26 @@
 #include <cstdint>
 #include <string>
 
-// A flag word and what it belongs to (1: field or method; 2: class or inner
-// class; 3: method parameter; 4: module; 5: a module it requires; 6: a package
-// it exports or opens), which writes the words of its set bits.
+// What a flag word belongs to, which gives each bit its meaning.
+enum class FlagContext { Class, Field, Method, InnerClass, Parameter, Module, Requires, Exports };
+
+// A flag word and what it belongs to, which writes the words of its set bits.
 class AccessFlags {
 public:
-    static constexpr int memberContext = 1;
-    static constexpr int classContext = 2;
-    static constexpr int parameterContext = 3;
-    static constexpr int moduleContext = 4;
-    static constexpr int requiresContext = 5;
-    static constexpr int exportsContext = 6;
+    AccessFlags(std::uint16_t flags, FlagContext context) : flags(flags), context(context) {}
 
-    AccessFlags(std::uint16_t flags, int context) : flags(flags), context(context) {}
-
-    // The words of the set bits, each followed by one space.
+    // The early reading: the words of one table for every context, each
+    // followed by one space, bit 0x0020 named by whether it is a class's.
+    // The current reading: every set bit in bit order, named as the JVM
+    // specification names it in this context, or by its value and "?" when
+    // it has no meaning there ("0x0800?"), separated by one space.
     std::string words() const;
     // Writes words() at the current column of the listing.
     void printFlags() const;
 
     std::uint16_t flags;
-    int context;
+    FlagContext context;
 };
+
+// The current reading's words, as words() writes them.
+std::string currentFlagWords(std::uint16_t flags, FlagContext context);

@@ -19,7 +19,7 @@
 
 using CO = ClassOutput;
 
-void AttributeInfo::print() const
+void AttributeInfo::print(std::uint32_t) const
 {
     fatalStop("internal error - AttributeInfo::print\n", 2);
 }
@@ -61,6 +61,32 @@ void printLabelHex32(std::string_view label, std::uint32_t value)
     CO::printHex32(value);
 }
 
+void printLabelDecimal(std::string_view label, std::uint16_t value)
+{
+    printLabelHex16(label, value);
+    CO::toComment();
+    CO::printDec16(value);
+    CO::newLine();
+}
+
+std::string utf8At(const ConstantPoolArray* pool, std::uint16_t index, std::uint32_t offset)
+{
+    LookupSite site(pool, offset, index, "a Utf8 entry");
+    return std::string(utf8Text(pool, index));
+}
+
+std::string classNameAt(const ConstantPoolArray* pool, std::uint16_t index, std::uint32_t offset)
+{
+    LookupSite site(pool, offset, index, "a Class entry");
+    return poolEntry(pool, index).getClassName();
+}
+
+std::string constantAt(const ConstantPoolArray* pool, std::uint16_t index, std::uint32_t offset)
+{
+    LookupSite site(pool, offset, index);
+    return poolEntry(pool, index).getVirtualConstant();
+}
+
 void endWithComment(std::string_view comment)
 {
     CO::toComment();
@@ -85,7 +111,7 @@ ArenaPtr<GenericAttribute> GenericAttribute::create(AttributeHead head, ModelAre
     return ArenaPtr<GenericAttribute>(std::construct_at(static_cast<GenericAttribute*>(room), Key(), head));
 }
 
-void GenericAttribute::print() const
+void GenericAttribute::print(std::uint32_t) const
 {
     const std::string_view name = utf8Text(pool, attribute_name);
     printHeader("// - Generic attribute: '" + std::string(name) + "' -");
@@ -98,7 +124,7 @@ void GenericAttribute::dump() const
     CO::writeBytes(bytes().data(), bytes().size());
 }
 
-void RawAttribute::print() const
+void RawAttribute::print(std::uint32_t) const
 {
     const std::string name(utf8Text(pool, attribute_name));
     if (damaged)
@@ -230,38 +256,50 @@ Kind findKind(std::string_view name, int codeNesting)
     return (kind == Code || kind == Record) && codeNesting >= maxCodeNesting ? Raw : kind;
 }
 
-constexpr std::string_view doesNotFill = "does not fill its length exactly";
+// Why an attribute's body was kept raw, and where in the file the fault is.
+struct Damage {
+    std::string why;
+    std::uint32_t offset = 0;
+};
 
-void reportDamaged(AttributeHead head, std::uint32_t offset, std::string_view why)
+void reportDamaged(AttributeHead head, const Damage& damage)
 {
     if (!Console::pending(Report::DamagedAttribute))
         return;
     std::string report = "attribute ";
     report += utf8Text(head.pool, head.nameIndex);
-    report += " at offset 0x";
-    report += text::lowerHex(offset);
     report += ' ';
-    report += why;
-    report += " - listed as raw bytes at '? <--'\n";
+    report += damage.why;
+    report += "; listed as raw bytes with ";
+    report += marker;
+    report += " (at offset 0x";
+    report += text::upperHex(damage.offset, 4);
+    report += ")\n";
     Console::reportOnce(Report::DamagedAttribute, report);
 }
 
-// The attribute parsed within its body, or null, with why in `why`, when
+// The attribute parsed within its body, or null, with why in `damage`, when
 // its contents do not fill exactly the body or do not follow its layout.
 ArenaPtr<AttributeInfo> parseWithin(Kind kind, AttributeHead head, const std::uint8_t* body,
-                                    std::uint32_t bodyOffset, ModelArena& arena, int codeNesting, std::string& why)
+                                    std::uint32_t bodyOffset, ModelArena& arena, int codeNesting, Damage& damage)
 {
+    const std::string length = "attribute_length 0x" + text::upperHex(head.length, 8);
     ClassInput::Window window({body, head.length}, bodyOffset);
     try {
         ArenaPtr<AttributeInfo> parsed = make(kind, head, arena, codeNesting, body);
         if (window.usedUp())
             return parsed;
+        const std::uint32_t end = ClassInput::bytesRead();
+        const std::uint32_t left = bodyOffset + head.length - end;
+        damage = {"ends " + std::to_string(left) + (left == 1 ? " byte" : " bytes") + " before the end that its " +
+                      length + " gives",
+                  end};
     } catch (const ClassInput::PastWindow&) {
+        damage = {"needs more than the " + std::to_string(head.length) + " bytes that its " + length + " gives",
+                  bodyOffset - 4};
     } catch (const LayoutFault& fault) {
-        why = fault.reason;
-        return nullptr;
+        damage = {fault.reason, fault.offset};
     }
-    why = doesNotFill;
     return nullptr;
 }
 
@@ -321,7 +359,10 @@ bool keepsItsBody(Kind kind)
 [[gnu::always_inline]] inline ArenaPtr<AttributeInfo> createBounded(std::uint16_t nameIndex, const ConstantPoolArray* pool, ModelArena& arena,
                                       int codeNesting)
 {
-    const Kind kind = findKind<KindCount>(utf8Text(pool, nameIndex), codeNesting);
+    const Kind kind = [&] {
+        LookupSite site(pool, ClassInput::bytesRead() - 2, nameIndex, "a Utf8 entry");
+        return findKind<KindCount>(utf8Text(pool, nameIndex), codeNesting);
+    }();
     const AttributeHead head{nameIndex, ClassInput::readU4(), pool};
     if (kind == Raw && !ClassInput::inWindow())
         return GenericAttribute::create(head, arena);
@@ -334,11 +375,11 @@ bool keepsItsBody(Kind kind)
     }
     if (kind != Raw && !keepsItsBody(kind)) {
         if (const std::uint8_t* buffered = ClassInput::takeBuffered(head.length)) {
-            std::string why;
+            Damage damage;
             if (ArenaPtr<AttributeInfo> parsed =
-                    parseWithin(kind, head, buffered, bodyOffset, arena, codeNesting, why))
+                    parseWithin(kind, head, buffered, bodyOffset, arena, codeNesting, damage))
                 return parsed;
-            reportDamaged(head, bodyOffset - 6, why);
+            reportDamaged(head, damage);
             std::uint8_t* copy = head.length ? arena.allocateBytes(head.length) : nullptr;
             std::copy_n(buffered, head.length, copy);
             return arena.make<RawAttribute>(head, copy, true);
@@ -348,10 +389,10 @@ bool keepsItsBody(Kind kind)
         ClassInput::readInPlace(head.length, [&] { return head.length ? arena.allocateBytes(head.length) : nullptr; });
     if (kind == Raw)
         return arena.make<RawAttribute>(head, body, false);
-    std::string why;
-    if (ArenaPtr<AttributeInfo> parsed = parseWithin(kind, head, body, bodyOffset, arena, codeNesting, why))
+    Damage damage;
+    if (ArenaPtr<AttributeInfo> parsed = parseWithin(kind, head, body, bodyOffset, arena, codeNesting, damage))
         return parsed;
-    reportDamaged(head, bodyOffset - 6, why);
+    reportDamaged(head, damage);
     return arena.make<RawAttribute>(head, body, true);
 }
 }
@@ -375,7 +416,15 @@ void readAttributes(std::uint16_t count, AttributeArray& into, const ConstantPoo
     });
 }
 
-void printNestedAttributes(std::uint16_t count, const AttributeArray& attributes)
+void printAttributeList(const AttributeArray& attributes, std::uint32_t offset)
+{
+    for (const auto& attribute : attributes) {
+        attribute->print(offset);
+        offset += 6 + attribute->attribute_length;
+    }
+}
+
+void printNestedAttributes(std::uint16_t count, const AttributeArray& attributes, std::uint32_t offset)
 {
     if (listingOptions.braced) {
         CO::toIndent();
@@ -388,8 +437,7 @@ void printNestedAttributes(std::uint16_t count, const AttributeArray& attributes
     }
     CO::newLine();
     BlockScope block("}", FlatLines::Nested, Braces::Nested);
-    for (const auto& attribute : attributes)
-        attribute->print();
+    printAttributeList(attributes, offset + 2);
 }
 
 void dumpAttributes(const AttributeArray& attributes)

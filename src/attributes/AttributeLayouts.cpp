@@ -11,7 +11,7 @@ using S = Says;
 // StackMapTable: frames of verification types.
 const Part classPart[] = {{K::Field, "cpool_index", 2, S::ClassName}};
 const Layout objectType{classPart};
-const Part offsetPart[] = {{K::Field, "offset", 2}};
+const Part offsetPart[] = {{K::Field, "offset", 2, S::Decimal}};
 const Layout offsetOnly{offsetPart};
 const Case verificationCases[] = {
     {0, 0, "top"},  {1, 1, "integer"}, {2, 2, "float"},
@@ -59,6 +59,15 @@ extern const Layout elementValue;
 extern const Layout annotation;
 const Part constantParts[] = {{K::Field, "const_value_index", 2, S::Constant}};
 const Layout constant{constantParts};
+// The Integer entries of the narrower types, shown as values of their type.
+const Part booleanParts[] = {{K::Field, "const_value_index", 2, S::BooleanValue}};
+const Layout booleanConstant{booleanParts};
+const Part charParts[] = {{K::Field, "const_value_index", 2, S::CharValue}};
+const Layout charConstant{charParts};
+const Part byteParts[] = {{K::Field, "const_value_index", 2, S::ByteValue}};
+const Layout byteConstant{byteParts};
+const Part shortParts[] = {{K::Field, "const_value_index", 2, S::ShortValue}};
+const Layout shortConstant{shortParts};
 const Part stringParts[] = {{K::Field, "const_value_index", 2, S::Utf8}};
 const Layout string{stringParts};
 const Part enumParts[] = {{K::Field, "type_name_index", 2, S::Utf8}, {K::Field, "const_name_index", 2, S::Utf8}};
@@ -71,14 +80,14 @@ const Part arrayParts[] = {{K::Table, "num_values", 2, S::Nothing, &elementValue
 const Layout array{arrayParts};
 const Case elementCases[] = {
     {'@', '@', "'@' annotation", &annotationValue},
-    {'B', 'B', "'B' byte", &constant},
-    {'C', 'C', "'C' char", &constant},
+    {'B', 'B', "'B' byte", &byteConstant},
+    {'C', 'C', "'C' char", &charConstant},
     {'D', 'D', "'D' double", &constant},
     {'F', 'F', "'F' float", &constant},
     {'I', 'I', "'I' int", &constant},
     {'J', 'J', "'J' long", &constant},
-    {'S', 'S', "'S' short", &constant},
-    {'Z', 'Z', "'Z' boolean", &constant},
+    {'S', 'S', "'S' short", &shortConstant},
+    {'Z', 'Z', "'Z' boolean", &booleanConstant},
     {'[', '[', "'[' array", &array},
     {'c', 'c', "'c' class", &classInfo},
     {'e', 'e', "'e' enum", &enumConstant},
@@ -107,13 +116,14 @@ const Part formalParameterParts[] = {{K::Field, "formal_parameter_index", 1}};
 const Layout formalParameter{formalParameterParts};
 const Part throwsParts[] = {{K::Field, "throws_type_index", 2}};
 const Layout throwsType{throwsParts};
-const Part localRangeParts[] = {{K::Field, "start_pc", 2}, {K::Field, "length", 2}, {K::Field, "index", 2}};
+const Part localRangeParts[] = {
+    {K::Field, "start_pc", 2, S::Decimal}, {K::Field, "length", 2, S::Decimal}, {K::Field, "index", 2, S::Decimal}};
 const Layout localRange{localRangeParts};
 const Part localVariableParts[] = {{K::Table, "table_length", 2, S::Nothing, &localRange}};
 const Layout localVariable{localVariableParts};
 const Part catchParts[] = {{K::Field, "exception_table_index", 2}};
 const Layout catchTarget{catchParts};
-const Part typeArgumentParts[] = {{K::Field, "offset", 2}, {K::Field, "type_argument_index", 1}};
+const Part typeArgumentParts[] = {{K::Field, "offset", 2, S::Decimal}, {K::Field, "type_argument_index", 1}};
 const Layout typeArgument{typeArgumentParts};
 const Case targetCases[] = {
     {0x00, 0x00, "class type parameter", &typeParameter},

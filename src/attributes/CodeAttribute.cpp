@@ -1,6 +1,7 @@
 #include "attributes/CodeAttribute.h"
 
 #include <optional>
+#include <utility>
 
 #include "attributes/TableAttributes.h"
 #include "bytecode/CodeListing.h"
@@ -19,16 +20,23 @@ void ExceptionTableEntry::read()
     catch_type = ClassInput::readU2();
 }
 
-void ExceptionTableEntry::print() const
+void ExceptionTableEntry::print(const ConstantPoolArray* pool, std::uint32_t offset) const
 {
-    printLabelHex16("start_pc ", start_pc);
-    CO::newLine();
-    printLabelHex16("end_pc ", end_pc);
-    CO::newLine();
-    printLabelHex16("handler_pc ", handler_pc);
-    CO::newLine();
+    if (!listingOptions.current()) {
+        for (const auto& [label, value] : {std::pair{"start_pc ", start_pc}, std::pair{"end_pc ", end_pc},
+                                           std::pair{"handler_pc ", handler_pc}, std::pair{"catch_type ", catch_type}}) {
+            printLabelHex16(label, value);
+            CO::newLine();
+        }
+        return;
+    }
+    // The current reading: the pcs also in decimal, and the class caught,
+    // "any" for 0 (a finally block).
+    printLabelDecimal("start_pc ", start_pc);
+    printLabelDecimal("end_pc ", end_pc);
+    printLabelDecimal("handler_pc ", handler_pc);
     printLabelHex16("catch_type ", catch_type);
-    CO::newLine();
+    endWithComment(catch_type == 0 ? std::string("any") : classNameAt(pool, catch_type, offset + 6));
 }
 
 void ExceptionTableEntry::dump() const
@@ -63,8 +71,26 @@ CodeAttribute::CodeAttribute(AttributeHead head, ModelArena& arena, int codeNest
     });
 }
 
-void CodeAttribute::print() const
+namespace {
+// Where `wanted`, one of the attributes of a list that starts at `offset`, stands.
+std::uint32_t offsetIn(const AttributeArray& attributes, std::uint32_t offset, const AttributeInfo* wanted)
 {
+    for (const auto& attribute : attributes) {
+        if (attribute.get() == wanted)
+            break;
+        offset += 6 + attribute->attribute_length;
+    }
+    return offset;
+}
+}  // namespace
+
+void CodeAttribute::print(std::uint32_t offset) const
+{
+    // The code follows the header and max_stack, max_locals and code_length;
+    // after it the exception table, then the attributes.
+    const std::uint32_t codeOffset = bodyOffset(offset) + 8;
+    const std::uint32_t tableOffset = codeOffset + code_length + 2;
+    const std::uint32_t attributesOffset = tableOffset + 8 * static_cast<std::uint32_t>(exceptionTable.size());
     printHeader("// - Code -");
     printLabelHex16("max_stack", max_stack);
     CO::newLine();
@@ -76,19 +102,23 @@ void CodeAttribute::print() const
         BlockScope block("}", FlatLines::Nested, Braces::Nested);
         std::optional<LocalNames> names;
         if (localVariableTable)
-            names.emplace(pool, localVariableTable->ranges());
-        CodeListing(codeBytes(), pool, names ? &*names : nullptr).list();
+            names.emplace(pool, localVariableTable->ranges(),
+                          offsetIn(attributes, attributesOffset + 2, localVariableTable));
+        CodeListing(codeBytes(), pool, names ? &*names : nullptr, codeOffset).list();
     }
 
     printLabelHex16("excep_length", excep_length);
     CO::newLine();
     {
         BlockScope block("}", FlatLines::Nested, Braces::Nested);
-        for (const ExceptionTableEntry& entry : exceptionTable)
-            entry.print();
+        std::uint32_t at = tableOffset;
+        for (const ExceptionTableEntry& entry : exceptionTable) {
+            entry.print(pool, at);
+            at += 8;
+        }
     }
 
-    printNestedAttributes(attributes_count, attributes);
+    printNestedAttributes(attributes_count, attributes, attributesOffset);
 }
 
 void CodeAttribute::dump() const

@@ -14,7 +14,8 @@ struct ExceptionTableEntry {
     std::uint16_t catch_type = 0;
 
     void read();
-    void print() const;
+    // `offset`: where the entry stands in the file.
+    void print(const ConstantPoolArray* pool, std::uint32_t offset) const;
     void dump() const;
 };
 
@@ -23,7 +24,7 @@ struct ExceptionTableEntry {
 class CodeAttribute : public AttributeInfo {
 public:
     CodeAttribute(AttributeHead head, ModelArena& arena, int codeNesting = 0);
-    void print() const override;
+    void print(std::uint32_t offset) const override;
     void dump() const override;
 
     std::span<const std::uint8_t> codeBytes() const { return {code, code_length}; }

@@ -10,33 +10,36 @@
 
 using CO = ClassOutput;
 
-std::string indexComment(const ConstantPoolArray* pool, IndexComment comment, std::uint16_t index)
+std::string indexComment(const ConstantPoolArray* pool, IndexComment comment, std::uint16_t index,
+                         std::uint32_t offset)
 {
     switch (comment) {
-    case IndexComment::ClassName: return poolEntry(pool, index).getClassName();
-    case IndexComment::Utf8: return std::string(utf8Text(pool, index));
-    case IndexComment::Constant: return poolEntry(pool, index).getVirtualConstant();
+    case IndexComment::ClassName: return classNameAt(pool, index, offset);
+    case IndexComment::Utf8: return utf8At(pool, index, offset);
+    case IndexComment::Constant: return constantAt(pool, index, offset);
     case IndexComment::None: break;
     }
     return {};
 }
 
 namespace {
-// Ends a line that holds an index: with its comment, or bare when it has none.
-void endIndexLine(const ConstantPoolArray* pool, IndexComment comment, std::uint16_t index, bool zeroMeansNone = false)
+// Ends a line that holds an index, at `offset`: with its comment, or bare
+// when it has none.
+void endIndexLine(const ConstantPoolArray* pool, IndexComment comment, std::uint16_t index, std::uint32_t offset,
+                  bool zeroMeansNone = false)
 {
     if (comment == IndexComment::None || (zeroMeansNone && index == 0))
         CO::newLine();
     else
-        endWithComment(indexComment(pool, comment, index));
+        endWithComment(indexComment(pool, comment, index, offset));
 }
 
 // An index of a list, at the value column as the Exceptions attribute lists them.
-void printListIndex(const ConstantPoolArray* pool, IndexComment comment, std::uint16_t index)
+void printListIndex(const ConstantPoolArray* pool, IndexComment comment, std::uint16_t index, std::uint32_t offset)
 {
     CO::toValue();
     CO::printHex16(index);
-    endIndexLine(pool, comment, index);
+    endIndexLine(pool, comment, index, offset);
 }
 
 ArenaArray<std::uint16_t> readIndexes(std::uint16_t count, ModelArena& arena)
@@ -66,13 +69,14 @@ IndexFieldsAttribute::IndexFieldsAttribute(AttributeHead head, const FieldsShape
         values[i] = ClassInput::readU2();
 }
 
-void IndexFieldsAttribute::print() const
+void IndexFieldsAttribute::print(std::uint32_t offset) const
 {
     printHeader(shape->title);
     for (std::size_t i = 0; i < shape->count; ++i) {
         const IndexField& field = shape->fields[i];
         printLabelHex16(field.label, values[i]);
-        endIndexLine(pool, field.comment, values[i], field.zeroMeansNone);
+        endIndexLine(pool, field.comment, values[i], bodyOffset(offset) + 2 * static_cast<std::uint32_t>(i),
+                     field.zeroMeansNone);
     }
 }
 
@@ -88,13 +92,16 @@ IndexListAttribute::IndexListAttribute(AttributeHead head, ModelArena& arena, co
 {
 }
 
-void IndexListAttribute::print() const
+void IndexListAttribute::print(std::uint32_t offset) const
 {
     printHeader(shape->title);
     printLabelHex16(shape->countLabel, count);
     CO::newLine();
-    for (std::uint16_t index : indexes)
-        printListIndex(pool, shape->comment, index);
+    std::uint32_t at = bodyOffset(offset) + 2;
+    for (std::uint16_t index : indexes) {
+        printListIndex(pool, shape->comment, index, at);
+        at += 2;
+    }
 }
 
 void IndexListAttribute::dump() const
@@ -118,19 +125,23 @@ BootstrapMethodsAttribute::BootstrapMethodsAttribute(AttributeHead head, ModelAr
     });
 }
 
-void BootstrapMethodsAttribute::print() const
+void BootstrapMethodsAttribute::print(std::uint32_t offset) const
 {
     printHeader("// - BootstrapMethods -");
     printLabelHex16("num_bootstrap_methods", num_bootstrap_methods);
     CO::newLine();
     IndentScope methodLines;
+    std::uint32_t at = bodyOffset(offset) + 2;
     for (const BootstrapMethod& method : methods) {
         printLabelHex16("bootstrap_method_ref ", method.bootstrap_method_ref);
-        endIndexLine(pool, IndexComment::Constant, method.bootstrap_method_ref);
+        endIndexLine(pool, IndexComment::Constant, method.bootstrap_method_ref, at);
         printLabelHex16("num_bootstrap_arguments ", method.num_bootstrap_arguments);
         CO::newLine();
-        for (std::uint16_t argument : method.arguments)
-            printListIndex(pool, IndexComment::Constant, argument);
+        at += 4;
+        for (std::uint16_t argument : method.arguments) {
+            printListIndex(pool, IndexComment::Constant, argument, at);
+            at += 2;
+        }
     }
 }
 
@@ -157,7 +168,7 @@ MethodParametersAttribute::MethodParametersAttribute(AttributeHead head, ModelAr
     });
 }
 
-void MethodParametersAttribute::print() const
+void MethodParametersAttribute::print(std::uint32_t offset) const
 {
     printHeader("// - MethodParameters -");
     CO::toIndent();
@@ -166,12 +177,14 @@ void MethodParametersAttribute::print() const
     CO::printHex8(parameters_count);
     CO::newLine();
     IndentScope parameterLines;
+    std::uint32_t at = bodyOffset(offset) + 1;
     for (const MethodParameter& parameter : parameters) {
         // Index 0 is legal here: a parameter with no name.
         printLabelHex16("name_index ", parameter.name_index);
-        endIndexLine(pool, IndexComment::Utf8, parameter.name_index, true);
+        endIndexLine(pool, IndexComment::Utf8, parameter.name_index, at, true);
+        at += 4;
         printLabelHex16("access_flags ", parameter.access_flags);
-        endWithComment(AccessFlags(parameter.access_flags, AccessFlags::parameterContext).words());
+        endWithComment(AccessFlags(parameter.access_flags, FlagContext::Parameter).words());
     }
 }
 
@@ -194,7 +207,7 @@ SourceDebugExtensionAttribute::SourceDebugExtensionAttribute(AttributeHead head,
 
 // The bytes as a raw attribute shows them; when they are text, its lines
 // follow as comments.
-void SourceDebugExtensionAttribute::print() const
+void SourceDebugExtensionAttribute::print(std::uint32_t) const
 {
     printHeader("// - SourceDebugExtension -");
     printRawBody(bytes());

@@ -16,8 +16,10 @@
 // the entry at the index.
 enum class IndexComment { None, ClassName, Utf8, Constant };
 
-// The comment of the index: empty for IndexComment::None.
-std::string indexComment(const ConstantPoolArray* pool, IndexComment comment, std::uint16_t index);
+// The comment of the index, which stands at `offset` in the file: empty for
+// IndexComment::None.
+std::string indexComment(const ConstantPoolArray* pool, IndexComment comment, std::uint16_t index,
+                         std::uint32_t offset);
 
 struct IndexField {
     std::string_view label;
@@ -36,7 +38,7 @@ struct FieldsShape {
 class IndexFieldsAttribute final : public AttributeInfo {
 public:
     IndexFieldsAttribute(AttributeHead head, const FieldsShape& shape);
-    void print() const override;
+    void print(std::uint32_t offset) const override;
     void dump() const override;
 
     const FieldsShape* shape;
@@ -53,7 +55,7 @@ struct ListShape {
 class IndexListAttribute final : public AttributeInfo {
 public:
     IndexListAttribute(AttributeHead head, ModelArena& arena, const ListShape& shape);
-    void print() const override;
+    void print(std::uint32_t offset) const override;
     void dump() const override;
 
     const ListShape* shape;
@@ -72,7 +74,7 @@ struct BootstrapMethod {
 class BootstrapMethodsAttribute final : public AttributeInfo {
 public:
     BootstrapMethodsAttribute(AttributeHead head, ModelArena& arena);
-    void print() const override;
+    void print(std::uint32_t offset) const override;
     void dump() const override;
 
     std::uint16_t num_bootstrap_methods = 0;
@@ -88,7 +90,7 @@ struct MethodParameter {
 class MethodParametersAttribute final : public AttributeInfo {
 public:
     MethodParametersAttribute(AttributeHead head, ModelArena& arena);
-    void print() const override;
+    void print(std::uint32_t offset) const override;
     void dump() const override;
 
     std::uint8_t parameters_count = 0;
@@ -100,7 +102,7 @@ public:
 class SourceDebugExtensionAttribute final : public AttributeInfo {
 public:
     SourceDebugExtensionAttribute(AttributeHead head, ModelArena& arena);
-    void print() const override;
+    void print(std::uint32_t offset) const override;
     void dump() const override;
 
     std::span<const std::uint8_t> bytes() const { return {debug_extension, attribute_length}; }

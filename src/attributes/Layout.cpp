@@ -8,6 +8,7 @@
 #include "constpool/PoolEntries.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
+#include "io/ModifiedUtf8.h"
 #include "io/TextFormat.h"
 
 using CO = ClassOutput;
@@ -87,6 +88,24 @@ private:
 
 struct NoScope {};
 
+// The tags that the cases take, their runs merged: "0x00 to 0x7F or 0xF7 to 0xFF".
+std::string knownTags(std::span<const Case> cases)
+{
+    std::string text;
+    for (std::size_t i = 0; i < cases.size();) {
+        const std::uint8_t first = cases[i].first;
+        std::uint8_t last = cases[i].last;
+        for (++i; i < cases.size() && cases[i].first == last + 1; ++i)
+            last = cases[i].last;
+        if (!text.empty())
+            text += i < cases.size() ? ", " : " or ";
+        text += "0x" + text::upperHex(first, 2);
+        if (last != first)
+            text += " to 0x" + text::upperHex(last, 2);
+    }
+    return text;
+}
+
 // Reading: the values come from the input, within the attribute's window.
 class Reader {
 public:
@@ -111,7 +130,7 @@ public:
     void attributes(const Part&, std::uint32_t count)
     {
         if (lists_.size() == ArenaArray<AttributeArray>::maxSize)
-            throw LayoutFault{"holds more lists of attributes than can be kept"};
+            throw LayoutFault{"holds more lists of attributes than can be kept", ClassInput::bytesRead() - 2};
         AttributeArray list;
         readAttributes(static_cast<std::uint16_t>(count), list, pool_, arena_, nesting_ + 1);
         lists_.push_back(arena_, std::move(list));
@@ -119,11 +138,14 @@ public:
 
     [[noreturn]] void unknownTag(const Part& part, std::uint32_t value)
     {
-        throw LayoutFault{"holds an unknown " + std::string(part.label) + " 0x" + text::lowerHex(value)};
+        throw LayoutFault{"holds an unknown " + std::string(part.label) + " 0x" + text::upperHex(value, 2) +
+                              ", where " + knownTags(part.cases) + " was expected",
+                          ClassInput::bytesRead() - part.width};
     }
     [[noreturn]] void tooDeep()
     {
-        throw LayoutFault{"nests deeper than " + std::to_string(maxValueNesting) + " levels"};
+        throw LayoutFault{"nests deeper than " + std::to_string(maxValueNesting) + " levels",
+                          ClassInput::bytesRead()};
     }
 
 private:
@@ -147,7 +169,7 @@ void printLabelValue(std::string_view label, std::uint8_t width, std::uint32_t v
     }
 }
 
-void endWithWords(std::uint16_t flags, int context)
+void endWithWords(std::uint16_t flags, FlagContext context)
 {
     const std::string words = AccessFlags(flags, context).words();
     if (words.empty())
@@ -156,12 +178,47 @@ void endWithWords(std::uint16_t flags, int context)
         endWithComment(words);
 }
 
+// The text of the Integer entry at `index` as a value of a narrower type, or
+// the entry described when it is no Integer or its value does not fit.
+std::string narrowValue(const ConstantPoolArray* pool, Says says, std::uint16_t index)
+{
+    const ConstantPool& entry = poolEntry(pool, index);
+    if (entry.getTag() != 3)
+        return entry.getVirtualConstant();
+    const std::int32_t value = static_cast<const ConstantInteger&>(entry).value;
+    switch (says) {
+    case Says::BooleanValue:
+        if (value == 0 || value == 1)
+            return value ? "true" : "false";
+        break;
+    case Says::CharValue:
+        if (value >= 0 && value <= 0xFFFF) {
+            std::string quoted(1, '\'');
+            quoted += utf8::escapedUnit(static_cast<std::uint16_t>(value));
+            quoted += '\'';
+            return quoted;
+        }
+        break;
+    case Says::ByteValue:
+        if (value >= -128 && value <= 127)
+            return std::to_string(value);
+        break;
+    default:
+        if (value >= -32768 && value <= 32767)
+            return std::to_string(value);
+        break;
+    }
+    return entry.getVirtualConstant();
+}
+
 // Listing: the values come from the body kept at reading, which followed
 // the layout; a line for each part.
 class Lister {
 public:
-    Lister(const ConstantPoolArray* pool, const std::uint8_t* body, const ArenaArray<AttributeArray>& lists)
-        : pool_(pool), at_(body), lists_(lists.begin())
+    // `bodyOffset`: where the body stands in the file.
+    Lister(const ConstantPoolArray* pool, const std::uint8_t* body, std::uint32_t bodyOffset,
+           const ArenaArray<AttributeArray>& lists)
+        : pool_(pool), body_(body), bodyOffset_(bodyOffset), at_(body), lists_(lists.begin())
     {
     }
 
@@ -176,7 +233,7 @@ public:
     void field(const Part& part, std::uint32_t value)
     {
         printLabelValue(part.label, part.width, value);
-        comment(part.says, value);
+        comment(part.says, value, offsetBehind(part.width));
     }
 
     void count(const Part& part, std::uint32_t count)
@@ -202,7 +259,7 @@ public:
     void attributes(const Part&, std::uint32_t count)
     {
         const AttributeArray& list = *lists_++;
-        printNestedAttributes(static_cast<std::uint16_t>(count), list);
+        printNestedAttributes(static_cast<std::uint16_t>(count), list, offsetBehind(2));
         for (const auto& attribute : list)
             at_ += 6 + std::size_t{attribute->attribute_length};
     }
@@ -220,28 +277,43 @@ private:
         return lastFrame_;
     }
 
-    void comment(Says says, std::uint32_t value)
+    // Where the value of `width` bytes just taken stands in the file.
+    std::uint32_t offsetBehind(std::uint8_t width) const
+    {
+        return bodyOffset_ + static_cast<std::uint32_t>(at_ - body_) - width;
+    }
+
+    // The comment of a field whose value stands at `at`.
+    void comment(Says says, std::uint32_t value, std::uint32_t at)
     {
         const auto index = static_cast<std::uint16_t>(value);
         switch (says) {
         case Says::Nothing: CO::newLine(); return;
-        case Says::ClassName: endWithComment(indexComment(pool_, IndexComment::ClassName, index)); return;
-        case Says::Utf8: endWithComment(indexComment(pool_, IndexComment::Utf8, index)); return;
-        case Says::Constant: endWithComment(indexComment(pool_, IndexComment::Constant, index)); return;
+        case Says::ClassName: endWithComment(indexComment(pool_, IndexComment::ClassName, index, at)); return;
+        case Says::Utf8: endWithComment(indexComment(pool_, IndexComment::Utf8, index, at)); return;
+        case Says::Constant: endWithComment(indexComment(pool_, IndexComment::Constant, index, at)); return;
         case Says::OptionalUtf8:
             if (index == 0)
                 CO::newLine();
             else
-                endWithComment(indexComment(pool_, IndexComment::Utf8, index));
+                endWithComment(indexComment(pool_, IndexComment::Utf8, index, at));
             return;
-        case Says::ModuleFlags: endWithWords(index, AccessFlags::moduleContext); return;
-        case Says::RequiresFlags: endWithWords(index, AccessFlags::requiresContext); return;
-        case Says::ExportsFlags: endWithWords(index, AccessFlags::exportsContext); return;
+        case Says::Decimal: endWithComment(std::to_string(value)); return;
+        case Says::ModuleFlags: endWithWords(index, FlagContext::Module); return;
+        case Says::RequiresFlags: endWithWords(index, FlagContext::Requires); return;
+        case Says::ExportsFlags: endWithWords(index, FlagContext::Exports); return;
         case Says::FrameDelta: endWithComment("offset " + std::to_string(frameOffset(value))); return;
+        case Says::BooleanValue: case Says::CharValue: case Says::ByteValue: case Says::ShortValue: {
+            LookupSite site(pool_, at, index);
+            endWithComment(narrowValue(pool_, says, index));
+            return;
+        }
         }
     }
 
     const ConstantPoolArray* pool_;
+    const std::uint8_t* body_;
+    std::uint32_t bodyOffset_;
     const std::uint8_t* at_;
     const AttributeArray* lists_;
     std::int64_t lastFrame_ = -1;
@@ -256,10 +328,10 @@ LayoutAttribute::LayoutAttribute(AttributeHead head, std::string_view title, con
     Walk<Reader>(reader).layout(layout, 0, 0, nullptr);
 }
 
-void LayoutAttribute::print() const
+void LayoutAttribute::print(std::uint32_t offset) const
 {
     printHeader(title);
-    Lister lister(pool, body, attributeLists);
+    Lister lister(pool, body, bodyOffset(offset), attributeLists);
     Walk<Lister>(lister).layout(*layout, 0, 0, nullptr);
 }
 

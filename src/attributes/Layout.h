@@ -24,6 +24,14 @@ enum class Says : std::uint8_t {
     RequiresFlags,
     ExportsFlags,
     FrameDelta,     // the code offset that a frame's offset delta stands for
+    Decimal,        // the value in decimal: a code offset or length
+    // The Integer entry an index names, as a value of the narrower type:
+    // true or false, a quoted character, a signed byte or short; described
+    // as any entry when it is not one or its value does not fit the type.
+    BooleanValue,
+    CharValue,
+    ByteValue,
+    ShortValue,
 };
 
 struct Layout;
@@ -66,6 +74,7 @@ inline constexpr int maxValueNesting = 64;
 // Why a body does not follow its layout, when it is not that it ends early.
 struct LayoutFault {
     std::string reason;
+    std::uint32_t offset;   // where the value at fault stands in the file
 };
 
 // An attribute described by a layout. Its body is kept as it was read and
@@ -77,7 +86,7 @@ public:
     // throws LayoutFault where it does not follow the layout.
     LayoutAttribute(AttributeHead head, std::string_view title, const Layout& layout, const std::uint8_t* body,
                     ModelArena& arena, int nesting);
-    void print() const override;
+    void print(std::uint32_t offset) const override;
     void dump() const override;
 
     std::string_view title;

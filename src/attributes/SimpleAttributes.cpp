@@ -1,6 +1,7 @@
 #include "attributes/SimpleAttributes.h"
 
 #include "constpool/PoolEntries.h"
+#include "driver/ListingOptions.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
 
@@ -13,15 +14,21 @@ ExceptionsAttribute::ExceptionsAttribute(AttributeHead head, ModelArena& arena)
     readEntries(number_of_exceptions, 2, exceptionIndexes, arena, [] { return ClassInput::readU2(); });
 }
 
-void ExceptionsAttribute::print() const
+void ExceptionsAttribute::print(std::uint32_t offset) const
 {
     printHeader("// - Exceptions -");
     printLabelHex16("number_of_exceptions", number_of_exceptions);
     CO::newLine();
+    const bool named = listingOptions.current();
+    std::uint32_t at = bodyOffset(offset) + 2;
     for (std::uint16_t index : exceptionIndexes) {
         CO::toValue();
         CO::printHex16(index);
-        CO::newLine();
+        if (named)
+            endWithComment(classNameAt(pool, index, at));
+        else
+            CO::newLine();
+        at += 2;
     }
 }
 
@@ -39,13 +46,13 @@ SourceFileAttribute::SourceFileAttribute(AttributeHead head, ModelArena&)
     source_file_index = ClassInput::readU2();
 }
 
-void SourceFileAttribute::print() const
+void SourceFileAttribute::print(std::uint32_t offset) const
 {
     printHeader("// - SourceFile -");
     printLabelHex16("source_file_index", source_file_index);
     CO::toComment();
     CO::printString("// ");
-    CO::printString(utf8Text(pool, source_file_index));
+    CO::printString(utf8At(pool, source_file_index, bodyOffset(offset)));
     CO::newLine();
 }
 
@@ -61,12 +68,12 @@ ConstantValueAttribute::ConstantValueAttribute(AttributeHead head, ModelArena&)
     constant_value_index = ClassInput::readU2();
 }
 
-void ConstantValueAttribute::print() const
+void ConstantValueAttribute::print(std::uint32_t offset) const
 {
     printHeader("// - ConstantValue -");
     printLabelHex16("constant_value_index", constant_value_index);
     CO::toComment();
-    CO::printString(poolEntry(pool, constant_value_index).getVirtualConstant());
+    CO::printString(constantAt(pool, constant_value_index, bodyOffset(offset)));
     CO::newLine();
 }
 

@@ -2,6 +2,7 @@
 
 #include "attributes/AccessFlags.h"
 #include "constpool/PoolEntries.h"
+#include "driver/ListingOptions.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
 
@@ -12,6 +13,15 @@ void printEntryLine(const char* label, std::uint16_t value)
 {
     printLabelHex16(label, value);
     CO::newLine();
+}
+
+// A pc, a length, a line or a slot: in the current reading also in decimal.
+void printNumberLine(const char* label, std::uint16_t value)
+{
+    if (listingOptions.current())
+        printLabelDecimal(label, value);
+    else
+        printEntryLine(label, value);
 }
 }
 
@@ -27,14 +37,14 @@ LineNumberTableAttribute::LineNumberTableAttribute(AttributeHead head, ModelAren
     });
 }
 
-void LineNumberTableAttribute::print() const
+void LineNumberTableAttribute::print(std::uint32_t) const
 {
     printHeader("// - LineNumberTable -");
     printEntryLine("line_number_table_length", line_number_table_length);
     IndentScope entryLines;
     for (const LineNumberEntry& entry : entries) {
-        printEntryLine("start_pc ", entry.start_pc);
-        printEntryLine("linenumber ", entry.linenumber);
+        printNumberLine("start_pc ", entry.start_pc);
+        printNumberLine("linenumber ", entry.linenumber);
     }
 }
 
@@ -72,30 +82,33 @@ std::vector<LocalVariableRange> LocalVariableTableAttribute::ranges() const
     return ranges;
 }
 
-void LocalVariableTableAttribute::print() const
+void LocalVariableTableAttribute::print(std::uint32_t offset) const
 {
-    printTable("// - LocalVariableTable -", "local_variable_table_length");
+    printTable("// - LocalVariableTable -", "local_variable_table_length", offset);
 }
 
-void LocalVariableTypeTableAttribute::print() const
+void LocalVariableTypeTableAttribute::print(std::uint32_t offset) const
 {
-    printTable("// - LocalVariableTypeTable -", "local_variable_type_table_length");
+    printTable("// - LocalVariableTypeTable -", "local_variable_type_table_length", offset);
 }
 
-void LocalVariableTableAttribute::printTable(std::string_view title, std::string_view countLabel) const
+void LocalVariableTableAttribute::printTable(std::string_view title, std::string_view countLabel,
+                                             std::uint32_t offset) const
 {
     printHeader(title);
     printLabelHex16(countLabel, local_variable_table_length);
     CO::newLine();
     IndentScope entryLines;
+    std::uint32_t at = bodyOffset(offset) + 2;
     for (const LocalVariableEntry& entry : entries) {
-        printEntryLine("start_pc ", entry.start_pc);
-        printEntryLine("length   ", entry.length);
+        printNumberLine("start_pc ", entry.start_pc);
+        printNumberLine("length   ", entry.length);
         printLabelHex16("name_index ", entry.name_index);
-        endWithComment(utf8Text(pool, entry.name_index));
+        endWithComment(utf8At(pool, entry.name_index, at + 4));
         printLabelHex16("signature_index ", entry.signature_index);
-        endWithComment(utf8Text(pool, entry.signature_index));
-        printEntryLine("slot ", entry.slot);
+        endWithComment(utf8At(pool, entry.signature_index, at + 6));
+        printNumberLine("slot ", entry.slot);
+        at += 10;
     }
 }
 
@@ -126,27 +139,29 @@ InnerClassesAttribute::InnerClassesAttribute(AttributeHead head, ModelArena& are
     });
 }
 
-void InnerClassesAttribute::print() const
+void InnerClassesAttribute::print(std::uint32_t offset) const
 {
     printHeader("// - InnerClasses -");
     printEntryLine("number_of_classes", number_of_classes);
     IndentScope entryLines;
+    std::uint32_t at = bodyOffset(offset) + 2;
     for (const InnerClassEntry& entry : entries) {
         printLabelHex16("inner_class ", entry.inner_class);
-        endWithComment(poolEntry(pool, entry.inner_class).getClassName());
+        endWithComment(classNameAt(pool, entry.inner_class, at));
         // Index 0 is legal in these two fields: no outer class, an anonymous class.
         printLabelHex16("outer_class ", entry.outer_class);
         if (entry.outer_class != 0)
-            endWithComment(poolEntry(pool, entry.outer_class).getClassName());
+            endWithComment(classNameAt(pool, entry.outer_class, at + 2));
         else
             CO::newLine();
         printLabelHex16("inner_class_name ", entry.inner_class_name);
         if (entry.inner_class_name != 0)
-            endWithComment(utf8Text(pool, entry.inner_class_name));
+            endWithComment(utf8At(pool, entry.inner_class_name, at + 4));
         else
             CO::newLine();
+        at += 8;
         printLabelHex16("inner_class_access_flags ", entry.inner_class_access_flags);
-        endWithComment(AccessFlags(entry.inner_class_access_flags, AccessFlags::classContext).words());
+        endWithComment(AccessFlags(entry.inner_class_access_flags, FlagContext::InnerClass).words());
     }
 }
 

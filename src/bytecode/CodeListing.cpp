@@ -103,6 +103,17 @@ void writeMember(ListingLine& line, const Instruction& in, const MemberTexts& me
     }
 }
 
+// bipush and sipush: the signed value they push.
+void writePushedValue(ListingLine& line, const Instruction& in)
+{
+    const std::uint8_t opcode = in.bytes[in.headLength - in.operandSize - 1];
+    if (opcode != 0x10 && opcode != 0x11)
+        return;
+    const std::uint8_t* b = in.operands();
+    line.text("  // "sv);
+    line.decimal(opcode == 0x10 ? static_cast<std::int8_t>(b[0]) : static_cast<std::int16_t>(unsigned16(b)));
+}
+
 // Only the current reading leaves locals unnamed.
 template <Reading reading>
 bool hasName(std::string_view name)
@@ -171,6 +182,8 @@ void writeOperands(ListingLine& line, const Instruction& in, CodeListing& texts,
     case OperandKind::Immediate:
         line.text("0x"sv);
         line.hexBytes(b, in.operandSize);
+        if constexpr (reading == Reading::Current)
+            writePushedValue(line, in);
         break;
     case OperandKind::LocalIndex:
         line.index(in.index());
@@ -182,27 +195,27 @@ void writeOperands(ListingLine& line, const Instruction& in, CodeListing& texts,
     case OperandKind::ClassIndex:
         line.index(unsigned16(b));
         line.text("  // "sv);
-        line.text(texts.className(unsigned16(b)));
+        line.text(texts.className(unsigned16(b), in));
         break;
     case OperandKind::ConstantIndex:
         line.index(in.index());
         line.text("  // "sv);
-        line.text(texts.constant(in.index()));
+        line.text(texts.constant(in.index(), in));
         break;
     case OperandKind::LocalIncrement:
         writeIncrement<reading>(line, in, texts);
         break;
     case OperandKind::ArrayDimensions:
-        line.text(texts.className(unsigned16(b)));
+        line.text(texts.className(unsigned16(b), in));
         line.text(" ["sv);
         line.decimal(b[2]);
         line.character(']');
         break;
     case OperandKind::MemberIndex: case OperandKind::InterfaceMember:
-        writeMember<reading>(line, in, texts.member(unsigned16(b)));
+        writeMember<reading>(line, in, texts.member(unsigned16(b), in));
         break;
     case OperandKind::DynamicCall:
-        writeMember<reading>(line, in, texts.dynamicCall(unsigned16(b)));
+        writeMember<reading>(line, in, texts.dynamicCall(unsigned16(b), in));
         break;
     case OperandKind::Branch:
         writeBranch(line, in, braced);
@@ -235,9 +248,11 @@ void writeLine(ListingLine& line, const Instruction& in, CodeListing& texts, boo
 
 // A switch's values, each on a line of its own: the header's, then every
 // offset (or match and offset) after an empty line; a line with only the
-// padding to the comment column ends the switch.
+// padding to the comment column ends the switch. With `targets` (the current
+// reading) each offset is followed by the key it is for and the pc it
+// leads to, as javap shows them ("1: 28", "default: 37").
 // Out of line: switches are rare, and the code loop stays small.
-[[gnu::noinline]] void writeSwitchValues(ListingLine& line, const Instruction& in, bool braced)
+[[gnu::noinline]] void writeSwitchValues(ListingLine& line, const Instruction& in, bool braced, bool targets)
 {
     auto value = [&](const std::uint8_t* bytes, std::string_view label) {
         line.toIndent();
@@ -247,23 +262,43 @@ void writeLine(ListingLine& line, const Instruction& in, CodeListing& texts, boo
         line.text(label);
         line.toComment();
         line.decimal(signed32(bytes), 8);
+    };
+    auto plain = [&](const std::uint8_t* bytes, std::string_view label) {
+        value(bytes, label);
+        line.newLine();
+    };
+    // `key` is null for the default.
+    auto offset = [&](const std::uint8_t* bytes, std::string_view label, const std::int64_t* key) {
+        value(bytes, label);
+        if (targets) {
+            line.text("  "sv);
+            if (key)
+                line.decimal(*key);
+            else
+                line.text("default"sv);
+            line.text(": "sv);
+            line.decimal(static_cast<std::int64_t>(in.pc) + signed32(bytes));
+        }
         line.newLine();
     };
     const std::uint8_t* values = in.switchValues();
-    value(values, "// default");
+    offset(values, "// default", nullptr);
     if (in.kind == OperandKind::TableSwitch) {
-        value(values + 4, "// low");
-        value(values + 8, "// high");
+        plain(values + 4, "// low");
+        plain(values + 8, "// high");
+        const std::int64_t low = signed32(values + 4);
         for (std::uint64_t i = 0; i < in.switchEntries; ++i) {
             line.newLine();
-            value(values + 12 + 4 * i, "// offset");
+            const std::int64_t key = low + static_cast<std::int64_t>(i);
+            offset(values + 12 + 4 * i, "// offset", &key);
         }
     } else {
-        value(values + 4, "// no of pairs");
+        plain(values + 4, "// no of pairs");
         for (std::uint64_t i = 0; i < in.switchEntries; i += 2) {
             line.newLine();
-            value(values + 8 + 4 * i, "// match");
-            value(values + 12 + 4 * i, "// offset");
+            const std::int64_t key = signed32(values + 8 + 4 * i);
+            plain(values + 8 + 4 * i, "// match");
+            offset(values + 12 + 4 * i, "// offset", &key);
         }
     }
     line.toValue();
@@ -272,8 +307,10 @@ void writeLine(ListingLine& line, const Instruction& in, CodeListing& texts, boo
 }
 }  // namespace
 
-CodeListing::CodeListing(std::span<const std::uint8_t> code, const ConstantPoolArray* pool, LocalNames* names)
-    : code_(code), pool_(pool), names_(names), braced_(listingOptions.braced), reading_(listingOptions.reading)
+CodeListing::CodeListing(std::span<const std::uint8_t> code, const ConstantPoolArray* pool, LocalNames* names,
+                         std::uint32_t codeOffset)
+    : code_(code), pool_(pool), codeOffset_(codeOffset), names_(names), braced_(listingOptions.braced),
+      reading_(listingOptions.reading)
 {
 }
 
@@ -295,7 +332,7 @@ void CodeListing::listIn()
         const Instruction in = decodeInstruction(code_, pc, decodeRowsFor(reading));
         writeLine<reading>(line, in, *this, braced_);
         if (in.hasSwitchValues())
-            writeSwitchValues(line, in, braced_);
+            writeSwitchValues(line, in, braced_, reading == Reading::Current);
         if (in.length >= code_.size() - pc)
             break;
         pc += in.length;
@@ -311,10 +348,11 @@ CodeListing::PoolTexts& CodeListing::poolTexts()
 
 
 // getClassName of the entry at `index`.
-std::string_view CodeListing::className(std::uint32_t index)
+std::string_view CodeListing::className(std::uint32_t index, const Instruction& in)
 {
     PoolTexts::ClassName& kept = poolTexts().classes[index % PoolTexts::slots];
     if (kept.index != index) {
+        LookupSite site(pool_, operandOffset(in), index, "a Class entry");
         kept.text = poolEntry(pool_, index).textAnswer(Lookup::ClassName);
         kept.index = index;
     }
@@ -323,10 +361,11 @@ std::string_view CodeListing::className(std::uint32_t index)
 
 // The texts of the member reference at `index`, asked in the order
 // signature, name, class name: the first that fails names the lookup report.
-MemberTexts CodeListing::member(std::uint32_t index)
+MemberTexts CodeListing::member(std::uint32_t index, const Instruction& in)
 {
     PoolTexts::Member& kept = poolTexts().members[index % PoolTexts::slots];
     if (kept.index != index) {
+        LookupSite site(pool_, operandOffset(in), index, "a member reference");
         const ConstantPool& entry = poolEntry(pool_, index);
         kept.texts.signature = entry.textAnswer(Lookup::Signature);
         kept.texts.name = entry.textAnswer(Lookup::Name);
@@ -336,11 +375,12 @@ MemberTexts CodeListing::member(std::uint32_t index)
     return kept.texts;
 }
 
-MemberTexts CodeListing::dynamicCall(std::uint32_t index)
+MemberTexts CodeListing::dynamicCall(std::uint32_t index, const Instruction& in)
 {
     const ConstantPool& entry = poolEntry(pool_, index);
     if (entry.getTag() != 18)
-        return member(index);
+        return member(index, in);
+    LookupSite site(pool_, operandOffset(in), index);
     bootstrapText_.assign(1, '#');
     bootstrapText_ += std::to_string(static_cast<const ConstantDynamicBase&>(entry).bootstrap_method_attr_index);
     MemberTexts texts;
@@ -352,11 +392,12 @@ MemberTexts CodeListing::dynamicCall(std::uint32_t index)
 }
 
 // getVirtualConstant of the entry at `index`.
-std::string_view CodeListing::constant(std::uint32_t index)
+std::string_view CodeListing::constant(std::uint32_t index, const Instruction& in)
 {
     PoolTexts::Constant& kept = poolTexts().constants[index % PoolTexts::slots];
     if (kept.index == index)
         return kept.text;
+    LookupSite site(pool_, operandOffset(in), index);
     constantText_ = poolEntry(pool_, index).getVirtualConstant();
     if (constantText_.size() <= PoolTexts::longestConstant) {
         kept.text = constantText_;

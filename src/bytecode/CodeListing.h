@@ -24,7 +24,10 @@ class CodeListing {
 public:
     // Without `names` (no local variable table), locals are named
     // "LocalVar_" and their number.
-    CodeListing(std::span<const std::uint8_t> code, const ConstantPoolArray* pool, LocalNames* names);
+    // `codeOffset`: where the code stands in the file, for the reports of
+    // the lookups its operands make.
+    CodeListing(std::span<const std::uint8_t> code, const ConstantPoolArray* pool, LocalNames* names,
+                std::uint32_t codeOffset = 0);
     ~CodeListing();
     CodeListing(const CodeListing&) = delete;
     CodeListing& operator=(const CodeListing&) = delete;
@@ -38,13 +41,14 @@ public:
     // there (the current reading).
     template <Reading reading>
     std::string_view localName(std::uint32_t number, const Instruction& in);
-    std::string_view className(std::uint32_t index);
-    MemberTexts member(std::uint32_t index);
+    // Of the pool index in the operands of `in`.
+    std::string_view className(std::uint32_t index, const Instruction& in);
+    MemberTexts member(std::uint32_t index, const Instruction& in);
     // The call site of invokedynamic: in place of a class, "#" and the
     // index of its bootstrap method, and ':' before the name (javap's form).
     // An entry of another kind answers as member() does.
-    MemberTexts dynamicCall(std::uint32_t index);
-    std::string_view constant(std::uint32_t index);
+    MemberTexts dynamicCall(std::uint32_t index, const Instruction& in);
+    std::string_view constant(std::uint32_t index, const Instruction& in);
 
 private:
     struct PoolTexts;
@@ -52,8 +56,15 @@ private:
     template <Reading reading>
     void listIn();
 
+    // Where the operands of `in` stand in the file.
+    std::uint32_t operandOffset(const Instruction& in) const
+    {
+        return codeOffset_ + static_cast<std::uint32_t>(in.operands() - code_.data());
+    }
+
     std::span<const std::uint8_t> code_;
     const ConstantPoolArray* pool_;
+    std::uint32_t codeOffset_;
     std::string bootstrapText_;
     LocalNames* names_;
     bool braced_;

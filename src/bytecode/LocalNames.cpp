@@ -17,8 +17,10 @@ constexpr std::string_view missingReport =
 
 // Built once with a sweep over the pcs where ranges start or end, so that a
 // slot with many entries costs n log n.
-LocalNames::LocalNames(const ConstantPoolArray* pool, std::vector<LocalVariableRange> ranges)
-    : pool_(pool), coveringOnly_(listingOptions.current()), ranges_(std::move(ranges)), byStart_(ranges_.size())
+LocalNames::LocalNames(const ConstantPoolArray* pool, std::vector<LocalVariableRange> ranges,
+                       std::uint32_t tableOffset)
+    : pool_(pool), tableOffset_(tableOffset), coveringOnly_(listingOptions.current()), ranges_(std::move(ranges)),
+      byStart_(ranges_.size())
 {
     for (std::uint32_t i = 0; i < byStart_.size(); ++i)
         byStart_[i] = i;
@@ -122,7 +124,7 @@ std::string_view LocalNames::name(std::uint16_t number, std::uint32_t pc)
     const std::size_t at = pieceAt(*slot, pc);
     Piece& piece = slot->pieces[at];
     if (!piece.named) {
-        piece.name = piece.entry == noEntry ? unnamed : utf8Text(pool_, ranges_[piece.entry].name_index);
+        piece.name = piece.entry == noEntry ? unnamed : nameOf(piece.entry);
         piece.named = true;
     }
     // pc stays below 0xFFFFFFFF, the largest code length.
@@ -145,5 +147,13 @@ std::string_view LocalNames::nameStartingAt(const Slot& slot, std::uint32_t star
                                         [&](std::uint32_t entry, std::uint32_t pc) { return ranges_[entry].start_pc < pc; });
     if (found == last || ranges_[*found].start_pc != start_pc)
         return unnamed;
-    return utf8Text(pool_, ranges_[*found].name_index);
+    return nameOf(*found);
+}
+
+std::string_view LocalNames::nameOf(std::uint32_t position) const
+{
+    // The table's attribute header and count, then 10 bytes an entry, the
+    // name index 4 bytes into it.
+    LookupSite site(pool_, tableOffset_ + 8 + 10 * position + 4, ranges_[position].name_index, "a Utf8 entry");
+    return utf8Text(pool_, ranges_[position].name_index);
 }

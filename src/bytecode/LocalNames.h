@@ -32,7 +32,9 @@ public:
     static constexpr std::string_view unnamed{unnamedText, 0};
     static bool isUnnamed(std::string_view name) { return name.data() == unnamedText; }
 
-    LocalNames(const ConstantPoolArray* pool, std::vector<LocalVariableRange> ranges);
+    // `tableOffset`: where the local variable table stands in the file, for
+    // the reports of the names it looks up.
+    LocalNames(const ConstantPoolArray* pool, std::vector<LocalVariableRange> ranges, std::uint32_t tableOffset = 0);
 
     // The name of local variable `number` at `pc`: the first entry for that
     // slot whose range covers pc. Else, in the early reading, the first entry
@@ -80,8 +82,11 @@ private:
     Slot* find(std::uint16_t number);
     std::size_t pieceAt(Slot& slot, std::uint32_t pc) const;
     std::string_view nameStartingAt(const Slot& slot, std::uint32_t start_pc) const;
+    // The name of the table's entry at `position`.
+    std::string_view nameOf(std::uint32_t position) const;
 
     const ConstantPoolArray* pool_;
+    std::uint32_t tableOffset_;
     bool coveringOnly_;   // the current reading's rule
     std::vector<LocalVariableRange> ranges_;
     // Positions in `ranges_`, by slot and then start_pc, table order kept

@@ -98,6 +98,7 @@ void ClassFile::read()
     constant_pool_size = ClassInput::readU2();
     constant_pool.resize(constant_pool_size > 0 ? constant_pool_size : 1);
     readConstantPool();
+    accessFlagsOffset = ClassInput::bytesRead();
     access_flags = ClassInput::readU2();
     this_class = ClassInput::readU2();
     super_class = ClassInput::readU2();
@@ -109,6 +110,7 @@ void ClassFile::read()
     readRecords(fields_count, fields, &constant_pool, arena);
     methods_count = ClassInput::readU2();
     readRecords(methods_count, methods, &constant_pool, arena);
+    attributesOffset = ClassInput::bytesRead();
     attributes_count = ClassInput::readU2();
     readAttributes(attributes_count, attributes, &constant_pool, arena);
 }
@@ -117,8 +119,9 @@ namespace {
 // The end of a read at a tag that names no entry. `offset` is the tag byte's.
 [[noreturn]] void failUnknownTag(std::uint8_t tagByte, std::uint32_t index, std::uint32_t offset)
 {
-    throw FailureMessage{"unknown constant pool tag " + text::decimalAndHex(tagByte, 2) + " at index " +
-                         text::decimalAndHex(index, 4) + ", offset " + text::decimalAndHex(offset, 2)};
+    throw FailureMessage{"unknown constant pool tag 0x" + text::upperHex(tagByte, 2) + " at index 0x" +
+                         text::upperHex(index, 4) + ", where 1 to 12 or 15 to 20 was expected (at offset 0x" +
+                         text::upperHex(offset, 4) + ")"};
 }
 }
 
@@ -126,6 +129,7 @@ void ClassFile::readConstantPool()
 {
     constant_pool[0] = arena.make<ConstantPool>();
     for (std::uint32_t i = 1; i < constant_pool_size; ++i) {
+        const std::uint32_t offset = ClassInput::bytesRead();
         std::uint8_t tagByte = ClassInput::readU1();
         ArenaPtr<ConstantPool> entry = createConstant(tagByte, &constant_pool, &arena);
         if (!entry && listingOptions.current())
@@ -134,6 +138,7 @@ void ClassFile::readConstantPool()
             fatalStop("ClassFile::readConstantPool - illegal case\naddress " + text::lowerHex(ClassInput::bytesRead()) +
                           " - tag " + text::lowerHex(tagByte) + " - index " + text::lowerHex(i) + "\n",
                       1);
+        entry->offset = offset;
         constant_pool[i] = std::move(entry);
         constant_pool[i]->read();
         if (tagByte == 15)
@@ -206,7 +211,7 @@ void ClassFile::printConstantPool() const
     }
 }
 
-void ClassFile::printClassIndex(const char* label, std::uint16_t index) const
+void ClassFile::printClassIndex(const char* label, std::uint16_t index, std::uint32_t offset) const
 {
     separator();
     labelValue(label);
@@ -214,6 +219,7 @@ void ClassFile::printClassIndex(const char* label, std::uint16_t index) const
     CO::toComment();
     if (index != 0) {
         CO::printString("// ");
+        LookupSite site(&constant_pool, offset, index, "a Class entry");
         CO::printString(poolEntry(&constant_pool, index).getVirtualConstant());
     }
     CO::newLine();
@@ -240,6 +246,8 @@ void ClassFile::printInterfaces() const
         }
         CO::toComment();
         CO::printString("// ");
+        LookupSite site(&constant_pool, accessFlagsOffset + 8 + 2 * static_cast<std::uint32_t>(i), interfaces[i],
+                        "a Class entry");
         CO::printString(poolEntry(&constant_pool, interfaces[i]).getVirtualConstant());
         CO::newLine();
     }
@@ -294,8 +302,10 @@ void ClassFile::printClassAttributes() const
         CO::newLine();
     {
         BlockScope block("}", FlatLines::AtIndent, Braces::Nested);
+        std::uint32_t offset = attributesOffset + 2;
         for (const auto& attribute : attributes) {
-            attribute->print();
+            attribute->print(offset);
+            offset += 6 + attribute->attribute_length;
             CO::newLine();
         }
     }
@@ -323,12 +333,12 @@ void ClassFile::print() const
     CO::printHex16(access_flags);
     CO::toComment();
     CO::printString("// ");
-    AccessFlags(access_flags, AccessFlags::classContext).printFlags();
+    AccessFlags(access_flags, FlagContext::Class).printFlags();
     CO::newLine();
     CO::newLine();
 
-    printClassIndex("this_class", this_class);
-    printClassIndex("super_class", super_class);
+    printClassIndex("this_class", this_class, accessFlagsOffset + 2);
+    printClassIndex("super_class", super_class, accessFlagsOffset + 4);
 
     framedTitle("Interfaces");
     printInterfaces();

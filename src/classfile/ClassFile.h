@@ -42,9 +42,13 @@ public:
     std::uint16_t attributes_count = 0;
     AttributeArray attributes;
 
+    // Where access_flags and the class's attributes_count stand in the file.
+    std::uint32_t accessFlagsOffset = 0;
+    std::uint32_t attributesOffset = 0;
+
 private:
     void printPoolSection() const;
     void printClassAttributes() const;
-    void printClassIndex(const char* label, std::uint16_t index) const;
+    void printClassIndex(const char* label, std::uint16_t index, std::uint32_t offset) const;
     void printInterfaces() const;
 };

@@ -10,6 +10,7 @@ using CO = ClassOutput;
 
 void FieldInfo::read(ModelArena& arena)
 {
+    offset = ClassInput::bytesRead();
     access_flags = ClassInput::readU2();
     name_index = ClassInput::readU2();
     signature_index = ClassInput::readU2();
@@ -39,9 +40,9 @@ void FieldInfo::print() const
         CO::newLine();
     };
 
-    line("access_flags", access_flags, [&] { return AccessFlags(access_flags, AccessFlags::memberContext).words(); });
-    line("name_index", name_index, [&] { return utf8Text(pool, name_index); });
-    line("signature_index", signature_index, [&] { return utf8Text(pool, signature_index); });
+    line("access_flags", access_flags, [&] { return AccessFlags(access_flags, flagContext).words(); });
+    line("name_index", name_index, [&] { return utf8At(pool, name_index, offset + 2); });
+    line("signature_index", signature_index, [&] { return utf8At(pool, signature_index, offset + 4); });
 
     if (braced) {
         CO::toIndent();
@@ -53,6 +54,5 @@ void FieldInfo::print() const
     }
     CO::newLine();
     BlockScope block("},", FlatLines::AtIndent, Braces::Nested);
-    for (const auto& attribute : attributes)
-        attribute->print();
+    printAttributeList(attributes, offset + 8);
 }

@@ -1,5 +1,6 @@
 #include "constpool/ConstantPool.h"
 
+#include "driver/ListingOptions.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
 #include "io/Console.h"
@@ -42,22 +43,118 @@ void reportIllegalLookup(const char* operation)
     Console::reportOnce(Report::IllegalLookup, report);
 }
 
-std::string ConstantPool::baseAnswer(Lookup which)
+LookupSite::LookupSite(const ConstantPoolArray* pool, std::uint32_t offset, std::uint32_t index,
+                       const char* expected)
+    : pool(pool), offset(offset), index(index), expected(expected), outer_(current_)
 {
-    reportIllegalLookup(lookupName(which));
-    return std::string(marker);
+    current_ = this;
 }
 
-std::string_view ConstantPool::baseText(Lookup which)
+LookupSite::~LookupSite()
 {
-    reportIllegalLookup(lookupName(which));
+    current_ = outer_;
+}
+
+namespace {
+const char* expectedFor(Lookup which)
+{
+    switch (which) {
+    case Lookup::ClassName: return "a Class entry";
+    case Lookup::Name:
+    case Lookup::Signature: return "a NameAndType entry";
+    case Lookup::String: return "a String entry";
+    case Lookup::Integer: return "an Integer entry";
+    case Lookup::Float: return "a Float entry";
+    case Lookup::Long: return "a Long entry";
+    case Lookup::Double: return "a Double entry";
+    case Lookup::Utf8: return "a Utf8 entry";
+    case Lookup::Unicode: return "a Unicode entry";
+    case Lookup::VirtualConstant: break;
+    }
+    return "an entry";
+}
+
+const char* const currentTagNames[] = {
+    "empty", "Utf8", "Unicode", "Integer", "Float", "Long", "Double", "Class", "String", "Fieldref", "Methodref",
+    "InterfaceMethodref", "NameAndType", "", "", "MethodHandle", "MethodType", "Dynamic", "InvokeDynamic", "Module",
+    "Package",
+};
+
+std::string hexIndex(std::uint32_t value)
+{
+    char digits[10];
+    return std::string(digits, text::writeIndex(digits, value));
+}
+
+// What the index at the site names, when it is not what was expected.
+std::string whatIsNamed(const LookupSite& site, const ConstantPool& found)
+{
+    if (found.getTag() != 0) {
+        const char* name = currentTagNames[found.getTag()];
+        return std::string(name[0] == 'I' ? "an " : "a ") + name + " entry";
+    }
+    if (site.index == 0)
+        return "slot 0, which holds no entry";
+    if (!site.pool || site.index >= site.pool->size())
+        return "no entry: the pool has " + std::to_string(site.pool ? site.pool->size() : 0) + " slots";
+    const int before = poolEntry(site.pool, site.index - 1).getTag();
+    if (before == 5 || before == 6)
+        return std::string("the second slot of the ") + (before == 5 ? "Long" : "Double") + " at " +
+               hexIndex(site.index - 1);
+    return "an empty slot";
+}
+}  // namespace
+
+void reportFailedLookup(Lookup which, const ConstantPool& found, bool chainCut)
+{
+    if (!Console::pending(Report::IllegalLookup))
+        return;
+    const LookupSite* site = LookupSite::current();
+    if (!site) {
+        reportIllegalLookup(lookupName(which));
+        return;
+    }
+    std::string report = "index " + hexIndex(site->index);
+    if (chainCut) {
+        report += " leads through more than " + std::to_string(ConstantPool::maxChainSteps) +
+                  " entries, a chain that loops";
+    } else {
+        report += " names " + whatIsNamed(*site, found) + ", where " +
+                  (site->expected ? site->expected : expectedFor(which)) + " was expected";
+    }
+    report += "; shown as ";
+    report += marker;
+    report += " (at offset " + hexIndex(site->offset) + ")\n";
+    Console::reportOnce(Report::IllegalLookup, report);
+}
+
+std::string ConstantPool::baseAnswer(Lookup which) const
+{
+    return std::string(baseText(which));
+}
+
+std::string_view ConstantPool::baseText(Lookup which) const
+{
+    if (listingOptions.current())
+        reportFailedLookup(which, *this);
+    else
+        reportIllegalLookup(lookupName(which));
     return marker;
 }
 
-std::string_view ConstantPool::followText(std::uint16_t index, Lookup which, int depth) const
+std::string_view ConstantPool::followText(std::uint16_t index, std::uint32_t fieldAt, Lookup which, int depth,
+                                          const char* expected) const
 {
-    if (depth >= maxChainSteps)
-        return baseText(which);
+    if (!listingOptions.current()) {
+        if (depth >= maxChainSteps)
+            return baseText(which);
+        return poolEntry(pool, index).textAnswer(which, depth + 1);
+    }
+    LookupSite site(pool, offset + fieldAt, index, expected);
+    if (depth >= maxChainSteps) {
+        reportFailedLookup(which, *this, true);
+        return marker;
+    }
     return poolEntry(pool, index).textAnswer(which, depth + 1);
 }
 

@@ -24,6 +24,34 @@ enum class Lookup {
 };
 const char* lookupName(Lookup which);
 
+// Where the index that the listing is looking up stands in the file, and what
+// it should name, for the report of a lookup that fails (the current
+// reading's report names the bytes at fault). Set around a lookup of an index
+// that the listing shows; each step of a chain through the pool sets its
+// own, inside the one that led to it. Sites nest with their scopes.
+class LookupSite {
+public:
+    // `expected`: what the index should name ("a Class entry"); null to take
+    // it from the lookup asked.
+    LookupSite(const ConstantPoolArray* pool, std::uint32_t offset, std::uint32_t index,
+               const char* expected = nullptr);
+    ~LookupSite();
+    LookupSite(const LookupSite&) = delete;
+    LookupSite& operator=(const LookupSite&) = delete;
+
+    // The innermost site, or null outside every site.
+    static const LookupSite* current() { return current_; }
+
+    const ConstantPoolArray* pool;
+    std::uint32_t offset;
+    std::uint32_t index;
+    const char* expected;
+
+private:
+    const LookupSite* outer_;
+    static inline const LookupSite* current_ = nullptr;
+};
+
 // The entry at `index`; an index beyond the array, or a slot not filled,
 // answers like an empty entry.
 const ConstantPool& poolEntry(const ConstantPoolArray* pool, std::uint32_t index);
@@ -46,6 +74,8 @@ public:
     ConstantPool& operator=(const ConstantPool&) = delete;
 
     int getTag() const { return tag; }
+    // Where the entry's tag byte stands in the file.
+    std::uint32_t offset = 0;
     void writeTag() const;
 
     virtual void read();
@@ -72,14 +102,21 @@ public:
 
 protected:
     // The base answer: the once-per-run report, then "? <--".
-    static std::string baseAnswer(Lookup which);
-    static std::string_view baseText(Lookup which);
-    // One step of a chain: the lookup asked of the entry at `index`.
-    std::string_view followText(std::uint16_t index, Lookup which, int depth) const;
+    std::string baseAnswer(Lookup which) const;
+    std::string_view baseText(Lookup which) const;
+    // One step of a chain: the lookup asked of the entry at `index`, the
+    // index field standing `fieldAt` bytes after this entry's tag.
+    std::string_view followText(std::uint16_t index, std::uint32_t fieldAt, Lookup which, int depth,
+                                const char* expected = nullptr) const;
 
     const ConstantPoolArray* pool = nullptr;
     int tag = 0;
 };
 
-// Writes the lookup report if it is still pending.
+// Writes the lookup report if it is still pending: in the early reading
+// naming the operation; in the current one the index at fault, where it
+// stands and what it names, `found` being the entry that could not answer
+// (the one at the innermost site), `chainCut` when it is that a chain went on
+// for too long.
 void reportIllegalLookup(const char* operation);
+void reportFailedLookup(Lookup which, const ConstantPool& found, bool chainCut = false);

@@ -6,6 +6,7 @@
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
 #include "io/Console.h"
+#include "io/ModifiedUtf8.h"
 #include "io/TextFormat.h"
 
 using CO = ClassOutput;
@@ -26,12 +27,26 @@ void ConstantBytes::read()
 {
     length = ClassInput::readU2();
     bytes = nullptr;
+    textStart = nullptr;
     textLength = 0;
     if (length == 0)
         return;
     std::uint8_t* room = store->allocateBytes(length);
     ClassInput::readInto(room, length);
     bytes = room;
+    textStart = reinterpret_cast<const char*>(bytes);
+    if (listingOptions.current()) {
+        const std::span<const std::uint8_t> all(bytes, length);
+        textLength = length;
+        if (utf8::isPlain(all))
+            return;
+        const std::string shown = utf8::escaped(all);
+        char* kept = reinterpret_cast<char*>(store->allocateBytes(shown.size()));
+        std::memcpy(kept, shown.data(), shown.size());
+        textStart = kept;
+        textLength = shown.size();
+        return;
+    }
     // The text ends at the first zero byte, if there is one.
     const void* zero = std::memchr(bytes, 0, length);
     textLength = zero ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - bytes) : length;
@@ -85,10 +100,16 @@ void ConstantFloat::print() const
 {
     CO::printString("float");
     CO::toValue();
-    CO::printFloat(bits);
+    if (listingOptions.current())
+        CO::printString(text::exactFloat(bits));
+    else
+        CO::printFloat(bits);
 }
 std::string ConstantFloat::getVirtualConstant(int depth) const { return "Float: " + getFloat(depth); }
-std::string ConstantFloat::getFloat(int) const { return text::fixed(floatFromBits(bits)); }
+std::string ConstantFloat::getFloat(int) const
+{
+    return listingOptions.current() ? text::exactFloat(bits) : text::fixed(floatFromBits(bits));
+}
 void ConstantFloat::dump() const { writeTag(); CO::writeU4(bits); }
 
 void ConstantLong::read()
@@ -120,10 +141,18 @@ void ConstantDouble::print() const
 {
     CO::printString("double");
     CO::toValue();
-    CO::printDouble(high_bytes, low_bytes);
+    if (listingOptions.current())
+        CO::printString(getDouble());
+    else
+        CO::printDouble(high_bytes, low_bytes);
 }
 std::string ConstantDouble::getVirtualConstant(int depth) const { return "Double: " + getDouble(depth); }
-std::string ConstantDouble::getDouble(int) const { return text::fixed(doubleFromBits(high_bytes, low_bytes)); }
+std::string ConstantDouble::getDouble(int) const
+{
+    if (listingOptions.current())
+        return text::exactDouble(static_cast<std::uint64_t>(high_bytes) << 32 | low_bytes);
+    return text::fixed(doubleFromBits(high_bytes, low_bytes));
+}
 void ConstantDouble::dump() const { writeTag(); CO::writeU4(high_bytes); CO::writeU4(low_bytes); }
 
 void ConstantClass::read() { name_index = ClassInput::readU2(); }
@@ -140,7 +169,7 @@ std::string ConstantClass::getClassName(int depth) const
 }
 std::string_view ConstantClass::textAnswer(Lookup which, int depth) const
 {
-    return which == Lookup::ClassName ? followText(name_index, Lookup::Utf8, depth)
+    return which == Lookup::ClassName ? followText(name_index, 1, Lookup::Utf8, depth)
                                       : ConstantPool::textAnswer(which, depth);
 }
 void ConstantClass::dump() const { writeTag(); CO::writeU2(name_index); }
@@ -156,7 +185,7 @@ std::string ConstantString::getVirtualConstant(int depth) const { return "String
 std::string ConstantString::getString(int depth) const { return std::string(textAnswer(Lookup::String, depth)); }
 std::string_view ConstantString::textAnswer(Lookup which, int depth) const
 {
-    return which == Lookup::String ? followText(string_index, Lookup::Utf8, depth)
+    return which == Lookup::String ? followText(string_index, 1, Lookup::Utf8, depth)
                                    : ConstantPool::textAnswer(which, depth);
 }
 void ConstantString::dump() const { writeTag(); CO::writeU2(string_index); }
@@ -178,9 +207,9 @@ std::string ConstantRef::getSignature(int depth) const
 std::string_view ConstantRef::textAnswer(Lookup which, int depth) const
 {
     switch (which) {
-    case Lookup::ClassName: return followText(class_index, Lookup::ClassName, depth);
-    case Lookup::Name: return followText(name_and_type_index, Lookup::Name, depth);
-    case Lookup::Signature: return followText(name_and_type_index, Lookup::Signature, depth);
+    case Lookup::ClassName: return followText(class_index, 1, Lookup::ClassName, depth);
+    case Lookup::Name: return followText(name_and_type_index, 3, Lookup::Name, depth);
+    case Lookup::Signature: return followText(name_and_type_index, 3, Lookup::Signature, depth);
     default: return ConstantPool::textAnswer(which, depth);
     }
 }
@@ -229,8 +258,8 @@ std::string ConstantNameAndType::getSignature(int depth) const
 std::string_view ConstantNameAndType::textAnswer(Lookup which, int depth) const
 {
     switch (which) {
-    case Lookup::Name: return followText(name_index, Lookup::Utf8, depth);
-    case Lookup::Signature: return followText(signature_index, Lookup::Utf8, depth);
+    case Lookup::Name: return followText(name_index, 1, Lookup::Utf8, depth);
+    case Lookup::Signature: return followText(signature_index, 3, Lookup::Utf8, depth);
     default: return ConstantPool::textAnswer(which, depth);
     }
 }
@@ -272,7 +301,8 @@ std::string ConstantMethodHandle::getVirtualConstant(int depth) const
 {
     std::string className = getClassName(depth);
     std::string name = getName(depth);
-    return "MethodHandle: " + std::string(kindText(reference_kind)) + " " + className + "." + name;
+    std::string signature = getSignature(depth);
+    return "MethodHandle: " + std::string(kindText(reference_kind)) + " " + className + "." + name + ":" + signature;
 }
 std::string ConstantMethodHandle::getClassName(int depth) const
 {
@@ -289,7 +319,7 @@ std::string_view ConstantMethodHandle::textAnswer(Lookup which, int depth) const
     switch (which) {
     case Lookup::ClassName:
     case Lookup::Name:
-    case Lookup::Signature: return followText(reference_index, which, depth);
+    case Lookup::Signature: return followText(reference_index, 2, which, depth, "a member reference");
     default: return ConstantPool::textAnswer(which, depth);
     }
 }
@@ -298,9 +328,10 @@ void ConstantMethodHandle::reportUnknownKind(std::uint32_t index) const
 {
     if (referenceKindName(reference_kind) || !Console::pending(Report::ReferenceKind))
         return;
-    Console::reportOnce(Report::ReferenceKind, "unknown method handle reference kind " +
-                                                   text::decimalAndHex(reference_kind, 2) + " at index " +
-                                                   text::decimalAndHex(index, 4) + "\n");
+    Console::reportOnce(Report::ReferenceKind, "method handle at index 0x" + text::upperHex(index, 4) +
+                                                   " has reference kind " + std::to_string(reference_kind) +
+                                                   ", where 1 to 9 was expected; shown as " + std::string(marker) +
+                                                   " (at offset 0x" + text::upperHex(offset + 1, 4) + ")\n");
 }
 
 void ConstantMethodType::read() { descriptor_index = ClassInput::readU2(); }
@@ -317,7 +348,7 @@ std::string ConstantMethodType::getSignature(int depth) const
 }
 std::string_view ConstantMethodType::textAnswer(Lookup which, int depth) const
 {
-    return which == Lookup::Signature ? followText(descriptor_index, Lookup::Utf8, depth)
+    return which == Lookup::Signature ? followText(descriptor_index, 1, Lookup::Utf8, depth)
                                       : ConstantPool::textAnswer(which, depth);
 }
 void ConstantMethodType::dump() const { writeTag(); CO::writeU2(descriptor_index); }
@@ -350,7 +381,7 @@ std::string_view ConstantDynamicBase::textAnswer(Lookup which, int depth) const
 {
     switch (which) {
     case Lookup::Name:
-    case Lookup::Signature: return followText(name_and_type_index, which, depth);
+    case Lookup::Signature: return followText(name_and_type_index, 3, which, depth);
     default: return ConstantPool::textAnswer(which, depth);
     }
 }
@@ -372,7 +403,7 @@ std::string ConstantNamed::getVirtualConstant(int depth) const { return prefix +
 std::string ConstantNamed::getName(int depth) const { return std::string(textAnswer(Lookup::Name, depth)); }
 std::string_view ConstantNamed::textAnswer(Lookup which, int depth) const
 {
-    return which == Lookup::Name ? followText(name_index, Lookup::Utf8, depth) : ConstantPool::textAnswer(which, depth);
+    return which == Lookup::Name ? followText(name_index, 1, Lookup::Utf8, depth) : ConstantPool::textAnswer(which, depth);
 }
 void ConstantNamed::dump() const { writeTag(); CO::writeU2(name_index); }
 

@@ -10,22 +10,22 @@
 #include "io/ModelArena.h"
 
 // The bytes of a Utf8 or Unicode entry, kept exactly as read in the model's
-// arena. Texts taken from them end at their first 0 byte; the entry
-// still writes back every byte.
+// arena; the entry writes back every byte. Its text, as the listing shows
+// it: in the early reading the bytes up to the first 0 byte; in the current
+// one every byte, decoded and escaped (io/ModifiedUtf8.h), the bytes
+// themselves when they need no escape.
 struct ConstantBytes {
     explicit ConstantBytes(ModelArena* store) : store(store) {}
 
     ModelArena* store;
     std::uint16_t length = 0;
     const std::uint8_t* bytes = nullptr;   // `length` bytes in `store`
+    const char* textStart = nullptr;
     std::size_t textLength = 0;
 
     void read();
     void dump() const;
-    std::string_view text() const
-    {
-        return {reinterpret_cast<const char*>(bytes), textLength};
-    }
+    std::string_view text() const { return {textStart, textLength}; }
     void print(const char* keyword) const;
 };
 

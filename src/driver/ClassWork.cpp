@@ -12,6 +12,7 @@
 
 #include "classfile/ClassFile.h"
 #include "constpool/ConstantPool.h"
+#include "driver/ListingOptions.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
 #include "io/Console.h"
@@ -36,10 +37,13 @@ std::string messagePrefix(std::string_view file)
 // The message of a phase that failed, in the terms of this command.
 std::string failureText(const FailureMessage& failure)
 {
-    if (ClassInput::endReached())
+    if (!ClassInput::endReached())
+        return failure.text;
+    if (!listingOptions.current())
         return "cut short at offset " + text::decimalAndHex(ClassInput::bytesRead(), 2) +
                ": the class needs more bytes than the file holds";
-    return failure.text;
+    return "cut short: the class needs more bytes than the file holds (at offset 0x" +
+           text::upperHex(ClassInput::bytesRead(), 4) + ")";
 }
 
 // The kind of a failure, as --check counts them.
@@ -90,7 +94,11 @@ bool endsWhereTheClassEnds(const std::string& name)
 {
     const std::uint32_t end = ClassInput::bytesRead();
     if (!ClassInput::atEnd()) {
-        message(name, "bytes after the end of the class, from offset " + text::decimalAndHex(end, 2));
+        if (listingOptions.current())
+            message(name, "bytes after the end of the class, where the file should end (at offset 0x" +
+                              text::upperHex(end, 4) + ")");
+        else
+            message(name, "bytes after the end of the class, from offset " + text::decimalAndHex(end, 2));
         return false;
     }
     ClassOutput::printString("/* --- END --- */");

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <string>
 
 namespace text {
 
@@ -99,6 +101,19 @@ std::string lowerHex(std::uint64_t value)
     return std::string(first, buf + sizeof buf);
 }
 
+std::string upperHex(std::uint64_t value, std::size_t digits)
+{
+    static constexpr char hexDigits[] = "0123456789ABCDEF";
+    std::string text;
+    do {
+        text.insert(text.begin(), hexDigits[value & 0xF]);
+        value >>= 4;
+    } while (value != 0);
+    if (text.size() < digits)
+        text.insert(0, digits - text.size(), '0');
+    return text;
+}
+
 std::string decimalAndHex(std::uint64_t value, std::size_t digits)
 {
     std::string hex = lowerHex(value);
@@ -119,6 +134,41 @@ std::string fixed(double value)
     std::string s(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
     std::snprintf(s.data(), s.size() + 1, "%f", value);
     return s;
+}
+
+namespace {
+template <class Real, class Bits>
+std::string exactText(Bits bits, Bits canonicalNaN)
+{
+    const Real value = std::bit_cast<Real>(bits);
+    if (value != value) {
+        if (bits == canonicalNaN)
+            return "NaN";
+        char digits[17];
+        writeHex(digits, bits, 2 * sizeof(Bits));
+        return "NaN(0x" + std::string(digits, 2 * sizeof(Bits)) + ")";
+    }
+    if (value == std::numeric_limits<Real>::infinity())
+        return "Infinity";
+    if (value == -std::numeric_limits<Real>::infinity())
+        return "-Infinity";
+    char buf[64];
+    const auto result = std::to_chars(buf, buf + sizeof buf, value);
+    std::string text(buf, result.ptr);
+    if (text.find_first_not_of("-0123456789") == std::string::npos)
+        text += ".0";
+    return text;
+}
+}  // namespace
+
+std::string exactFloat(std::uint32_t bits)
+{
+    return exactText<float>(bits, std::uint32_t{0x7FC00000});
+}
+
+std::string exactDouble(std::uint64_t bits)
+{
+    return exactText<double>(bits, std::uint64_t{0x7FF8000000000000});
 }
 
 }  // namespace text

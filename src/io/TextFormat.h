@@ -110,10 +110,17 @@ char* writeHexBytes(char* out, const std::uint8_t* bytes, std::size_t count);
 void appendSigned(std::string& out, std::int64_t value);
 // "%x": lower-case hexadecimal digits, as the console's diagnostics show offsets.
 std::string lowerHex(std::uint64_t value);
+// "%0*X": upper-case hexadecimal digits, at least `digits` of them.
+std::string upperHex(std::uint64_t value, std::size_t digits);
 // "<decimal> (0x<hex>)", the hexadecimal in lower case and at least `digits`
 // digits long: how the current reading's messages show numbers.
 std::string decimalAndHex(std::uint64_t value, std::size_t digits);
 // "%f" of a double: six decimals, no exponent, never cut short.
 std::string fixed(double value);
+// The shortest text that reads back to the same float or double, with ".0"
+// after a whole number ("1.0", "-0.0"); "NaN", "Infinity", "-Infinity"; a NaN
+// other than the one Java writes shown with all its bits: "NaN(0x7FC00001)".
+std::string exactFloat(std::uint32_t bits);
+std::string exactDouble(std::uint64_t bits);
 
 }  // namespace text

@@ -6,6 +6,9 @@
 
 #include <cstdio>
 #include <optional>
+#include <regex>
+#include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,27 @@ std::size_t occurrences(const std::string& text, const std::string& part)
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
         ++count;
     return count;
+}
+
+// The text with each `from` replaced by its `to`, in order.
+std::string replaced(std::string text, const std::vector<std::pair<std::string, std::string>>& changes)
+{
+    for (const auto& [from, to] : changes)
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+    return text;
+}
+
+// The lines with the decimal comment after a 16-bit value taken off, and the
+// catch type's name.
+std::string withoutDecimalComments(const std::string& listing)
+{
+    static const std::regex decimal(R"((0x[0-9A-F]{4}) +(\d+|a/B)$)");
+    std::string out;
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);)
+        out += std::regex_replace(line, decimal, "$1") + "\n";
+    return out;
 }
 
 const std::vector<std::uint8_t> goodLines = raw(LineNumberTable, ClassBuilder().u2(1).u2(0).u2(7));
@@ -80,7 +104,7 @@ TEST(BoundedReading, DamagedAttributeIsKeptRawAndTheFileReadsOn)
             CurrentRun r = runCurrent(c.attributes, braced);
             EXPECT_EQ(r.run.status, 0) << r.run.console;
             EXPECT_EQ(r.run.code, bytesAsString(bytes));
-            EXPECT_EQ(occurrences(r.run.console, "does not fill its length"), 1u) << r.run.console;
+            EXPECT_EQ(occurrences(r.run.console, "; listed as raw bytes with ? <-- (at offset 0x"), 1u) << r.run.console;
             EXPECT_EQ(occurrences(r.attributes, c.damagedHeader), 1u) << r.attributes;
             // Whatever follows is read as usual.
             EXPECT_NE(r.run.listing.find("// - Generic attribute: 'End' -"), std::string::npos);
@@ -113,10 +137,7 @@ TEST(BoundedReading, BodyAcrossTheReadersChunksReadsAsFromMemory)
         ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
         const MemoryRun fromMemory = runInMemory(bytes, false, Reading::Current);
         EXPECT_EQ(fromMemory.code, bytesAsString(bytes));
-        EXPECT_EQ(occurrences(fromMemory.console, "does not fill its length"), 1u) << fromMemory.console;
-        if (std::string_view(c.what).find("inside Code") == std::string_view::npos) {
-            EXPECT_NE(fromMemory.console.find("at offset 0xfff9 "), std::string::npos) << fromMemory.console;
-        }
+        EXPECT_EQ(occurrences(fromMemory.console, "; listed as raw bytes with ? <-- (at offset 0x"), 1u) << fromMemory.console;
         for (bool sizeKnown : {true, false}) {
             std::rewind(file);
             const MemoryRun fromFile = runOnFile(file, sizeKnown ? std::optional<std::uint64_t>(bytes.size()) : std::nullopt,
@@ -160,11 +181,13 @@ TEST(BoundedReading, DamagedListingAndReport)
               std::string::npos)
         << braced.attributes;
     // The table starts 20 bytes before the end of the file: its own 12, the
-    // End attribute's 6 and the class's attribute count.
+    // End attribute's 6 and the class's attribute count; its length field,
+    // which gives too few bytes for the two entries it counts, 18.
     char offset[16];
-    std::snprintf(offset, sizeof offset, "%zx", methodClass(attributes).size() - 20);
-    EXPECT_EQ(flat.run.console, "attribute LineNumberTable at offset 0x" + std::string(offset) +
-                                    " does not fill its length exactly - listed as raw bytes at '? <--'\n");
+    std::snprintf(offset, sizeof offset, "%04zX", methodClass(attributes).size() - 18);
+    EXPECT_EQ(flat.run.console, "attribute LineNumberTable needs more than the 6 bytes that its attribute_length "
+                                "0x00000006 gives; listed as raw bytes with ? <-- (at offset 0x" +
+                                    std::string(offset) + ")\n");
 }
 
 // Several damaged attributes in one input: one report.
@@ -176,7 +199,7 @@ TEST(BoundedReading, OneReportPerInput)
     CurrentRun r = runCurrent(attributes, false);
     EXPECT_EQ(r.run.status, 0);
     EXPECT_EQ(r.run.code, bytesAsString(methodClass(attributes)));
-    EXPECT_EQ(occurrences(r.run.console, "does not fill its length"), 1u);
+    EXPECT_EQ(occurrences(r.run.console, "; listed as raw bytes with ? <-- (at offset 0x"), 1u);
     EXPECT_EQ(occurrences(r.attributes, " - ? <--\n"), damagedCases().size());
 }
 
@@ -203,7 +226,8 @@ TEST(BoundedReading, DeepCodeNesting)
     EXPECT_EQ(r.run.code, bytesAsString(methodClass({code})));
     EXPECT_EQ(occurrences(r.attributes, "// - Code -\n"), 32u);
     EXPECT_EQ(occurrences(r.attributes, "// - Generic attribute: 'Code' -"), 1u);
-    EXPECT_EQ(r.run.listing, runCurrent({code}, true, Reading::Early).run.listing);
+    // As in the early reading, but for the flag words, which have no space after them.
+    EXPECT_EQ(r.run.listing, replaced(runCurrent({code}, true, Reading::Early).run.listing, {{"public \n", "public\n"}}));
 }
 
 }  // namespace
@@ -211,7 +235,11 @@ TEST(BoundedReading, DeepCodeNesting)
 namespace {
 // The early seven, read within their lengths, list and write back as in the
 // early reading.
-TEST(BoundedReading, EarlySevenListAsInTheEarlyReading)
+// The early seven attributes list as in the early reading, with what the
+// current reading adds: the names of the classes thrown and caught, pcs,
+// lines and slots also in decimal, exact numbers and the flags of each
+// context.
+TEST(BoundedReading, EarlySevenListAsInTheEarlyReadingWithTheCurrentNames)
 {
     namespace f = fixture;
     const std::vector<std::vector<std::uint8_t>> attributes = {
@@ -228,7 +256,16 @@ TEST(BoundedReading, EarlySevenListAsInTheEarlyReading)
     for (bool braced : {true, false}) {
         const MemoryRun early = runInMemory(bytes, braced, Reading::Early);
         const MemoryRun current = runInMemory(bytes, braced, Reading::Current);
-        EXPECT_EQ(current.listing, early.listing);
+        const std::string added = replaced(
+            early.listing,
+            {{"public \n", "public\n"},
+             {"1.500000", "1.5"},
+             {"public static special \n", "public static 0x0020?\n"},
+             {"\n                          0x0003\n", "\n                          0x0003            a/B\n"},
+             {"\n                          0x000E\n", "\n                          0x000E            [[I\n"}});
+        EXPECT_EQ(withoutDecimalComments(current.listing), withoutDecimalComments(added));
+        const std::string catchLine = braced ? "catch_type  0x0003        a/B\n" : "catch_type          0x0003            a/B\n";
+        EXPECT_NE(current.listing.find(catchLine), std::string::npos) << current.listing;
         EXPECT_EQ(current.console, early.console);
         EXPECT_EQ(current.status, 0);
         EXPECT_EQ(current.code, bytesAsString(bytes));

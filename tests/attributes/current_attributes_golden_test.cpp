@@ -61,9 +61,9 @@ const std::string everyBraced = golden(R"(
               attribute_length 0x0000000D
               parameters_count 0x03
                 name_index  0x001E          x
-                access_flags  0x0010        final |
+                access_flags  0x0010        final
                 name_index  0x0000
-                access_flags  0x9000        synthetic mandated |
+                access_flags  0x9000        synthetic mandated
                 name_index  0x001E          x
                 access_flags  0x0000        |
               attribute_name 0x0001         // - Code -
@@ -82,11 +82,11 @@ const std::string everyBraced = golden(R"(
                   attribute_name 0x0013     // - LocalVariableTypeTable -
                   attribute_length 0x0000000C
                   local_variable_type_table_length 0x0001
-                    start_pc  0x0000
-                    length    0x0001
+                    start_pc  0x0000        0
+                    length    0x0001        1
                     name_index  0x001E      x
                     signature_index  0x001A Ljava/util/List<TT;>;
-                    slot  0x0000
+                    slot  0x0000            0
                 }
               attribute_name 0x0014         // - ModulePackages -
               attribute_length 0x00000004
@@ -151,9 +151,9 @@ const std::string everyFlat = golden(R"(
     attribute_length      0x0000000D
     parameters_count      0x03
       name_index          0x001E            x
-      access_flags        0x0010            final |
+      access_flags        0x0010            final
       name_index          0x0000
-      access_flags        0x9000            synthetic mandated |
+      access_flags        0x9000            synthetic mandated
       name_index          0x001E            x
       access_flags        0x0000            |
     attribute_name        0x0001            // - Code -
@@ -167,11 +167,11 @@ const std::string everyFlat = golden(R"(
       attribute_name      0x0013            // - LocalVariableTypeTable -
       attribute_length    0x0000000C
       local_variable_type_table_length 0x0001
-        start_pc          0x0000
-        length            0x0001
+        start_pc          0x0000            0
+        length            0x0001            1
         name_index        0x001E            x
         signature_index   0x001A            Ljava/util/List<TT;>;
-        slot              0x0000
+        slot              0x0000            0
     attribute_name        0x0014            // - ModulePackages -
     attribute_length      0x00000004
     package_count         0x0001
@@ -221,8 +221,8 @@ TEST(CurrentAttributes, ListedFieldByFieldAndWrittenBack)
         EXPECT_EQ(r.attributes, braced ? everyBraced : everyFlat);
         EXPECT_EQ(r.run.status, 0);
         EXPECT_EQ(r.run.code, bytesAsString(bytes));
-        EXPECT_EQ(r.run.console.find("does not fill"), std::string::npos);
-        EXPECT_TRUE(r.run.console.starts_with("ConstantPool - illegal impl")) << r.run.console;
+        EXPECT_EQ(r.run.console.find("listed as raw bytes"), std::string::npos);
+        EXPECT_TRUE(r.run.console.starts_with("index 0x0000 names slot 0, which holds no entry")) << r.run.console;
     }
 }
 

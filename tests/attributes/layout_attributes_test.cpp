@@ -162,7 +162,7 @@ const std::string oneOfEachBraced = golden(R"(
                   offset_delta 0x0003       offset 784
                   local   0x02              float
                   local   0x08              uninitialized
-                    offset 0x0007
+                    offset 0x0007           7
                 frame_type 0xFF             full_frame
                   offset_delta 0x0004       offset 789
                   number_of_locals 0x0002
@@ -224,9 +224,9 @@ const std::string oneOfEachBraced = golden(R"(
                 num_element_value_pairs 0x0000
                 target_type 0x40            local variable
                   table_length 0x0001
-                    start_pc 0x0000
-                    length 0x0005
-                    index 0x0001
+                    start_pc 0x0000         0
+                    length 0x0005           5
+                    index 0x0001            1
                 path_length 0x00
                 type_index 0x0012           La/Note;
                 num_element_value_pairs 0x0001
@@ -234,7 +234,7 @@ const std::string oneOfEachBraced = golden(R"(
                   tag     0x49              'I' int
                     const_value_index 0x0014 Integer: 42
                 target_type 0x47            cast
-                  offset  0x0007
+                  offset  0x0007            7
                   type_argument_index 0x00
                 path_length 0x02
                   type_path_kind 0x00       array
@@ -273,11 +273,11 @@ const std::string oneOfEachBraced = golden(R"(
               attribute_name 0x0009         // - Module -
               attribute_length 0x0000002C
               module_name_index 0x0019      Module: a.mod
-              module_flags 0x0020           open 
+              module_flags 0x0020           open
               module_version_index 0x001D   1.0
               requires_count 0x0001
                 requires_index 0x0019       Module: a.mod
-                requires_flags 0x8020       transitive mandated 
+                requires_flags 0x8020       transitive mandated
                 requires_version_index 0x0000
               exports_count 0x0001
                 exports_index 0x001B        Package: a/pkg
@@ -286,7 +286,7 @@ const std::string oneOfEachBraced = golden(R"(
                   exports_to_index 0x0019   Module: a.mod
               opens_count 0x0001
                 opens_index 0x001B          Package: a/pkg
-                opens_flags 0x1000          synthetic 
+                opens_flags 0x1000          synthetic
                 opens_to_count 0x0000
               uses_count  0x0001
                 uses_index 0x0020           java/lang/String
@@ -315,7 +315,7 @@ const std::string oneOfEachFlat = golden(R"(
         offset_delta      0x0003            offset 784
         local             0x02              float
         local             0x08              uninitialized
-          offset          0x0007
+          offset          0x0007            7
       frame_type          0xFF              full_frame
         offset_delta      0x0004            offset 789
         number_of_locals  0x0002
@@ -377,9 +377,9 @@ const std::string oneOfEachFlat = golden(R"(
       num_element_value_pairs 0x0000
       target_type         0x40              local variable
         table_length      0x0001
-          start_pc        0x0000
-          length          0x0005
-          index           0x0001
+          start_pc        0x0000            0
+          length          0x0005            5
+          index           0x0001            1
       path_length         0x00
       type_index          0x0012            La/Note;
       num_element_value_pairs 0x0001
@@ -387,7 +387,7 @@ const std::string oneOfEachFlat = golden(R"(
         tag               0x49              'I' int
           const_value_index 0x0014          Integer: 42
       target_type         0x47              cast
-        offset            0x0007
+        offset            0x0007            7
         type_argument_index 0x00
       path_length         0x02
         type_path_kind    0x00              array
@@ -422,11 +422,11 @@ const std::string oneOfEachFlat = golden(R"(
     attribute_name        0x0009            // - Module -
     attribute_length      0x0000002C
     module_name_index     0x0019            Module: a.mod
-    module_flags          0x0020            open 
+    module_flags          0x0020            open
     module_version_index  0x001D            1.0
     requires_count        0x0001
       requires_index      0x0019            Module: a.mod
-      requires_flags      0x8020            transitive mandated 
+      requires_flags      0x8020            transitive mandated
       requires_version_index 0x0000
     exports_count         0x0001
       exports_index       0x001B            Package: a/pkg
@@ -435,7 +435,7 @@ const std::string oneOfEachFlat = golden(R"(
         exports_to_index  0x0019            Module: a.mod
     opens_count           0x0001
       opens_index         0x001B            Package: a/pkg
-      opens_flags         0x1000            synthetic 
+      opens_flags         0x1000            synthetic
       opens_to_count      0x0000
     uses_count            0x0001
       uses_index          0x0020            java/lang/String
@@ -483,14 +483,19 @@ TEST(LayoutAttributes, BodiesThatDoNotFollowTheirLayoutAreKeptRaw)
         std::string why;
     };
     const std::vector<Case> cases = {
-        {"reserved frame type", StackMapTable, ClassBuilder().u2(1).u1(0x80), "holds an unknown frame_type 0x80"},
+        {"reserved frame type", StackMapTable, ClassBuilder().u2(1).u1(0x80),
+         "holds an unknown frame_type 0x80, where 0x00 to 0x7F or 0xF7 to 0xFF was expected"},
         {"unknown verification type", StackMapTable, ClassBuilder().u2(1).u1(0xFC).u2(0).u1(9),
-         "holds an unknown local 0x9"},
-        {"unknown element tag", AnnotationDefault, ClassBuilder().u1('x').u2(0), "holds an unknown tag 0x78"},
+         "holds an unknown local 0x09, where 0x00 to 0x08 was expected"},
+        {"unknown element tag", AnnotationDefault, ClassBuilder().u1('x').u2(0),
+         "holds an unknown tag 0x78, where 0x40, 0x42 to 0x44, 0x46, 0x49 to 0x4A, 0x53, 0x5A to 0x5B, 0x63, 0x65 "
+         "or 0x73 was expected"},
         {"unknown target type", VisibleType, ClassBuilder().u2(1).u1(0x20).u1(0).u2(NoteType).u2(0),
-         "holds an unknown target_type 0x20"},
-        {"count beyond the body", StackMapTable, ClassBuilder().u2(2).u1(5), "does not fill its length exactly"},
-        {"a byte left over", Invisible, ClassBuilder().u2(0).u1(0), "does not fill its length exactly"},
+         "holds an unknown target_type 0x20, where 0x00 to 0x01, 0x10 to 0x17 or 0x40 to 0x4B was expected"},
+        {"count beyond the body", StackMapTable, ClassBuilder().u2(2).u1(5),
+         "needs more than the 3 bytes that its attribute_length 0x00000003 gives"},
+        {"a byte left over", Invisible, ClassBuilder().u2(0).u1(0),
+         "ends 1 byte before the end that its attribute_length 0x00000003 gives"},
         {"element values nested too deep", AnnotationDefault, deepArrays, "nests deeper than 64 levels"},
     };
     for (const Case& c : cases) {
@@ -502,7 +507,7 @@ TEST(LayoutAttributes, BodiesThatDoNotFollowTheirLayoutAreKeptRaw)
         const std::string attributes = fixture::methodAttributes(run.listing);
         EXPECT_NE(attributes.find(" - ? <--"), std::string::npos) << attributes;
         EXPECT_NE(attributes.find("// - Signature -"), std::string::npos) << attributes;
-        EXPECT_NE(run.console.find(" " + c.why + " - listed as raw bytes at '? <--'\n"), std::string::npos)
+        EXPECT_NE(run.console.find(" " + c.why + "; listed as raw bytes with ? <-- (at offset 0x"), std::string::npos)
             << run.console;
     }
 }

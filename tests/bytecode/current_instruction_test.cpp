@@ -58,7 +58,7 @@ const std::string currentFormsBraced = golden(R"(
                           iinc_w            0xFFFF /*LocalVar_65535*/,-32768
                           ret_w             0x0002  // LocalVar_2
                           wide              ? <--
-                          bipush            0x05
+                          bipush            0x05  // 5
                           wide              ? <--
                           astore_w          0x0007  // LocalVar_7
                           wide              ? <--
@@ -89,7 +89,7 @@ const std::string currentFormsFlat = golden(R"(
 00000035 C484FFFF8000     iinc_w            0xFFFF /*LocalVar_65535*/,-32768
 0000003B C4A90002         ret_w             0x0002  // LocalVar_2
 0000003F C4               wide              ? <--
-00000040 1005             bipush            0x05
+00000040 1005             bipush            0x05  // 5
 00000042 C4               wide              ? <--
 00000043 C43A0007         astore_w          0x0007  // LocalVar_7
 00000047 C4               wide              ? <--

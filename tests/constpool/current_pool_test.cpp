@@ -111,7 +111,7 @@ const char* const bracedGolden = R"golden(
       }
 
 //////////////////////////////////////////////////////////////////////////
-    access_flags          0x0021            // public special |
+    access_flags          0x0021            // public super|
 
 //////////////////////////////////////////////////////////////////////////
     this_class            0x0002            // Class: a/B
@@ -124,7 +124,7 @@ const char* const bracedGolden = R"golden(
 //////////////////////////////////////////////////////////////////////////
     interfaces [0x0006] = |
       {
-        { 0x0007 },                         // MethodHandle: invokeStatic a/B.m
+        { 0x0007 },                         // MethodHandle: invokeStatic a/B.m:(I)V
         { 0x0008 },                         // MethodType: (I)V
         { 0x0009 },                         // Dynamic: #0 m, (I)V
         { 0x000A },                         // InvokeDynamic: #1 m, (I)V
@@ -159,7 +159,7 @@ const char* const flatGolden = R"golden(
 
 
 //////////////////////////////////////////////////////////////////////////
-    access_flags          0x0021            // public special |
+    access_flags          0x0021            // public super|
 
 //////////////////////////////////////////////////////////////////////////
     this_class            0x0002            // Class: a/B
@@ -171,7 +171,7 @@ const char* const flatGolden = R"golden(
 //  Interfaces
 //////////////////////////////////////////////////////////////////////////
     interfaces_count      0x0006
-    interface [0x0000]    0x0007            // MethodHandle: invokeStatic a/B.m
+    interface [0x0000]    0x0007            // MethodHandle: invokeStatic a/B.m:(I)V
     interface [0x0001]    0x0008            // MethodType: (I)V
     interface [0x0002]    0x0009            // Dynamic: #0 m, (I)V
     interface [0x0003]    0x000A            // InvokeDynamic: #1 m, (I)V
@@ -228,29 +228,40 @@ TEST(CurrentPool, NewEntriesAnswerTheirLookups)
     }
 }
 
-// Wrong indices and wrong kinds give the marker in place; the lookup report
-// names the first lookup that got it.
+// Wrong indices and wrong kinds give the marker in place; the report names
+// the first index at fault, what it names and what was expected there, and
+// where it stands (entry 5 is at offset 0x1C).
 TEST(CurrentPool, WrongIndicesGiveTheMarkerInTheDescription)
 {
     struct Case {
         const char* what;
         std::function<void(ClassBuilder&)> entry;   // index 5
         std::string description;
-        const char* reported;
+        std::string reported;
     };
+    const std::string shown = "; shown as ? <-- (at offset ";
     const Case cases[] = {
         {"handle of index 0", [](ClassBuilder& b) { b.methodHandle(5, 0); },
-         "MethodHandle: invokeVirtual ? <--.? <--", "getClassName"},
-        {"handle of a class", [](ClassBuilder& b) { b.methodHandle(1, 2); }, "MethodHandle: getField a/B.? <--",
-         "getName"},
+         "MethodHandle: invokeVirtual ? <--.? <--:? <--",
+         "index 0x0000 names slot 0, which holds no entry, where a member reference was expected" + shown +
+             "0x001E)\n"},
+        {"handle of a class", [](ClassBuilder& b) { b.methodHandle(1, 2); }, "MethodHandle: getField a/B.? <--:? <--",
+         "index 0x0002 names a Class entry, where a member reference was expected" + shown + "0x001E)\n"},
         {"handle beyond the pool", [](ClassBuilder& b) { b.methodHandle(9, 0xFFFF); },
-         "MethodHandle: invokeInterface ? <--.? <--", "getClassName"},
-        {"method type of a class", [](ClassBuilder& b) { b.methodType(2); }, "MethodType: ? <--", "getUtf8"},
-        {"dynamic of a utf8", [](ClassBuilder& b) { b.dynamic(3, 1); }, "Dynamic: #3 ? <--, ? <--", "getName"},
+         "MethodHandle: invokeInterface ? <--.? <--:? <--",
+         "index 0xFFFF names no entry: the pool has 6 slots, where a member reference was expected" + shown +
+             "0x001E)\n"},
+        {"method type of a class", [](ClassBuilder& b) { b.methodType(2); }, "MethodType: ? <--",
+         "index 0x0002 names a Class entry, where a Utf8 entry was expected" + shown + "0x001D)\n"},
+        {"dynamic of a utf8", [](ClassBuilder& b) { b.dynamic(3, 1); }, "Dynamic: #3 ? <--, ? <--",
+         "index 0x0001 names a Utf8 entry, where a NameAndType entry was expected" + shown + "0x001F)\n"},
         {"invokedynamic of a class", [](ClassBuilder& b) { b.invokeDynamic(65535, 2); },
-         "InvokeDynamic: #65535 ? <--, ? <--", "getName"},
-        {"module of a class", [](ClassBuilder& b) { b.module(2); }, "Module: ? <--", "getUtf8"},
-        {"package of index 0", [](ClassBuilder& b) { b.package(0); }, "Package: ? <--", "getUtf8"},
+         "InvokeDynamic: #65535 ? <--, ? <--",
+         "index 0x0002 names a Class entry, where a NameAndType entry was expected" + shown + "0x001F)\n"},
+        {"module of a class", [](ClassBuilder& b) { b.module(2); }, "Module: ? <--",
+         "index 0x0002 names a Class entry, where a Utf8 entry was expected" + shown + "0x001D)\n"},
+        {"package of index 0", [](ClassBuilder& b) { b.package(0); }, "Package: ? <--",
+         "index 0x0000 names slot 0, which holds no entry, where a Utf8 entry was expected" + shown + "0x001D)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -260,8 +271,24 @@ TEST(CurrentPool, WrongIndicesGiveTheMarkerInTheDescription)
         std::vector<std::uint8_t> bytes = withEmptyBody(b);
         ParsedClass parsed(bytes, Reading::Current);
         EXPECT_EQ(parsed.at(5).getVirtualConstant(), c.description);
-        EXPECT_EQ(parsed.console(), lookupReport(c.reported, lowerHex(bytes.size())));
+        EXPECT_EQ(parsed.console(), c.reported);
     }
+}
+
+// The second slot of a long, and an index at a site the listing set, are
+// told as such.
+TEST(CurrentPool, ReportNamesTheSiteOfTheIndex)
+{
+    ClassBuilder b = currentHeader(5);
+    b.utf8("a/B").longValue(0, 1).utf8("x");   // 1, 2 and 3, 4
+    std::vector<std::uint8_t> bytes = withEmptyBody(b);
+    ParsedClass parsed(bytes, Reading::Current);
+    {
+        LookupSite site(&parsed.classFile.constant_pool, 0x1234, 3, "a Class entry");
+        EXPECT_EQ(parsed.at(3).getClassName(), mark);
+    }
+    EXPECT_EQ(parsed.console(), "index 0x0003 names the second slot of the Long at 0x0002, where a Class entry was "
+                                "expected; shown as ? <-- (at offset 0x1234)\n");
 }
 
 // Handles of handles, and entries that name themselves, end like any chain.
@@ -276,8 +303,9 @@ TEST(CurrentPool, ChainsThroughTheNewEntriesAreCut)
         .methodHandle(7, 4);
     std::vector<std::uint8_t> bytes = withEmptyBody(b);
     ParsedClass parsed(bytes, Reading::Current);
-    EXPECT_EQ(parsed.at(1).getVirtualConstant(), "MethodHandle: invokeStatic ? <--.? <--");
-    EXPECT_EQ(parsed.console(), lookupReport("getClassName", lowerHex(bytes.size())));
+    EXPECT_EQ(parsed.at(1).getVirtualConstant(), "MethodHandle: invokeStatic ? <--.? <--:? <--");
+    EXPECT_EQ(parsed.console(), "index 0x0001 leads through more than 16 entries, a chain that loops; shown as ? <-- "
+                                "(at offset 0x000C)\n");
     EXPECT_EQ(parsed.at(2).getVirtualConstant(), "Dynamic: #0 ? <--, ? <--");
     EXPECT_EQ(parsed.at(3).getVirtualConstant(), "Module: ? <--");
     EXPECT_EQ(parsed.at(4).getSignature(), mark);
@@ -310,7 +338,10 @@ TEST(CurrentPool, HandleChainsAreCutAtTheSeventeenthStep)
         std::vector<std::uint8_t> bytes = withEmptyBody(b);
         ParsedClass parsed(bytes, Reading::Current);
         EXPECT_EQ(parsed.at(static_cast<std::uint32_t>(5 + c.handles)).getClassName(), c.className);
-        EXPECT_EQ(parsed.console(), c.className == mark ? lookupReport("getUtf8", lowerHex(bytes.size())) : "");
+        if (c.className == mark)
+            EXPECT_NE(parsed.console().find("leads through more than 16 entries"), std::string::npos);
+        else
+            EXPECT_EQ(parsed.console(), "");
     }
 }
 
@@ -336,10 +367,12 @@ TEST(CurrentPool, UnknownReferenceKindIsMarkedAndReportedOnce)
     std::vector<std::uint8_t> bytes = withEmptyBody(b);
     {
         ParsedClass parsed(bytes, Reading::Current);
-        EXPECT_EQ(parsed.at(6).getVirtualConstant(), "MethodHandle: ? <-- a/B.m");
-        EXPECT_EQ(parsed.at(7).getVirtualConstant(), "MethodHandle: ? <-- a/B.m");
+        EXPECT_EQ(parsed.at(6).getVirtualConstant(), "MethodHandle: ? <-- a/B.m:m");
+        EXPECT_EQ(parsed.at(7).getVirtualConstant(), "MethodHandle: ? <-- a/B.m:m");
     }
-    const std::string report = "unknown method handle reference kind 10 (0x0a) at index 6 (0x0006)\n";
+    const std::string report =
+        "method handle at index 0x0006 has reference kind 10, where 1 to 9 was expected; shown as ? <-- (at offset "
+        "0x0022)\n";
     MemoryRun braced = runInMemory(bytes, true, Reading::Current);
     EXPECT_EQ(braced.status, 0);
     EXPECT_EQ(braced.console, report);
@@ -363,11 +396,11 @@ TEST(CurrentPool, UnknownTagEndsTheRead)
         const char* message;
     };
     const Case cases[] = {
-        {0, 0, "unknown constant pool tag 0 (0x00) at index 1 (0x0001), offset 10 (0x0a)"},
-        {13, 0, "unknown constant pool tag 13 (0x0d) at index 1 (0x0001), offset 10 (0x0a)"},
-        {14, 1, "unknown constant pool tag 14 (0x0e) at index 2 (0x0002), offset 15 (0x0f)"},
-        {21, 6, "unknown constant pool tag 21 (0x15) at index 7 (0x0007), offset 40 (0x28)"},
-        {255, 60, "unknown constant pool tag 255 (0xff) at index 61 (0x003d), offset 310 (0x136)"},
+        {0, 0, "unknown constant pool tag 0x00 at index 0x0001, where 1 to 12 or 15 to 20 was expected (at offset 0x000A)"},
+        {13, 0, "unknown constant pool tag 0x0D at index 0x0001, where 1 to 12 or 15 to 20 was expected (at offset 0x000A)"},
+        {14, 1, "unknown constant pool tag 0x0E at index 0x0002, where 1 to 12 or 15 to 20 was expected (at offset 0x000F)"},
+        {21, 6, "unknown constant pool tag 0x15 at index 0x0007, where 1 to 12 or 15 to 20 was expected (at offset 0x0028)"},
+        {255, 60, "unknown constant pool tag 0xFF at index 0x003D, where 1 to 12 or 15 to 20 was expected (at offset 0x0136)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "tag " << int(c.tag));

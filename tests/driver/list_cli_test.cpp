@@ -149,7 +149,7 @@ TEST_F(ListRun, StandardInputIsNamedByADash)
 
     const Result empty = list({"-"});
     EXPECT_EQ(empty.status, 1);
-    EXPECT_EQ(empty.err, "tumbex-list: standard input: cut short at offset 0 (0x00): the class needs more bytes than the file holds\n");
+    EXPECT_EQ(empty.err, "tumbex-list: standard input: cut short: the class needs more bytes than the file holds (at offset 0x0000)\n");
 }
 
 TEST_F(ListRun, SeveralFilesEachAfterAHeadingAndAFailureStopsNoOther)
@@ -162,7 +162,7 @@ TEST_F(ListRun, SeveralFilesEachAfterAHeadingAndAFailureStopsNoOther)
     EXPECT_EQ(r.out, "==> a.class <==\n" + one + "\n\n==> a.class <==\n" + one);
     EXPECT_EQ(r.err,
               "tumbex-list: missing.class: cannot open: No such file or directory\n"
-              "tumbex-list: bad.class: cut short at offset 12 (0x0c): the class needs more bytes than the file holds\n");
+              "tumbex-list: bad.class: cut short: the class needs more bytes than the file holds (at offset 0x000C)\n");
 }
 
 TEST_F(ListRun, FaultsOfTheInputAndTheirStatus)
@@ -178,8 +178,8 @@ TEST_F(ListRun, FaultsOfTheInputAndTheirStatus)
     };
     const std::vector<Case> cases = {
         {"trailing bytes", trailing.bytes(), 1,
-         "tumbex-list: in.class: bytes after the end of the class, from offset 68 (0x44)\n", true},
-        {"empty", {}, 1, "tumbex-list: in.class: cut short at offset 0 (0x00): the class needs more bytes than the file holds\n", false},
+         "tumbex-list: in.class: bytes after the end of the class, where the file should end (at offset 0x0044)\n", true},
+        {"empty", {}, 1, "tumbex-list: in.class: cut short: the class needs more bytes than the file holds (at offset 0x0000)\n", false},
         {"lookup report", classWithLookupReport(), 0, "", true},
     };
     for (const Case& c : cases) {
@@ -189,7 +189,7 @@ TEST_F(ListRun, FaultsOfTheInputAndTheirStatus)
         if (c.what != std::string("lookup report")) {
             EXPECT_EQ(r.err, c.err) << c.what;
         } else {
-            EXPECT_TRUE(r.err.starts_with("tumbex-list: in.class: ConstantPool - illegal impl")) << r.err;
+            EXPECT_TRUE(r.err.starts_with("tumbex-list: in.class: index 0x0000 names slot 0")) << r.err;
         }
         EXPECT_EQ(!r.out.empty(), c.listed) << c.what;
         EXPECT_EQ(r.out.ends_with(endLine), c.status == 0) << c.what;
@@ -202,7 +202,7 @@ TEST_F(ListRun, FaultsOfTheInputAndTheirStatus)
     const Result claimed = list({"in.class"});
     EXPECT_EQ(claimed.status, 1);
     EXPECT_EQ(claimed.out, "");
-    EXPECT_EQ(claimed.err, "tumbex-list: in.class: cut short at offset 53 (0x35): the class needs more bytes than the file holds\n");
+    EXPECT_EQ(claimed.err, "tumbex-list: in.class: cut short: the class needs more bytes than the file holds (at offset 0x0035)\n");
 
 
 }
@@ -212,7 +212,7 @@ TEST_F(ListRun, ReportsComeOncePerInputFile)
     put("a.class", classWithLookupReport());
     const Result r = list({"a.class", "a.class"});
     EXPECT_EQ(r.status, 0);
-    const std::string report = "tumbex-list: a.class: ConstantPool - illegal impl";
+    const std::string report = "tumbex-list: a.class: index 0x0000 names slot 0";
     const std::size_t first = r.err.find(report);
     ASSERT_NE(first, std::string::npos) << r.err;
     EXPECT_NE(r.err.find(report, first + 1), std::string::npos) << r.err;
@@ -316,8 +316,7 @@ TEST_F(ListRun, JarsAndFoldersListEveryClassTheyHold)
     const Result jar = list({"t.jar"});
     EXPECT_EQ(jar.status, 1);
     EXPECT_EQ(jar.out, "==> t.jar!/p/A.class <==\n" + single + "\n\n==> t.jar!/p/B.class <==\n" + single);
-    EXPECT_EQ(jar.err, "tumbex-list: t.jar!/p/Bad.class: cut short at offset 12 (0x0c): the class needs more bytes "
-                       "than the file holds\n");
+    EXPECT_EQ(jar.err, "tumbex-list: t.jar!/p/Bad.class: cut short: the class needs more bytes than the file holds (at offset 0x000C)\n");
 
     fs::create_directories(cwd / "out/q");
     fs::copy_file(cwd / "in.class", cwd / "out/q/C.class");
@@ -349,7 +348,7 @@ TEST_F(ListRun, CheckTellsEveryClassThatFailsOrCarriesMarksAndSumsUp)
               "written back identical: 2\n"
               "with ? <-- marks: 1\n"
               "failed: 2 (bytes after the end: 1, cut short: 1)\n");
-    EXPECT_NE(r.err.find("tumbex-list: c/C.class: bytes after the end of the class, from offset 68 (0x44)\n"),
+    EXPECT_NE(r.err.find("tumbex-list: c/C.class: bytes after the end of the class, where the file should end (at offset 0x0044)\n"),
               std::string::npos)
         << r.err;
 
