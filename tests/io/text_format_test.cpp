@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cinttypes>
+#include <bit>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -65,4 +67,55 @@ TEST(TextFormat, HexMatchesPrintf)
     }
 }
 
+}  // namespace
+
+namespace {
+// The exact texts of floats and doubles: the shortest that reads back to the
+// same bits, whole numbers with ".0", the special values by name and a NaN
+// that is not Java's own with its bits.
+TEST(TextFormat, ExactFloatsReadBackToTheirBits)
+{
+    const struct {
+        std::uint32_t bits;
+        const char* text;
+    } floats[] = {
+        {0x00000000, "0.0"},          {0x80000000, "-0.0"},       {0x3F800000, "1.0"},
+        {0x42C80000, "100.0"},        {0x2EDBE6FF, "1e-10"},      {0x00000001, "1e-45"},
+        {0x7F7FC99E, "3.4e+38"},      {0x7F7FFFFF, "3.4028235e+38"},
+        {0x40490FDB, "3.1415927"},    {0x3DCCCCCD, "0.1"},
+        {0x7F800000, "Infinity"},     {0xFF800000, "-Infinity"},  {0x7FC00000, "NaN"},
+        {0x7FC00001, "NaN(0x7FC00001)"}, {0xFFC00000, "NaN(0xFFC00000)"}, {0x7F800001, "NaN(0x7F800001)"},
+    };
+    for (const auto& f : floats) {
+        SCOPED_TRACE(f.text);
+        EXPECT_EQ(text::exactFloat(f.bits), f.text);
+        const float value = std::bit_cast<float>(f.bits);
+        if (value == value) {
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(std::strtof(f.text, nullptr)), f.bits);
+        }
+    }
+    const struct {
+        std::uint64_t bits;
+        const char* text;
+    } doubles[] = {
+        {0x0000000000000000, "0.0"},
+        {0x8000000000000000, "-0.0"},
+        {0x400921FB54442D18, "3.141592653589793"},
+        {0x0010000000000000, "2.2250738585072014e-308"},
+        {0x0000000000000001, "5e-324"},
+        {0x7FEFFFFFFFFFFFFF, "1.7976931348623157e+308"},
+        {0x4059000000000000, "100.0"},
+        {0xFFF0000000000000, "-Infinity"},
+        {0x7FF8000000000000, "NaN"},
+        {0x7FF8000000000001, "NaN(0x7FF8000000000001)"},
+    };
+    for (const auto& d : doubles) {
+        SCOPED_TRACE(d.text);
+        EXPECT_EQ(text::exactDouble(d.bits), d.text);
+        const double value = std::bit_cast<double>(d.bits);
+        if (value == value) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(std::strtod(d.text, nullptr)), d.bits);
+        }
+    }
+}
 }  // namespace
