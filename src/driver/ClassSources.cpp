@@ -107,8 +107,8 @@ std::vector<FoundClass> classFilesBelow(const std::string& folder, const SourceM
             if (fs::is_directory(status))
                 continue;
             // Missing (a dangling link) or unknown: opening it tells why.
-            const bool told = fs::exists(status) && status.type() != fs::file_type::unknown;
-            classes.push_back(FoundClass{it->path().string(), !told || fs::is_regular_file(status)});
+            const bool known = fs::exists(status) && status.type() != fs::file_type::unknown;
+            classes.push_back(FoundClass{it->path().string(), !known || fs::is_regular_file(status)});
         }
         if (error && message)
             message(at.string(), "cannot read the folder: " + error.message(), true);
