@@ -317,6 +317,10 @@ void ClassFile::print() const
 {
     labelValue("magic");
     CO::printHex32(magic);
+    if (listingOptions.current() && magic != 0xCAFEBABE) {
+        CO::toComment();
+        CO::printString(marker);
+    }
     CO::newLine();
     labelValue("minor_version");
     CO::printDec16(minor_version);

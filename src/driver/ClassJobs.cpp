@@ -1,11 +1,11 @@
 #include "driver/ClassJobs.h"
 
-#include <cerrno>
-#include <cstring>
 #include <vector>
 
 #include "driver/FileIdentity.h"
 #include "driver/WorkerPool.h"
+#include "io/ClassInput.h"
+#include "io/ClassOutput.h"
 #include "io/Console.h"
 #include "io/OutputStream.h"
 
@@ -19,7 +19,10 @@ std::string resultFrame(const ClassResult& result)
     frame.number(static_cast<std::uint64_t>(result.status)).number(result.listed ? 1 : 0);
     frame.text(result.listing).text(result.messages);
     frame.text(result.check.failure).number(result.check.identical ? 1 : 0).number(result.check.marked ? 1 : 0);
-    frame.text(result.unreadable);
+    frame.text(result.unreadable).text(result.note);
+    frame.number(result.outputFailed ? 1 : 0);
+    if (result.outputFailed)
+        frame.text(result.outputFailed->name).number(static_cast<std::uint64_t>(result.outputFailed->error));
     return frame.take();
 }
 
@@ -27,16 +30,23 @@ std::string resultFrame(const ClassResult& result)
 void workOnSource(const ClassSource& source, const ListingTarget& target, bool check, bool headings,
                   ClassResult& result)
 {
-    if (check) {
-        result.check = checkClass(source, target);
-    } else if (target.wanted) {
-        result.status = listIntoFile(source, target.path, {});
-    } else {
-        OutputStream listing(&result.listing);
-        RunStreams streams{listing, "standard output", {}, headings};
-        result.status = listClass(source, streams);
-        result.listed = streams.listed;
-        listing.flush();
+    try {
+        if (check) {
+            result.check = checkClass(source, target);
+        } else if (target.wanted) {
+            result.status = listIntoFile(source, target.path, {});
+        } else {
+            OutputStream listing(&result.listing);
+            RunStreams streams{listing, "standard output", {}, headings};
+            result.status = listClass(source, streams);
+            result.listed = streams.listed;
+            listing.flush();
+        }
+    } catch (const OutputFailed& failure) {
+        // The parent tells it and ends the run.
+        result.outputFailed = failure;
+        ClassInput::reset();
+        ClassOutput::reset();
     }
 }
 }  // namespace
@@ -53,6 +63,13 @@ ClassResult readResult(std::string_view bytes)
     result.check.identical = frame.number() != 0;
     result.check.marked = frame.number() != 0;
     result.unreadable = frame.text();
+    result.note = frame.text();
+    if (frame.number() != 0) {
+        OutputFailed failure;
+        failure.name = frame.text();
+        failure.error = static_cast<int>(frame.number());
+        result.outputFailed = failure;
+    }
     return result;
 }
 
@@ -60,7 +77,7 @@ std::string jobFrame(const ClassSource& source, const ListingTarget& target)
 {
     FrameWriter frame;
     frame.text(source.name).text(source.path).number(source.entry ? 1 : 0).number(source.entry.value_or(0));
-    frame.number(target.wanted ? 1 : 0).text(target.path);
+    frame.number(target.wanted ? 1 : 0).text(target.path).number(source.regularOnly ? 1 : 0);
     return frame.take();
 }
 
@@ -74,6 +91,7 @@ std::string workOn(std::string_view job, bool check, bool headings, EntryReader&
     ListingTarget target;
     target.wanted = frame.number() != 0;
     target.path = frame.text();
+    const bool regularOnly = frame.number() != 0;
 
     ClassResult result;
     OutputStream messages(&result.messages);
@@ -85,12 +103,16 @@ std::string workOn(std::string_view job, bool check, bool headings, EntryReader&
             source.bytes = bytes;
             workOnSource(source, target, check, headings, result);
         }
-    } else if ((source.file = std::fopen(path.c_str(), "rb"))) {
-        source.size = regularFileSize(path.c_str());
-        workOnSource(source, target, check, headings, result);
-        std::fclose(source.file);
     } else {
-        result.unreadable = std::string("cannot open: ") + std::strerror(errno);
+        std::string reason;
+        bool skipped = false;
+        source.file = openClassFile(path, regularOnly, reason, skipped);
+        if (source.file) {
+            source.size = regularFileSize(path.c_str());
+            workOnSource(source, target, check, headings, result);
+            std::fclose(source.file);
+        }
+        (skipped ? result.note : result.unreadable) = reason;
     }
     messages.flush();
     Console::setStream(nullptr);

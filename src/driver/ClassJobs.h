@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,7 +13,8 @@ namespace listing {
 
 // What a worker found of one class: its listing (without the empty lines
 // that part it from the one before) or its check, and its messages; or why
-// its bytes could not be read, which is told as its input would tell it.
+// its bytes could not be read, which is told as its input would tell it;
+// or that it was skipped (`note`); or the failed write that ends the run.
 struct ClassResult {
     int status = 1;
     bool listed = false;
@@ -20,6 +22,8 @@ struct ClassResult {
     std::string messages;
     CheckOutcome check;
     std::string unreadable;
+    std::string note;
+    std::optional<OutputFailed> outputFailed;
 };
 
 // A class for a worker: its name, where its bytes are (a file or an entry of

@@ -1,5 +1,8 @@
 #include "driver/ClassSources.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -20,53 +23,92 @@ bool endsWith(const std::string& text, std::string_view end)
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+constexpr unsigned char zipStart[4] = {'P', 'K', 0x03, 0x04};
+
+bool startsLikeAnArchive(std::span<const std::uint8_t> bytes)
+{
+    return bytes.size() >= sizeof zipStart && std::memcmp(bytes.data(), zipStart, sizeof zipStart) == 0;
+}
+
 // A zip archive by its name or its first four bytes.
 bool isArchive(const std::string& input)
 {
     if (endsWith(input, ".jar") || endsWith(input, ".zip"))
         return true;
+    // Only a regular file is looked into: what is read from a pipe is gone
+    // for the class, and a FIFO would wait for a writer.
+    std::error_code error;
+    if (!fs::is_regular_file(input, error))
+        return false;
     std::FILE* file = std::fopen(input.c_str(), "rb");
     if (!file)
         return false;
-    unsigned char magic[4] = {};
-    const bool zip = std::fread(magic, 1, 4, file) == 4 && std::memcmp(magic, "PK\x03\x04", 4) == 0;
+    std::uint8_t magic[4] = {};
+    const bool zip = std::fread(magic, 1, 4, file) == 4 && startsLikeAnArchive(magic);
     std::fclose(file);
     return zip;
 }
 
+struct FileClose {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
 void listClassFile(const std::string& path, const std::string& outputPath,
                    const std::function<void(const ClassSource&)>& each, const SourceMessage& message,
-                   Contents contents)
+                   Contents contents, bool regularOnly)
 {
+    ClassSource source{path, nullptr, std::nullopt, {}, outputPath, {}, std::nullopt, regularOnly};
     if (contents == Contents::Named) {
-        each(ClassSource{path, nullptr, std::nullopt, {}, outputPath, path, std::nullopt});
+        source.path = path;
+        each(source);
         return;
     }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::string reason;
+    bool skipped = false;
+    const std::unique_ptr<std::FILE, FileClose> file(openClassFile(path, regularOnly, reason, skipped));
     if (!file) {
-        message(path, std::string("cannot open: ") + std::strerror(errno), true);
+        message(path, reason, !skipped);
         return;
     }
-    each(ClassSource{path, file, regularFileSize(path.c_str()), {}, outputPath, {}, std::nullopt});
-    std::fclose(file);
+    source.file = file.get();
+    source.size = regularFileSize(path.c_str());
+    each(source);
 }
 
-// Every ".class" file below `folder`, walked without recursion and without
-// following links to folders, in sorted path order.
-std::vector<std::string> classFilesBelow(const std::string& folder, const SourceMessage& message)
+// A ".class" name found by a folder walk, and whether it names a regular
+// file (or one that cannot be told, which opening will tell).
+struct FoundClass {
+    std::string path;
+    bool regular = true;
+
+    bool operator<(const FoundClass& other) const { return path < other.path; }
+};
+
+// Every ".class" name below `folder`, walked without recursion and without
+// following links to folders, in sorted path order. A link to a file is
+// followed, as opening it would.
+std::vector<FoundClass> classFilesBelow(const std::string& folder, const SourceMessage& message)
 {
     std::vector<fs::path> pending{fs::path(folder)};
-    std::vector<std::string> classes;
+    std::vector<FoundClass> classes;
     while (!pending.empty()) {
         const fs::path at = pending.back();
         pending.pop_back();
         std::error_code error;
         for (fs::directory_iterator it(at, error), end; !error && it != end; it.increment(error)) {
             std::error_code kindError;
-            if (it->is_directory(kindError) && !it->is_symlink(kindError))
+            if (it->is_directory(kindError) && !it->is_symlink(kindError)) {
                 pending.push_back(it->path());
-            else if (it->path().extension() == ".class" && !it->is_directory(kindError))
-                classes.push_back(it->path().string());
+                continue;
+            }
+            if (it->path().extension() != ".class")
+                continue;
+            const fs::file_status status = it->status(kindError);
+            if (fs::is_directory(status))
+                continue;
+            // Missing (a dangling link) or unknown: opening it tells why.
+            const bool known = fs::exists(status) && status.type() != fs::file_type::unknown;
+            classes.push_back(FoundClass{it->path().string(), !known || fs::is_regular_file(status)});
         }
         if (error && message)
             message(at.string(), "cannot read the folder: " + error.message(), true);
@@ -78,11 +120,16 @@ std::vector<std::string> classFilesBelow(const std::string& folder, const Source
 void listFolder(const std::string& folder, const std::function<void(const ClassSource&)>& each,
                 const SourceMessage& message, Contents contents)
 {
-    const std::vector<std::string> classes = classFilesBelow(folder, message);
+    const std::vector<FoundClass> classes = classFilesBelow(folder, message);
     if (classes.empty())
         message(folder, "no class files in it", false);
-    for (const std::string& path : classes)
-        listClassFile(path, fs::path(path).lexically_relative(folder).generic_string(), each, message, contents);
+    for (const FoundClass& found : classes) {
+        if (!found.regular)
+            message(found.path, notRegularNote, false);
+        else
+            listClassFile(found.path, fs::path(found.path).lexically_relative(folder).generic_string(), each,
+                          message, contents, true);
+    }
 }
 
 // An entry's name as a path below the archive's folder, its "." and empty
@@ -155,24 +202,27 @@ void forEachClassEntry(zip_t* archive, Each each)
     }
 }
 
-void listArchive(const std::string& path, const std::function<void(const ClassSource&)>& each,
-                 const SourceMessage& message, Contents contents)
+// An open archive: `path` names it in messages (and for workers), and
+// `folder` is the folder below an output folder that its listings go to.
+struct OpenArchive {
+    zip_t* archive;
+    std::string path;
+    std::string folder;
+};
+
+void listOpenArchive(const OpenArchive& open, const std::function<void(const ClassSource&)>& each,
+                     const SourceMessage& message, Contents contents)
 {
-    int code = 0;
-    std::unique_ptr<zip_t, ArchiveClose> archive(zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
-    if (!archive) {
-        message(path, "cannot read it as an archive: " + zipErrorText(code), true);
-        return;
-    }
+    zip_t* archive = open.archive;
+    const std::string& path = open.path;
     std::vector<std::uint8_t> bytes;
     bool anyClass = false;
-    forEachClassEntry(archive.get(), [&](zip_uint64_t index, const zip_stat_t& stat) {
+    forEachClassEntry(archive, [&](zip_uint64_t index, const zip_stat_t& stat) {
         anyClass = true;
         const std::string entryName = stat.name;
         const std::string name = path + "!/" + entryName;
         const std::string inside = safeEntryPath(entryName);
-        ClassSource source{name, nullptr, std::nullopt, {},
-                           inside.empty() ? std::string() : fs::path(path).filename().string() + "/" + inside,
+        ClassSource source{name, nullptr, std::nullopt, {}, inside.empty() ? std::string() : open.folder + "/" + inside,
                            {}, std::nullopt};
         if (contents == Contents::Named) {
             source.path = path;
@@ -181,7 +231,7 @@ void listArchive(const std::string& path, const std::function<void(const ClassSo
             return;
         }
         std::string reason;
-        if (!readEntry(archive.get(), index, stat, bytes, reason)) {
+        if (!readEntry(archive, index, stat, bytes, reason)) {
             message(name, reason, true);
             return;
         }
@@ -191,7 +241,124 @@ void listArchive(const std::string& path, const std::function<void(const ClassSo
     if (!anyClass)
         message(path, "no class files in it", false);
 }
+
+void listArchive(const std::string& path, const std::function<void(const ClassSource&)>& each,
+                 const SourceMessage& message, Contents contents)
+{
+    int code = 0;
+    std::unique_ptr<zip_t, ArchiveClose> archive(zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+    if (!archive) {
+        message(path, "cannot read it as an archive: " + zipErrorText(code), true);
+        return;
+    }
+    listOpenArchive(OpenArchive{archive.get(), path, fs::path(path).filename().string()}, each, message, contents);
+}
+
+// An archive held in memory, opened as one on disk would be; null with why
+// in `reason` when it cannot be.
+std::unique_ptr<zip_t, ArchiveClose> openArchiveInMemory(std::span<const std::uint8_t> bytes, std::string& reason)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
+    if (!archive) {
+        // The archive owns its source once it is open, and only then.
+        zip_source_free(source);
+        reason = zip_error_strerror(&error);
+    }
+    zip_error_fini(&error);
+    return std::unique_ptr<zip_t, ArchiveClose>(archive);
+}
+
+constexpr const char* standardInputName = "standard input";
 }  // namespace
+
+std::FILE* openClassFile(const std::string& path, bool regularOnly, std::string& reason, bool& skipped)
+{
+    skipped = false;
+    if (!regularOnly) {
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        if (!file)
+            reason = std::string("cannot open: ") + std::strerror(errno);
+        return file;
+    }
+    // Opened without waiting, so that a FIFO put in place of the file since
+    // the walk cannot hold the run, and told by what was opened.
+    const int opened = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (opened < 0) {
+        reason = std::string("cannot open: ") + std::strerror(errno);
+        return nullptr;
+    }
+    struct stat status;
+    if (::fstat(opened, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(opened);
+        skipped = true;
+        reason = notRegularNote;
+        return nullptr;
+    }
+    ::fcntl(opened, F_SETFL, ::fcntl(opened, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* file = ::fdopen(opened, "rb");
+    if (!file) {
+        reason = std::string("cannot open: ") + std::strerror(errno);
+        ::close(opened);
+    }
+    return file;
+}
+
+bool StandardInput::isArchive() const
+{
+    return startsLikeAnArchive(bytes);
+}
+
+StandardInput readStandardInput(std::FILE* input)
+{
+    StandardInput whole;
+    whole.read = readWhole(
+        [&](std::uint8_t* room, std::size_t size) -> std::int64_t {
+            const std::size_t got = std::fread(room, 1, size, input);
+            return got == 0 && std::ferror(input) ? -1 : static_cast<std::int64_t>(got);
+        },
+        whole.bytes);
+    if (whole.read == WholeRead::Failed)
+        whole.error = errno;
+    return whole;
+}
+
+void forEachStandardInputClass(const StandardInput& input, const std::function<void(const ClassSource&)>& each,
+                               const SourceMessage& message)
+{
+    if (input.read == WholeRead::Failed) {
+        message(standardInputName, std::string("cannot read it: ") + std::strerror(input.error), true);
+        return;
+    }
+    if (input.read == WholeRead::TooLarge) {
+        message(standardInputName, "it holds more than a class or an archive can be here (256 MiB); not read", true);
+        return;
+    }
+    if (!input.isArchive()) {
+        each(ClassSource{standardInputName, nullptr, std::nullopt, input.bytes, "standard-input.class", {},
+                         std::nullopt});
+        return;
+    }
+    std::string reason;
+    const auto archive = openArchiveInMemory(input.bytes, reason);
+    if (!archive) {
+        message(standardInputName, "cannot read it as an archive: " + reason, true);
+        return;
+    }
+    listOpenArchive(OpenArchive{archive.get(), standardInputName, "standard-input"}, each, message, Contents::Read);
+}
+
+std::uint64_t countClasses(const StandardInput& input)
+{
+    std::string reason;
+    const auto archive = input.isArchive() ? openArchiveInMemory(input.bytes, reason) : nullptr;
+    std::uint64_t count = 0;
+    if (archive)
+        forEachClassEntry(archive.get(), [&](zip_uint64_t, const zip_stat_t&) { ++count; });
+    return archive ? count : 1;
+}
 
 bool holdsManyClasses(const std::string& input)
 {
@@ -204,8 +371,11 @@ std::uint64_t countClasses(const std::string& input)
     std::error_code error;
     if (input == "-")
         return 1;
-    if (fs::is_directory(input, error))
-        return classFilesBelow(input, {}).size();
+    if (fs::is_directory(input, error)) {
+        const std::vector<FoundClass> found = classFilesBelow(input, {});
+        return static_cast<std::uint64_t>(
+            std::count_if(found.begin(), found.end(), [](const FoundClass& each) { return each.regular; }));
+    }
     if (!isArchive(input))
         return 1;
     int code = 0;
@@ -227,7 +397,7 @@ void forEachClass(const std::string& input, const std::function<void(const Class
     else if (isArchive(input))
         listArchive(input, each, message, contents);
     else
-        listClassFile(input, fs::path(input).filename().string(), each, message, contents);
+        listClassFile(input, fs::path(input).filename().string(), each, message, contents, false);
 }
 
 struct EntryReader::Open {

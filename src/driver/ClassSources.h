@@ -26,6 +26,9 @@ struct ClassSource {
     // the class file, or the archive and the entry's index in it.
     std::string path;
     std::optional<std::uint64_t> entry;
+    // Found by a folder walk: only a regular file is opened, never one that
+    // could keep the run waiting (a FIFO, a device).
+    bool regularOnly = false;
 };
 
 // Whether forEachClass() gives each class's bytes (an open file or the bytes
@@ -62,6 +65,33 @@ WholeRead readWhole(Read read, std::vector<std::uint8_t>& bytes)
 // What is said of an input or one of its entries: a fault (the run fails) or
 // a note.
 using SourceMessage = std::function<void(const std::string& name, const std::string& text, bool fault)>;
+
+// The note for a file of a folder walk that is not a regular file.
+inline constexpr const char* notRegularNote = "not a regular file; skipped";
+
+// Opens the class file at `path` for reading; null, with why in `reason`,
+// when it cannot. With `regularOnly`, anything but a regular file is left
+// unread (opened without waiting, and closed at once), and `skipped` set.
+std::FILE* openClassFile(const std::string& path, bool regularOnly, std::string& reason, bool& skipped);
+
+// Standard input read whole, at most largestEntry bytes: an archive when it
+// starts like a zip archive, else one class.
+struct StandardInput {
+    std::vector<std::uint8_t> bytes;
+    WholeRead read = WholeRead::Done;
+    int error = 0;   // the errno of a read that failed
+
+    bool isArchive() const;
+};
+StandardInput readStandardInput(std::FILE* input);
+
+// Calls `each` for every class of standard input once read whole: itself,
+// named "standard input", or every class entry of the archive it holds,
+// named "standard input!/entry" and listed below an output folder as those
+// of an archive named "standard-input".
+void forEachStandardInputClass(const StandardInput& input, const std::function<void(const ClassSource&)>& each,
+                               const SourceMessage& message);
+std::uint64_t countClasses(const StandardInput& input);
 
 // True when `input` is a folder or an archive, which hold many classes.
 bool holdsManyClasses(const std::string& input);

@@ -10,6 +10,9 @@
 #include <system_error>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "classfile/ClassFile.h"
 #include "constpool/ConstantPool.h"
 #include "driver/ListingOptions.h"
@@ -80,6 +83,39 @@ bool runPhase(const std::string& file, Phase phase, std::string* kind = nullptr)
     return false;
 }
 
+constexpr std::uint32_t classMagic = 0xCAFEBABE;
+
+// In the current reading, a class whose first four bytes are not the magic
+// of class files is told once, before any other fault of its read; true
+// then. The class is still listed: damaged classes are listed on purpose.
+bool toldForeignMagic(const std::string& name, const ClassFile& classFile)
+{
+    // Fewer than four bytes read: the read failed on the magic itself.
+    if (!listingOptions.current() || ClassInput::bytesRead() < 4 || classFile.magic == classMagic)
+        return false;
+    char magic[16];
+    std::snprintf(magic, sizeof magic, "0x%08X", static_cast<unsigned>(classFile.magic));
+    message(name, std::string("not a class file: its magic is ") + magic + ", expected 0xCAFEBABE (at offset 0x0000)");
+    return true;
+}
+
+// The read phase of one class; `foreign` tells whether its magic was told.
+bool readClass(const std::string& name, ClassFile& classFile, bool& foreign, std::string* kind = nullptr)
+{
+    return runPhase(
+        name,
+        [&] {
+            try {
+                classFile.read();
+            } catch (...) {
+                foreign = toldForeignMagic(name, classFile);
+                throw;
+            }
+            foreign = toldForeignMagic(name, classFile);
+        },
+        kind);
+}
+
 void writeHeading(RunStreams& streams, const std::string& file)
 {
     // The listing before it ends without a line end.
@@ -105,20 +141,53 @@ bool endsWhereTheClassEnds(const std::string& name)
     return true;
 }
 
+// Opens the file a class is written back to; `created` tells whether this
+// run made it, and so may take it away again.
+std::FILE* openWriteBack(const std::string& path, bool& created)
+{
+    const int made = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    created = made >= 0;
+    if (!created && errno == EEXIST)
+        return openOutput(path, "wb");
+    if (!created) {
+        message(path, std::string("cannot open for writing: ") + std::strerror(errno));
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(made, "wb");
+    if (!file) {
+        message(path, std::string("cannot open for writing: ") + std::strerror(errno));
+        ::close(made);
+        std::remove(path.c_str());
+    }
+    return file;
+}
+
 // The class written back to the file named for it, opened only now, once
-// the class has been read.
+// the class has been read. A class only partly written is of no use: a file
+// this run made is taken away again when its write fails.
 bool writeBack(const std::string& name, const ClassFile& classFile, const RunStreams& streams)
 {
-    std::FILE* opened = openOutput(streams.writeBackName, "wb");
+    const std::string& path = streams.writeBackName;
+    bool created = false;
+    std::FILE* opened = openWriteBack(path, created);
     if (!opened)
         return false;
-    OutputStream file(opened, true);
-    ClassOutput::setCode(&file);
-    return runPhase(name, [&] {
-        classFile.dump();
-        if (!file.close())
-            throw FailureMessage{"cannot write " + streams.writeBackName};
-    });
+    bool dumped = false;
+    OutputFailed failure{path, 0};
+    bool closed = false;
+    {
+        OutputStream file(opened, true);
+        ClassOutput::setCode(&file);
+        dumped = runPhase(name, [&] { classFile.dump(); });
+        closed = file.close();
+        failure.error = file.error();
+        ClassOutput::setCode(nullptr);
+    }
+    if (created && !(dumped && closed))
+        std::remove(path.c_str());
+    if (!closed)
+        throw failure;
+    return dumped;
 }
 
 // Opens the listing file at `path`, making its folders; null with a message
@@ -137,7 +206,7 @@ std::FILE* openListingFile(const std::string& path)
 // Reads the class, lists it and writes it back, all in memory, and compares
 // what comes back with its bytes. Returns the kind of failure, or nothing.
 std::optional<std::string> roundTrip(const std::string& name, std::span<const std::uint8_t> input, std::string& listing,
-                                     std::string& code)
+                                     std::string& code, bool& foreign)
 {
     Console::setLinePrefix(messagePrefix(name));
     Console::clearReports();
@@ -151,7 +220,7 @@ std::optional<std::string> roundTrip(const std::string& name, std::span<const st
         ClassInput::setMemory(input.data(), input.size());
         ClassOutput classOutput(&listingOut);
         ClassOutput::setCode(&codeOut);
-        ok = runPhase(name, [&] { classFile.read(); }, &kind) &&
+        ok = readClass(name, classFile, foreign, &kind) &&
              runPhase(name, [&] { classFile.print(); ClassOutput::releaseConsole(); }, &kind) &&
              runPhase(name, [&] { classFile.dump(); codeOut.flush(); }, &kind);
         if (ok && !endsWhereTheClassEnds(name)) {
@@ -176,10 +245,9 @@ bool writeListingFile(const std::string& path, const std::string& listing)
         return false;
     OutputStream listingFile(file, true);
     listingFile.write(listing);
-    if (listingFile.close())
-        return true;
-    message(path, "cannot write");
-    return false;
+    listingFile.close();
+    endIfFailed(listingFile, path);
+    return true;
 }
 }  // namespace
 
@@ -188,6 +256,17 @@ void message(std::string_view file, std::string_view text)
 {
     Console::setLinePrefix(messagePrefix(file));
     Console::write(text);
+}
+
+std::string OutputFailed::text() const
+{
+    return error != 0 ? std::string("cannot write: ") + std::strerror(error) : std::string("cannot write");
+}
+
+void endIfFailed(const OutputStream& stream, const std::string& name)
+{
+    if (stream.failed())
+        throw OutputFailed{name, stream.error()};
 }
 
 std::FILE* openOutput(const std::string& name, const char* mode)
@@ -214,18 +293,19 @@ int listClass(const ClassSource& source, RunStreams& streams)
     ClassOutput::setCode(&discard);
 
     int status = 1;
-    if (runPhase(name, [&] { classFile.read(); })) {
+    bool foreign = false;
+    if (readClass(name, classFile, foreign)) {
         if (streams.headings)
             writeHeading(streams, name);
         streams.listed = true;
         const bool printed = runPhase(name, [&] {
             classFile.print();
             ClassOutput::releaseConsole();
-            if (!streams.listing.flush())
-                throw FailureMessage{"cannot write " + streams.listingName};
+            streams.listing.flush();
         });
+        endIfFailed(streams.listing, streams.listingName);
         const bool written = printed && (streams.writeBackName.empty() || writeBack(name, classFile, streams));
-        if (written && endsWhereTheClassEnds(name))
+        if (written && endsWhereTheClassEnds(name) && !foreign)
             status = 0;
     }
     ClassOutput::releaseConsole();
@@ -242,11 +322,9 @@ int listIntoFile(const ClassSource& source, const std::string& path, const std::
         return 1;
     OutputStream listing(file, true);
     RunStreams own{listing, path, writeBackName};
-    int status = listClass(source, own);
-    if (!listing.close()) {
-        message(path, "cannot write");
-        status = 1;
-    }
+    const int status = listClass(source, own);
+    listing.close();
+    endIfFailed(listing, path);
     return status;
 }
 
@@ -267,10 +345,14 @@ CheckOutcome checkClass(const ClassSource& source, const ListingTarget& target)
     }
     std::string listing;
     std::string code;
-    if (const std::optional<std::string> failure = roundTrip(source.name, input, listing, code))
-        return {*failure};
+    bool foreign = false;
+    const std::string notAClass = "not a class file";
+    if (const std::optional<std::string> failure = roundTrip(source.name, input, listing, code, foreign))
+        return {foreign ? notAClass : *failure};
     if (target.wanted && (target.path.empty() || !writeListingFile(target.path, listing)))
         return {"listing not written"};
+    if (foreign)
+        return {notAClass};
     CheckOutcome outcome;
     outcome.identical = code.size() == input.size() &&
                         std::equal(input.begin(), input.end(), code.begin(), [](std::uint8_t a, char b) {

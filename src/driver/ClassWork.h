@@ -19,6 +19,18 @@ void message(std::string_view file, std::string_view text);
 // Opens `name` for writing; null, with a message, when it cannot.
 std::FILE* openOutput(const std::string& name, const char* mode);
 
+// A write to one of the run's outputs failed: the run ends at once, and this
+// is its one message.
+struct OutputFailed {
+    std::string name;   // the output
+    int error = 0;      // the errno of the write; 0 when none was told
+
+    std::string text() const;   // "cannot write: " and what the system said
+};
+
+// Throws OutputFailed when a write to `stream`, the output `name`, failed.
+void endIfFailed(const OutputStream& stream, const std::string& name);
+
 // Where the listing of the run goes, and the class written back.
 struct RunStreams {
     OutputStream& listing;
@@ -29,6 +41,8 @@ struct RunStreams {
 };
 
 // Reads, lists and perhaps writes back the class. Returns its exit status.
+// A failed write to the listing or the written-back class throws
+// OutputFailed, and a written-back class this run created is removed.
 int listClass(const ClassSource& source, RunStreams& streams);
 
 // Where a class's listing goes when there is an output folder: `wanted`,

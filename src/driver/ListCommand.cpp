@@ -19,6 +19,8 @@
 #include "driver/ListingOptions.h"
 #include "driver/Progress.h"
 #include "driver/WorkerPool.h"
+#include "io/ClassInput.h"
+#include "io/ClassOutput.h"
 #include "io/Console.h"
 #include "io/OutputStream.h"
 
@@ -115,8 +117,11 @@ struct ClassRun {
     std::optional<OutputFolder> folder;
     CheckTally tally;
     int status = 0;
+    // Standard input read whole ahead of the run, for its first "-".
+    std::optional<StandardInput> standardInput;
 };
 
+// After each class: the first failed write to the listing ends the run.
 void classDone(ClassRun& run, bool failed)
 {
     OutputStream& out = run.streams.listing;
@@ -127,6 +132,7 @@ void classDone(ClassRun& run, bool failed)
         run.errors.flush();
     }
     run.progress.advance(failed);
+    endIfFailed(out, run.streams.listingName);
 }
 
 // What an input says of itself or of an entry it cannot give.
@@ -184,11 +190,14 @@ void takeResult(ClassRun& run, const std::string& name, std::optional<std::strin
         return;
     }
     const ClassResult result = readResult(*frame);
-    if (!result.unreadable.empty()) {
-        sourceMessage(run, name, result.unreadable, true);
+    if (!result.unreadable.empty() || !result.note.empty()) {
+        sourceMessage(run, name, result.unreadable.empty() ? result.note : result.unreadable,
+                      !result.unreadable.empty());
         return;
     }
     run.errors.write(result.messages);
+    if (result.outputFailed)
+        throw *result.outputFailed;
     if (run.request.check) {
         run.tally.add(out, name, result.check);
         classDone(run, result.check.failed());
@@ -198,13 +207,10 @@ void takeResult(ClassRun& run, const std::string& name, std::optional<std::strin
         out.write("\n\n");
     run.streams.listed = run.streams.listed || result.listed;
     out.write(result.listing);
-    int status = result.status;
-    if (!result.listing.empty() && !out.flush()) {
-        message(name, "cannot write " + run.streams.listingName);
-        status = 1;
-    }
-    run.status = std::max(run.status, status);
-    classDone(run, status != 0);
+    if (!result.listing.empty())
+        out.flush();
+    run.status = std::max(run.status, result.status);
+    classDone(run, result.status != 0);
 }
 
 // One class, given to a worker; what it finds is taken in input order.
@@ -240,14 +246,28 @@ bool onWorkers(const ListRequest& request, unsigned jobs)
     return request.files.size() > 1 || holdsManyClasses(request.files.front());
 }
 
+// In the current reading, standard input is read whole, and may be an
+// archive; the first "-" takes what was read ahead of the run.
+void forEachClassHere(ClassRun& run, const std::string& file, const std::function<void(const ClassSource&)>& each,
+                      const SourceMessage& message)
+{
+    if (file != "-" || !listingOptions.current()) {
+        forEachClass(file, each, message);
+        return;
+    }
+    const StandardInput input = run.standardInput ? std::move(*run.standardInput) : readStandardInput(stdin);
+    run.standardInput.reset();
+    forEachStandardInputClass(input, each, message);
+}
+
 void runClasses(ClassRun& run)
 {
     const ListRequest& request = run.request;
     const unsigned jobs = request.jobs > 0 ? request.jobs : coreCount();
     if (!onWorkers(request, jobs)) {
         for (const std::string& file : request.files)
-            forEachClass(
-                file, [&](const ClassSource& source) { runHere(run, source); },
+            forEachClassHere(
+                run, file, [&](const ClassSource& source) { runHere(run, source); },
                 [&](const std::string& name, const std::string& text, bool fault) {
                     sourceMessage(run, name, text, fault);
                 });
@@ -303,15 +323,35 @@ bool outputsAreFree(const ListRequest& request)
 }
 
 // The number of classes the inputs hold, for the progress line only.
-std::uint64_t classesIn(const ListRequest& request)
+std::uint64_t classesIn(const ListRequest& request, const std::optional<StandardInput>& standardInput)
 {
     std::uint64_t total = 0;
     for (const std::string& file : request.files)
-        total += countClasses(file);
+        total += file == "-" && standardInput ? countClasses(*standardInput) : countClasses(file);
     return total;
 }
 
-int listAll(const ListRequest& request, std::FILE* out, OutputStream& errors, std::FILE* errorFile)
+// The classes of the run, listed or checked, and the summary of --check.
+// Returns the exit status; a failed write ends the run at once.
+int runAndSum(ClassRun& run, std::optional<OutputStream>& outputFile)
+{
+    runClasses(run);
+    run.progress.clear();
+    int status = run.status;
+    if (run.request.check) {
+        writeSummary(run.streams.listing, run.tally);
+        status = run.tally.failed == 0 && run.tally.identical == run.tally.listed ? 0 : 1;
+    }
+    if (outputFile)
+        outputFile->close();
+    else
+        run.streams.listing.flush();
+    endIfFailed(run.streams.listing, run.streams.listingName);
+    return status;
+}
+
+int listAll(const ListRequest& request, std::FILE* out, OutputStream& errors, std::FILE* errorFile,
+            std::optional<StandardInput>& standardInput)
 {
     std::optional<OutputStream> standardOutput;
     std::optional<OutputStream> outputFile;
@@ -327,32 +367,38 @@ int listAll(const ListRequest& request, std::FILE* out, OutputStream& errors, st
     // A listing scrolling by on the terminal leaves no room for the line.
     const bool showProgress = ::isatty(::fileno(errorFile)) && (request.check || !request.outputDir.empty() ||
                                                                  !outToTerminal);
+    const bool many = request.files.size() > 1 || holdsManyClasses(request.files.front()) ||
+                      (standardInput && standardInput->isArchive());
     ClassRun run{request,
                  RunStreams{standardOutput ? *standardOutput : *outputFile,
                             request.output.empty() ? std::string("standard output") : request.output,
-                            request.writeBack,
-                            request.files.size() > 1 || holdsManyClasses(request.files.front())},
+                            request.writeBack, many},
                  errors,
                  outToTerminal,
-                 Progress(showProgress ? errorFile : nullptr, showProgress ? classesIn(request) : 0),
+                 Progress(showProgress ? errorFile : nullptr, showProgress ? classesIn(request, standardInput) : 0),
                  std::nullopt,
-                 {}};
+                 {},
+                 0,
+                 std::move(standardInput)};
     if (!request.outputDir.empty())
         run.folder.emplace(OutputFolder{request.outputDir, {}});
-    runClasses(run);
-    run.progress.clear();
-    int status = run.status;
-    if (request.check) {
-        writeSummary(run.streams.listing, run.tally);
-        status = run.tally.failed == 0 && run.tally.identical == run.tally.listed ? 0 : 1;
+    try {
+        return runAndSum(run, outputFile);
+    } catch (const OutputFailed& failure) {
+        // Whatever the class under way left in the engine goes with it.
+        ClassInput::reset();
+        ClassOutput::reset();
+        run.progress.clear();
+        message(failure.name, failure.text());
+        return 1;
     }
-    const bool closed = outputFile ? outputFile->close() : standardOutput->flush();
-    if (!closed) {
-        message(run.streams.listingName, "cannot write");
-        status = 1;
-    }
-    return status;
 }
+}  // namespace
+
+int usageError(std::FILE* errors, const std::string& text)
+{
+    std::fprintf(errors, "tumbex-list: %s\nTry 'tumbex-list --help' for more information.\n", text.c_str());
+    return 2;
 }
 
 int runList(const ListRequest& request, std::FILE* out, std::FILE* errors)
@@ -363,9 +409,18 @@ int runList(const ListRequest& request, std::FILE* out, std::FILE* errors)
     listingOptions.braced = request.braced;
     listingOptions.reading = request.early ? Reading::Early : Reading::Current;
 
+    // Read ahead, so that an archive on standard input is known before
+    // anything is opened for writing.
+    std::optional<StandardInput> standardInput;
+    if (listingOptions.current() && std::find(request.files.begin(), request.files.end(), "-") != request.files.end())
+        standardInput = readStandardInput(stdin);
+    if (!request.writeBack.empty() && standardInput && standardInput->isArchive()) {
+        resetProcessState();
+        return usageError(errors, "--write-back takes one class, and standard input is an archive");
+    }
     int status = 1;
     if (outputsAreFree(request))
-        status = listAll(request, out, errorStream, errors);
+        status = listAll(request, out, errorStream, errors, standardInput);
     errorStream.flush();
     resetProcessState();
     return status;

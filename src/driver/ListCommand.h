@@ -19,5 +19,10 @@ struct ListRequest {
 // Lists every file of the request in turn on `out` (or the output file),
 // with its messages on `errors` as "tumbex-list: FILE: text". A file that
 // fails does not stop the others. Returns 0 when every file was read and
-// listed, else 1.
+// listed, else 1; the first failed write to an output ends the run with
+// one message and 1.
+// An archive on standard input with --write-back is a usage error: 2.
 int runList(const ListRequest& request, std::FILE* out, std::FILE* errors);
+
+// Tells a usage error on `errors`, with the hint to --help. Returns 2.
+int usageError(std::FILE* errors, const std::string& text);

@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "driver/ClassSources.h"
 #include "driver/ListCommand.h"
 
 namespace {
@@ -36,8 +37,7 @@ constexpr const char* version = "tumbex-list 1.10\n";
 
 int usageError(const std::string& text)
 {
-    std::fprintf(stderr, "tumbex-list: %s\nTry 'tumbex-list --help' for more information.\n", text.c_str());
-    return 2;
+    return usageError(stderr, text);
 }
 }
 
@@ -81,6 +81,9 @@ int main(int argc, char* argv[])
         return usageError("no FILE given");
     if (!request.writeBack.empty() && request.files.size() > 1)
         return usageError("--write-back takes one FILE only");
+    if (!request.writeBack.empty() && holdsManyClasses(request.files.front()))
+        return usageError("--write-back takes one class, and " + request.files.front() +
+                          " is a folder or an archive");
     if (!request.outputDir.empty() && (!request.output.empty() || !request.writeBack.empty()))
         return usageError("--output-dir goes with neither --output nor --write-back");
     if (!request.writeBack.empty() && request.check)

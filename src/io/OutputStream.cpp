@@ -1,6 +1,7 @@
 #include "io/OutputStream.h"
 
 #include <algorithm>
+#include <cerrno>
 
 OutputStream::OutputStream() : buffer_(new char[capacity]) {}
 
@@ -21,6 +22,13 @@ OutputStream::~OutputStream()
     close();
 }
 
+void OutputStream::fail()
+{
+    if (!failed_)
+        error_ = errno;
+    failed_ = true;
+}
+
 void OutputStream::deliver(const char* data, std::size_t size)
 {
     if (size == 0)
@@ -28,8 +36,9 @@ void OutputStream::deliver(const char* data, std::size_t size)
     if (memory_) {
         memory_->append(data, size);
     } else if (file_) {
+        errno = 0;
         if (!failed_ && std::fwrite(data, 1, size, file_) != size)
-            failed_ = true;
+            fail();
     }
 }
 
@@ -65,8 +74,9 @@ void OutputStream::putSpacesSlow(std::size_t count)
 bool OutputStream::flush()
 {
     drain();
+    errno = 0;
     if (file_ && !failed_ && std::fflush(file_) != 0)
-        failed_ = true;
+        fail();
     return !failed_;
 }
 
@@ -74,9 +84,11 @@ bool OutputStream::close()
 {
     bool ok = flush();
     if (file_ && closeAtEnd_) {
-        if (std::fclose(file_) != 0)
+        errno = 0;
+        if (std::fclose(file_) != 0) {
             ok = false;
-        failed_ = failed_ || !ok;
+            fail();
+        }
         file_ = nullptr;
     }
     return ok;

@@ -9,7 +9,8 @@
 
 // A buffered byte sink over a file, a string in memory, or nothing at all.
 // Writing appends to a large buffer; the target sees one call per buffer.
-// A failed write is remembered, so that flush() and close() can report it.
+// A failed write is remembered, with its errno, so that flush() and close()
+// can report it.
 class OutputStream {
 public:
     OutputStream();                                   // discards everything
@@ -69,6 +70,8 @@ public:
     bool flush();   // false when any write so far has failed
     bool close();   // flushes and closes the file; false on any failure
     bool failed() const { return failed_; }
+    // The errno of the first failed write; 0 when none failed or none was told.
+    int error() const { return error_; }
 
 private:
     static constexpr std::size_t capacity = 1 << 20;
@@ -83,4 +86,6 @@ private:
     std::string* memory_ = nullptr;
     bool closeAtEnd_ = false;
     bool failed_ = false;
+    int error_ = 0;
+    void fail();
 };

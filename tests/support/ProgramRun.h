@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +30,10 @@ struct RunSetup {
     int stdoutFlags = O_WRONLY | O_CREAT | O_TRUNC;
     rlim_t addressSpace = RLIM_INFINITY;
     std::string stdinPath = {};   // empty: /dev/null
+    unsigned timeoutSeconds = 0;   // a run still going then is killed (status -1); 0: no limit
+    // The largest file the run may write; a write beyond it fails with
+    // EFBIG ("File too large") rather than raising SIGXFSZ.
+    rlim_t fileSize = RLIM_INFINITY;
 };
 
 // A fresh directory per test: the binary runs in cwd/, its standard output
@@ -73,6 +78,12 @@ protected:
                 inputFd < 0 || dup2(inputFd, STDIN_FILENO) < 0 || chdir(cwd.c_str()) != 0 ||
                 setrlimit(RLIMIT_AS, &limit) != 0)
                 _exit(126);
+            const rlimit fileLimit{setup.fileSize, setup.fileSize};
+            if (setup.fileSize != RLIM_INFINITY &&
+                (signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &fileLimit) != 0))
+                _exit(126);
+            // Kept across exec: the alarm ends a run that hangs.
+            alarm(setup.timeoutSeconds);
             execv(binary, argv.data());
             _exit(127);
         }
