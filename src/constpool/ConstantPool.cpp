@@ -111,7 +111,10 @@ void reportFailedLookup(Lookup which, const ConstantPool& found, bool chainCut)
         return;
     const LookupSite* site = LookupSite::current();
     if (!site) {
-        reportIllegalLookup(lookupName(which));
+        // Every lookup the listing makes has its site; this is one of a caller's own.
+        Console::reportOnce(Report::IllegalLookup, std::string("a lookup found no entry that answers ") +
+                                                       lookupName(which) + "; shown as " + std::string(marker) +
+                                                       "\n");
         return;
     }
     std::string report = "index " + hexIndex(site->index);

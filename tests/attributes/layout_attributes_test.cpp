@@ -25,10 +25,12 @@ enum Index : std::uint16_t {
     Version, NameX, SigI, ClassString, NameString, PoolCount
 };
 
-std::vector<std::uint8_t> layoutClass(const std::vector<std::vector<std::uint8_t>>& attributes)
+// `morePool` holds `moreEntries` entries more, from PoolCount on.
+std::vector<std::uint8_t> layoutClass(const std::vector<std::vector<std::uint8_t>>& attributes,
+                                      const ClassBuilder& morePool = {}, std::uint16_t moreEntries = 0)
 {
     ClassBuilder b;
-    b.header(PoolCount)
+    b.header(static_cast<std::uint16_t>(PoolCount + moreEntries))
         .utf8("Code").utf8("End").classRef(NameAB).utf8("a/B").utf8("m").utf8("()V")
         .utf8("StackMapTable").utf8("Record").utf8("Module").utf8("RuntimeVisibleAnnotations")
         .utf8("RuntimeInvisibleAnnotations").utf8("RuntimeVisibleParameterAnnotations")
@@ -37,6 +39,7 @@ std::vector<std::uint8_t> layoutClass(const std::vector<std::vector<std::uint8_t
         .utf8("La/Note;").utf8("value").integer(42).utf8("hi").utf8("La/Kind;").utf8("RED")
         .utf8("Ljava/lang/String;").module(NameModule).utf8("a.mod").package(NamePackage).utf8("a/pkg")
         .utf8("1.0").utf8("x").utf8("I").classRef(NameString).utf8("java/lang/String");
+    b.raw(morePool.bytes());
     return fixture::methodClassAfter(b, attributes);
 }
 
@@ -544,3 +547,42 @@ TEST(LayoutAttributes, ElementValuesNestUpToTheLimit)
     EXPECT_EQ(countOf(attributes, "'Z' boolean"), 1u);
     EXPECT_EQ(attributes.find("? <--"), std::string::npos);
 }
+
+namespace {
+// The Integer entries of the narrower element types are shown as values of
+// their type: a boolean, a character as a text shows it, a signed byte or
+// short; a value the type cannot hold as the entry is described.
+TEST(LayoutAttributes, NarrowElementValuesAreShownByTheirType)
+{
+    ClassBuilder pool;
+    const std::int32_t values[] = {0, 1, 2, 'x', '\n', 0xE9, 0x10000, -3, -129, -300, 40000};
+    for (std::int32_t value : values)
+        pool.integer(static_cast<std::uint32_t>(value));
+    const auto at = [](std::size_t i) { return static_cast<std::uint16_t>(PoolCount + i); };
+    const struct {
+        char tag;
+        std::size_t value;
+        const char* shown;
+    } cases[] = {
+        {'Z', 0, "false"},       {'Z', 1, "true"},          {'Z', 2, "Integer: 2"},
+        {'C', 3, "'x'"},         {'C', 4, "'\\n'"},         {'C', 5, "'\xC3\xA9'"},
+        {'C', 6, "Integer: 65536"},
+        {'B', 7, "-3"},          {'B', 8, "Integer: -129"}, {'S', 9, "-300"},
+        {'S', 10, "Integer: 40000"}, {'I', 7, "Integer: -3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const std::vector<std::uint8_t> bytes = layoutClass(
+            {attribute(AnnotationDefault, ClassBuilder().u1(static_cast<std::uint8_t>(c.tag)).u2(at(c.value)))}, pool,
+            static_cast<std::uint16_t>(std::size(values)));
+        const MemoryRun run = runInMemory(bytes, false, Reading::Current);
+        EXPECT_EQ(run.console, "");
+        const std::string attributes = fixture::methodAttributes(run.listing);
+        std::string line(1, ' ');
+        line += c.shown;
+        line += '\n';
+        EXPECT_NE(attributes.find(line), std::string::npos) << attributes;
+        EXPECT_EQ(run.code, bytesAsString(bytes));
+    }
+}
+}  // namespace

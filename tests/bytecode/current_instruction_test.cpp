@@ -179,3 +179,46 @@ TEST(CurrentInstructions, EarlyReadingKeepsItsOwnSet)
 }
 
 }  // namespace
+
+namespace {
+// A tableswitch at pc 1 and a lookupswitch at pc 24, a negative key and
+// target among them: each offset with its key and the pc it leads to.
+const std::vector<std::uint8_t> switchesCode = {
+    0x1B,                                            // 0: iload_1
+    0xAA, 0x00, 0x00,                                // 1: tableswitch, padding
+    0x00, 0x00, 0x00, 0x14,                          // default +20
+    0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x02,  // low 1, high 2
+    0x00, 0x00, 0x00, 0x0A, 0xFF, 0xFF, 0xFF, 0xFF,  // 1: +10, 2: -1
+    0xAB, 0x00, 0x00, 0x00,                          // 24: lookupswitch, padding
+    0x00, 0x00, 0x00, 0x14, 0x00, 0x00, 0x00, 0x01,  // default +20, one pair
+    0xFF, 0xFF, 0xFF, 0xFB, 0x00, 0x00, 0x00, 0x0C,  // -5: +12
+    0xB1,                                            // 44: return
+};
+
+TEST(CurrentInstructions, SwitchOffsetsShowTheirKeyAndTarget)
+{
+    const std::vector<std::vector<std::uint8_t>> attributes = {fixture::codeAttribute(switchesCode)};
+    const fixture::MethodRun method = runCurrent(attributes, false);
+    EXPECT_EQ(instructionLines(method.attributes, false), golden(R"(
+00000000 1B               iload_1             // LocalVar_1
+00000001 AA0000           tableswitch       |
+      00000014            // default              20  default: 21
+      00000001            // low                   1
+      00000002            // high                  2
+
+      0000000A            // offset               10  1: 11
+
+      FFFFFFFF            // offset               -1  2: 0
+                                            |
+00000018 AB000000         lookupswitch      |
+      00000014            // default              20  default: 44
+      00000001            // no of pairs           1
+
+      FFFFFFFB            // match                -5
+      0000000C            // offset               12  -5: 36
+                                            |
+0000002C B1               return            |
+)"));
+    EXPECT_EQ(method.run.code, bytesAsString(fixture::methodClass(attributes)));
+}
+}  // namespace

@@ -452,3 +452,39 @@ TEST(CurrentPool, EarlyTagsAreReadAsBefore)
         EXPECT_EQ(current.listing.substr(from, to - from), early.listing.substr(from, to - from));
     }
 }
+
+namespace {
+// Values and texts listed as the class holds them: numbers exact, texts on
+// one line with their escapes, the same text in the pool and in the
+// descriptions that name the entry.
+TEST(CurrentPool, ValuesAndTextsAreListedExactly)
+{
+    ClassBuilder b = currentHeader(9);
+    b.utf8("tab\there \"q\" \\")                                          // 1
+        .u1(1).u2(10).raw({'n', 'l', '\n', 0xC0, 0x80, 0xED, 0xA0, 0xBD, 0xED, 0xB8})   // 2: a lone surrogate, then one cut off
+        .floatBits(0x7FC00001)                                            // 3
+        .floatBits(0x2EDBE6FF)                                            // 4
+        .doubleBits(0x400921FB, 0x54442D18)                               // 5, 6
+        .string(1)                                                        // 7
+        .string(2);                                                       // 8
+    const std::vector<std::uint8_t> bytes = withEmptyBody(b);
+    const MemoryRun run = runInMemory(bytes, false, Reading::Current);
+    EXPECT_NE(run.listing.find(golden(R"(
+    [0x0001]  utf8        "tab\there \"q\" \\"
+    [0x0002]  utf8        "nl\n\u0000\uD83D\xED\xB8"
+    [0x0003]  float       NaN(0x7FC00001)
+    [0x0004]  float       1e-10
+    [0x0005]  double      3.141592653589793
+    [0x0007]  string      0x0001
+)")), std::string::npos) << run.listing;
+    EXPECT_EQ(run.code, bytesAsString(bytes));
+    ParsedClass parsed(bytes, Reading::Current);
+    EXPECT_EQ(parsed.at(3).getVirtualConstant(), "Float: NaN(0x7FC00001)");
+    EXPECT_EQ(parsed.at(7).getVirtualConstant(), "String: tab\\there \\\"q\\\" \\\\");
+    EXPECT_EQ(parsed.at(8).getVirtualConstant(), "String: nl\\n\\u0000\\uD83D\\xED\\xB8");
+    // The early reading keeps its texts: up to the first 0 byte, as they are.
+    ParsedClass early(bytes, Reading::Early);
+    EXPECT_EQ(early.at(3).getFloat(), "nan");
+    EXPECT_EQ(early.at(7).getString(), "tab\there \"q\" \\");
+}
+}  // namespace
