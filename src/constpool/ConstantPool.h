@@ -74,8 +74,6 @@ public:
     ConstantPool& operator=(const ConstantPool&) = delete;
 
     int getTag() const { return tag; }
-    // Where the entry's tag byte stands in the file.
-    std::uint32_t offset = 0;
     void writeTag() const;
 
     virtual void read();
@@ -111,6 +109,11 @@ protected:
 
     const ConstantPoolArray* pool = nullptr;
     int tag = 0;
+
+public:
+    // Where the entry's tag byte stands in the file (after `tag`, so that
+    // both share one word).
+    std::uint32_t offset = 0;
 };
 
 // Writes the lookup report if it is still pending: in the early reading

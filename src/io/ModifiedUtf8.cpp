@@ -141,8 +141,12 @@ std::optional<std::uint32_t> hexNumber(std::string_view digits)
 
 bool isPlain(std::span<const std::uint8_t> bytes)
 {
-    return std::all_of(bytes.begin(), bytes.end(),
-                       [](std::uint8_t b) { return b >= 0x20 && b < 0x7F && b != '"' && b != '\\'; });
+    // Every byte looked at, without a branch, so that the compiler takes
+    // many at once: the pool's texts are most of a large class.
+    unsigned bad = 0;
+    for (const std::uint8_t b : bytes)
+        bad |= static_cast<unsigned>(static_cast<std::uint8_t>(b - 0x20) > 0x5E) | (b == '"') | (b == '\\');
+    return bad == 0;
 }
 
 void appendEscaped(std::string& out, std::span<const std::uint8_t> bytes)
