@@ -20,7 +20,7 @@ FILE is a class file, a folder (every .class file below it), a jar or zip archiv
   -o, --output PATH       write the listing to PATH (default: standard output)
       --output-dir DIR    one listing per class below DIR, at its path with .lst (an archive's
                           classes in a folder named after it); never outside DIR
-  -w, --write-back PATH   also write the class back to PATH (one FILE only); nothing is written back otherwise
+  -w, --write-back PATH   also write the class back to PATH (one class file only); nothing is written back otherwise
       --early             the early reading, exactly as Tumbex reads
       --check             write each class back in memory and compare; one line per class that
                           differs, fails or carries ? <-- marks, then a summary; no listing
