@@ -44,12 +44,12 @@ void ConstantBytes::read()
         char* kept = reinterpret_cast<char*>(store->allocateBytes(shown.size()));
         std::memcpy(kept, shown.data(), shown.size());
         textStart = kept;
-        textLength = shown.size();
+        textLength = static_cast<std::uint32_t>(shown.size());
         return;
     }
     // The text ends at the first zero byte, if there is one.
     const void* zero = std::memchr(bytes, 0, length);
-    textLength = zero ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - bytes) : length;
+    textLength = zero ? static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(zero) - bytes) : length;
 }
 
 void ConstantBytes::dump() const

@@ -18,10 +18,10 @@ struct ConstantBytes {
     explicit ConstantBytes(ModelArena* store) : store(store) {}
 
     ModelArena* store;
-    std::uint16_t length = 0;
     const std::uint8_t* bytes = nullptr;   // `length` bytes in `store`
     const char* textStart = nullptr;
-    std::size_t textLength = 0;
+    std::uint16_t length = 0;
+    std::uint32_t textLength = 0;   // at most four characters a byte (\xNN)
 
     void read();
     void dump() const;
