@@ -143,13 +143,15 @@ bool leadsOutside(const std::string& outputPath)
 }
 
 // The sources as a worker reads them from what the parent names, with how
-// many there are; a listing path that would lead outside the output folder
-// is a finding, caught before anything is written.
+// many the progress line counts (the classes and the entries refused by
+// name); a listing path that would lead outside the output folder is a
+// finding, caught before anything is written.
 Record readOnWorker(const std::string& input, std::uint64_t& named)
 {
     Record record;
     EntryReader entries;
     named = 0;
+    const SourceMessage told = recordMessages(record);
     forEachClass(
         input,
         [&](const ClassSource& source) {
@@ -174,7 +176,12 @@ Record readOnWorker(const std::string& input, std::uint64_t& named)
             record.push_back(classLine(source.name, readFile(file)));
             std::fclose(file);
         },
-        recordMessages(record), Contents::Named);
+        [&](const std::string& name, const std::string& text, bool fault) {
+            if (fault && name.find("!/") != std::string::npos)
+                ++named;
+            told(name, text, fault);
+        },
+        Contents::Named);
     return record;
 }
 
