@@ -1,20 +1,24 @@
 // One fuzz input is one run of all three phases in memory, in the braced
-// and then the flat style, in the early and then the current reading. runInMemory and runOnFile reset the process-wide
-// state around each run and catch the fatal stops, so one process goes
-// through any number of inputs. The first byte chooses how the rest becomes
-// the class file:
+// and then the flat style, in the early and then the current reading; or a
+// run of the list command over an archive or a folder. runInMemory and
+// runOnFile reset the process-wide state around each run and catch the fatal
+// stops, so one process goes through any number of inputs. The first byte
+// chooses how the rest becomes the input:
 //   a class file (magic 0xCA): the input itself, from memory;
 //   'F': the rest, read from a file as the program reads its input, once
 //        with its size known and once as a stream of unknown size;
 //   'R': the rest describes a large class of many small items: a u16 repeat
 //        count, a u16 prefix length and a u16 item length, then the bytes;
-//        the class is the prefix, the item repeated, and what follows.
+//        the class is the prefix, the item repeated, and what follows;
+//   'Z': the rest is an archive, and 'D' a folder of a few files, each
+//        listed or checked by the list command (see ListFuzz.h).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <span>
 #include <vector>
 
+#include "ListFuzz.h"
 #include "driver/Driver.h"
 
 namespace {
@@ -77,6 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         runFromFile(input.subspan(1));
     else if (size > 0 && data[0] == 'R')
         runRepeated(input.subspan(1));
+    else if (size > 0 && data[0] == 'Z')
+        runArchive(input.subspan(1));
+    else if (size > 0 && data[0] == 'D')
+        runFolder(input.subspan(1));
     else
         runBothStyles(input);
     return 0;

@@ -15,14 +15,17 @@ cmake --build build-fuzz -j"$jobs" --target tumbex_fuzz
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/corpus" "$work/findings"
+mkdir "$work/corpus" "$work/findings" "$work/tmp"
 cp fuzz/corpus/* "$work/corpus/"
 
 # -timeout: seconds for one input (both styles, under the sanitizers);
-# -rss_limit_mb also bounds any single allocation.
+# -rss_limit_mb also bounds any single allocation. -len_control=0 lets
+# inputs grow to -max_len at once (large pools, archives of several classes),
+# not only as slowly as libFuzzer grows them by default.
+# The archive and folder modes make their temporary folders in TMPDIR.
 status=0
-build-fuzz/fuzz/tumbex_fuzz "$work/corpus" \
-  -max_total_time=120 -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
+TMPDIR="$work/tmp" build-fuzz/fuzz/tumbex_fuzz "$work/corpus" \
+  -max_total_time=120 -timeout=10 -rss_limit_mb=2048 -max_len=65536 -len_control=0 \
   -dict=fuzz/tumbex.dict -print_final_stats=1 -artifact_prefix="$work/findings/" || status=$?
 
 if [ "$status" -ne 0 ] || [ -n "$(ls -A "$work/findings")" ]; then

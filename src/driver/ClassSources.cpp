@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <set>
 #include <system_error>
 #include <vector>
 
@@ -166,6 +168,104 @@ std::string zipErrorText(int code)
     return text;
 }
 
+// A jar may follow a launcher script that its offsets do not count. Its
+// central directory ends where the end record starts, and the end record
+// tells the directory's size and its offset from the archive's start; what
+// lies before that start is the prefix, skipped as unzip and java -jar skip
+// it. Zero when there is none, or for a zip64 archive.
+constexpr std::size_t endRecordLength = 22;
+constexpr std::size_t tailLength = endRecordLength + 0xFFFF;   // the end record and the longest comment
+
+std::uint32_t littleEndian(const std::uint8_t* at, int length)
+{
+    std::uint32_t value = 0;
+    for (int i = length; i-- > 0;)
+        value = value << 8 | at[i];
+    return value;
+}
+
+// The end record in the last bytes of an archive: the last one whose comment
+// reaches the end exactly, else the last one.
+std::optional<std::size_t> endRecordIn(std::span<const std::uint8_t> tail)
+{
+    std::optional<std::size_t> last;
+    for (std::size_t at = tail.size() < endRecordLength ? 0 : tail.size() - endRecordLength + 1; at-- > 0;) {
+        if (std::memcmp(tail.data() + at, "PK\x05\x06", 4) != 0)
+            continue;
+        if (at + endRecordLength + littleEndian(tail.data() + at + 20, 2) == tail.size())
+            return at;
+        if (!last)
+            last = at;
+    }
+    return last;
+}
+
+// The prefix before the archive whose last bytes are `tail`, which starts
+// at `tailStart` in the whole.
+std::uint64_t archivePrefix(std::span<const std::uint8_t> tail, std::uint64_t tailStart)
+{
+    const std::optional<std::size_t> at = endRecordIn(tail);
+    if (!at)
+        return 0;
+    const std::uint64_t size = littleEndian(tail.data() + *at + 12, 4);
+    const std::uint64_t offset = littleEndian(tail.data() + *at + 16, 4);
+    const bool zip64 = size == 0xFFFFFFFF || offset == 0xFFFFFFFF ||
+                       (*at >= 20 && std::memcmp(tail.data() + *at - 20, "PK\x06\x07", 4) == 0);
+    const std::uint64_t end = tailStart + *at;
+    return zip64 || end < size + offset ? 0 : end - size - offset;
+}
+
+// The prefix of the archive file at `path`; zero for anything but a regular
+// file, which is never waited on.
+std::uint64_t archivePrefix(const std::string& path)
+{
+    const int opened = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (opened < 0)
+        return 0;
+    struct stat status;
+    std::uint64_t prefix = 0;
+    if (::fstat(opened, &status) == 0 && S_ISREG(status.st_mode)) {
+        const auto fileSize = static_cast<std::uint64_t>(status.st_size);
+        const std::uint64_t tailStart = fileSize - std::min<std::uint64_t>(fileSize, tailLength);
+        std::vector<std::uint8_t> tail(fileSize - tailStart);
+        const ssize_t got = ::pread(opened, tail.data(), tail.size(), static_cast<off_t>(tailStart));
+        if (got == static_cast<ssize_t>(tail.size()))
+            prefix = archivePrefix(tail, tailStart);
+    }
+    ::close(opened);
+    return prefix;
+}
+
+// The archive in the file at `path` from byte `start` on; null with libzip's
+// reason when it cannot be opened.
+std::unique_ptr<zip_t, ArchiveClose> openArchiveFrom(const std::string& path, std::uint64_t start, std::string& reason)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_file_create(path.c_str(), start, -1, &error);
+    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    if (!archive) {
+        zip_source_free(source);
+        reason = zipErrorText(zip_error_code_zip(&error));
+    }
+    zip_error_fini(&error);
+    return std::unique_ptr<zip_t, ArchiveClose>(archive);
+}
+
+// The archive file at `path`, after its prefix if it has one. Opened without
+// libzip's consistency checks, which refuse a whole archive for one entry
+// of a repeated name; an entry's size and CRC are checked as it is read.
+std::unique_ptr<zip_t, ArchiveClose> openArchiveFile(const std::string& path, std::string& reason)
+{
+    const std::uint64_t prefix = archivePrefix(path);
+    if (prefix > 0) {
+        auto archive = openArchiveFrom(path, prefix, reason);
+        if (archive)
+            return archive;
+    }
+    return openArchiveFrom(path, 0, reason);
+}
+
 // The bytes of entry `index`, at most largestEntry of them; false with the
 // reason when they cannot be read.
 bool readEntry(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat, std::vector<std::uint8_t>& bytes,
@@ -180,26 +280,56 @@ bool readEntry(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat, std::
         reason = std::string("cannot read it: ") + zip_strerror(archive);
         return false;
     }
-    switch (readWhole([&](std::uint8_t* room, std::size_t size) { return zip_fread(entry.get(), room, size); }, bytes)) {
-    case WholeRead::Done: return true;
+    // Never more than it declares: an entry that inflates to more is refused
+    // as soon as it does.
+    const bool sizeKnown = stat.valid & ZIP_STAT_SIZE;
+    const std::uint64_t most = sizeKnown ? stat.size : largestEntry;
+    const auto read = [&](std::uint8_t* room, std::size_t size) { return zip_fread(entry.get(), room, size); };
+    switch (readWhole(read, bytes, most)) {
+    case WholeRead::Done: break;
     case WholeRead::Failed: reason = std::string("cannot read it: ") + zip_file_strerror(entry.get()); return false;
-    case WholeRead::TooLarge: reason = "it inflates to more than a class can be (256 MiB); not read"; return false;
+    case WholeRead::TooLarge:
+        reason = sizeKnown ? "it inflates to more than the " + std::to_string(stat.size) + " bytes it declares; not read"
+                           : "it inflates to more than a class can be (256 MiB); not read";
+        return false;
     }
-    return false;
+    if (sizeKnown && bytes.size() != stat.size) {
+        reason = "it inflates to " + std::to_string(bytes.size()) + " bytes, fewer than the " +
+                 std::to_string(stat.size) + " it declares; not read";
+        return false;
+    }
+    return true;
 }
 
-// The archive's entries whose names end in ".class", by their index.
-template <class Each>
-void forEachClassEntry(zip_t* archive, Each each)
+constexpr const char* duplicateText = "a second entry of this name; not read (the first is kept)";
+
+// The archive's entries whose names end in ".class", by their index; an
+// entry of a name seen before goes to `duplicate` instead.
+template <class Each, class Duplicate>
+void forEachClassEntry(zip_t* archive, Each each, Duplicate duplicate)
 {
+    std::set<std::string> names;
     const zip_int64_t entries = zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < entries; ++i) {
         zip_stat_t stat;
         zip_stat_init(&stat);
-        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat) == 0 && (stat.valid & ZIP_STAT_NAME) &&
-            endsWith(stat.name, ".class"))
+        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME) ||
+            !endsWith(stat.name, ".class"))
+            continue;
+        if (names.insert(stat.name).second)
             each(static_cast<zip_uint64_t>(i), stat);
+        else
+            duplicate(stat);
     }
+}
+
+// Every class entry, the duplicates among them, as a run counts its classes.
+std::uint64_t classEntries(zip_t* archive)
+{
+    std::uint64_t count = 0;
+    const auto counted = [&](auto&&...) { ++count; };
+    forEachClassEntry(archive, counted, counted);
+    return count;
 }
 
 // An open archive: `path` names it in messages (and for workers), and
@@ -237,7 +367,7 @@ void listOpenArchive(const OpenArchive& open, const std::function<void(const Cla
         }
         source.bytes = bytes;
         each(source);
-    });
+    }, [&](const zip_stat_t& stat) { message(path + "!/" + stat.name, duplicateText, true); });
     if (!anyClass)
         message(path, "no class files in it", false);
 }
@@ -245,23 +375,23 @@ void listOpenArchive(const OpenArchive& open, const std::function<void(const Cla
 void listArchive(const std::string& path, const std::function<void(const ClassSource&)>& each,
                  const SourceMessage& message, Contents contents)
 {
-    int code = 0;
-    std::unique_ptr<zip_t, ArchiveClose> archive(zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+    std::string reason;
+    const auto archive = openArchiveFile(path, reason);
     if (!archive) {
-        message(path, "cannot read it as an archive: " + zipErrorText(code), true);
+        message(path, "cannot read it as an archive: " + reason, true);
         return;
     }
     listOpenArchive(OpenArchive{archive.get(), path, fs::path(path).filename().string()}, each, message, contents);
 }
 
-// An archive held in memory, opened as one on disk would be; null with why
-// in `reason` when it cannot be.
-std::unique_ptr<zip_t, ArchiveClose> openArchiveInMemory(std::span<const std::uint8_t> bytes, std::string& reason)
+// The archive held in `bytes`; null with why in `reason` when it cannot be
+// opened.
+std::unique_ptr<zip_t, ArchiveClose> openBytes(std::span<const std::uint8_t> bytes, std::string& reason)
 {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
+    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
     if (!archive) {
         // The archive owns its source once it is open, and only then.
         zip_source_free(source);
@@ -269,6 +399,20 @@ std::unique_ptr<zip_t, ArchiveClose> openArchiveInMemory(std::span<const std::ui
     }
     zip_error_fini(&error);
     return std::unique_ptr<zip_t, ArchiveClose>(archive);
+}
+
+// An archive held in memory, opened as one on disk would be, after its
+// prefix if it has one; null with why in `reason` when it cannot be.
+std::unique_ptr<zip_t, ArchiveClose> openArchiveInMemory(std::span<const std::uint8_t> bytes, std::string& reason)
+{
+    const std::size_t tailStart = bytes.size() - std::min(bytes.size(), tailLength);
+    const std::uint64_t prefix = archivePrefix(bytes.subspan(tailStart), tailStart);
+    if (prefix > 0) {
+        auto archive = openBytes(bytes.subspan(prefix), reason);
+        if (archive)
+            return archive;
+    }
+    return openBytes(bytes, reason);
 }
 
 constexpr const char* standardInputName = "standard input";
@@ -356,7 +500,7 @@ std::uint64_t countClasses(const StandardInput& input)
     const auto archive = input.isArchive() ? openArchiveInMemory(input.bytes, reason) : nullptr;
     std::uint64_t count = 0;
     if (archive)
-        forEachClassEntry(archive.get(), [&](zip_uint64_t, const zip_stat_t&) { ++count; });
+        count = classEntries(archive.get());
     return archive ? count : 1;
 }
 
@@ -378,12 +522,9 @@ std::uint64_t countClasses(const std::string& input)
     }
     if (!isArchive(input))
         return 1;
-    int code = 0;
-    std::unique_ptr<zip_t, ArchiveClose> archive(zip_open(input.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
-    std::uint64_t count = 0;
-    if (archive)
-        forEachClassEntry(archive.get(), [&](zip_uint64_t, const zip_stat_t&) { ++count; });
-    return count;
+    std::string reason;
+    const auto archive = openArchiveFile(input, reason);
+    return archive ? classEntries(archive.get()) : 0;
 }
 
 void forEachClass(const std::string& input, const std::function<void(const ClassSource&)>& each,
@@ -412,11 +553,10 @@ bool EntryReader::read(const std::string& archive, std::uint64_t index, std::vec
                        std::string& reason)
 {
     if (!open_ || open_->path != archive) {
-        int code = 0;
         open_.reset();
-        std::unique_ptr<zip_t, ArchiveClose> opened(zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+        auto opened = openArchiveFile(archive, reason);
         if (!opened) {
-            reason = "cannot read it as an archive: " + zipErrorText(code);
+            reason = "cannot read it as an archive: " + reason;
             return false;
         }
         open_ = std::make_unique<Open>(Open{archive, std::move(opened)});

@@ -43,10 +43,10 @@ inline constexpr std::uint64_t largestEntry = std::uint64_t{256} << 20;
 enum class WholeRead { Done, Failed, TooLarge };
 
 // Reads the bytes that `read(room, size)` gives (how many it put in room, 0
-// at the end, below 0 on an error) into `bytes`, never more than
-// largestEntry of them.
+// at the end, below 0 on an error) into `bytes`, never more than `most`
+// of them.
 template <class Read>
-WholeRead readWhole(Read read, std::vector<std::uint8_t>& bytes)
+WholeRead readWhole(Read read, std::vector<std::uint8_t>& bytes, std::uint64_t most = largestEntry)
 {
     bytes.clear();
     std::uint8_t chunk[1 << 16];
@@ -56,7 +56,7 @@ WholeRead readWhole(Read read, std::vector<std::uint8_t>& bytes)
             return WholeRead::Failed;
         if (got == 0)
             return WholeRead::Done;
-        if (bytes.size() + static_cast<std::uint64_t>(got) > largestEntry)
+        if (bytes.size() + static_cast<std::uint64_t>(got) > most)
             return WholeRead::TooLarge;
         bytes.insert(bytes.end(), chunk, chunk + got);
     }

@@ -5,7 +5,9 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -37,6 +39,50 @@ Seen sourcesOf(const std::string& input)
     return seen;
 }
 
+void tell(Seen& seen, const std::string& name, const std::string& text, bool fault)
+{
+    seen.messages.push_back(name + ": " + text + (fault ? " (fault)" : ""));
+}
+
+// The classes as a worker reads them from what the parent names.
+Seen namedSourcesOf(const std::string& input)
+{
+    Seen seen;
+    EntryReader entries;
+    forEachClass(
+        input,
+        [&](const ClassSource& source) {
+            std::vector<std::uint8_t> bytes;
+            std::string reason;
+            if (entries.read(source.path, source.entry.value_or(0), bytes, reason))
+                seen.classes.push_back(source.name + " " + std::to_string(bytes.size()));
+            else
+                tell(seen, source.name, reason, true);
+        },
+        [&](const std::string& name, const std::string& text, bool fault) { tell(seen, name, text, fault); },
+        Contents::Named);
+    return seen;
+}
+
+// The classes of the archive `bytes` read whole from standard input, named
+// as those of `path`.
+Seen standardInputSourcesOf(const std::string& bytes, const std::string& path)
+{
+    StandardInput input;
+    input.bytes.assign(bytes.begin(), bytes.end());
+    Seen seen;
+    const auto renamed = [&](const std::string& name) {
+        return name.starts_with("standard input") ? path + name.substr(std::strlen("standard input")) : name;
+    };
+    forEachStandardInputClass(
+        input,
+        [&](const ClassSource& source) {
+            seen.classes.push_back(renamed(source.name) + " " + std::to_string(source.bytes.size()));
+        },
+        [&](const std::string& name, const std::string& text, bool fault) { tell(seen, renamed(name), text, fault); });
+    return seen;
+}
+
 class Sources : public testing::Test {
 protected:
     void SetUp() override
@@ -56,8 +102,9 @@ protected:
         fs::create_directories((root / name).parent_path());
         std::ofstream(root / name, std::ios::binary) << bytes;
     }
-    // An archive of the entries, stored without compression.
-    std::string archive(const std::string& name, const std::vector<std::pair<std::string, std::string>>& entries)
+    // An archive of the entries, stored without compression (or deflated).
+    std::string archive(const std::string& name, const std::vector<std::pair<std::string, std::string>>& entries,
+                        zip_int32_t method = ZIP_CM_STORE)
     {
         int error = 0;
         zip_t* zip = zip_open(path(name).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -66,7 +113,7 @@ protected:
             zip_source_t* source = zip_source_buffer(zip, bytes.data(), bytes.size(), 0);
             const zip_int64_t index = zip_file_add(zip, entry.c_str(), source, ZIP_FL_ENC_UTF_8);
             EXPECT_GE(index, 0);
-            zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+            zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), method, 0);
         }
         EXPECT_EQ(zip_close(zip), 0);
         return path(name);
@@ -170,4 +217,75 @@ TEST_F(Sources, UnreadableFilesInAFolderAreToldAndTheRestGoesOn)
     EXPECT_EQ(seen.classes, std::vector<std::string>{path("B.class") + " 1"});
     ASSERT_EQ(seen.messages.size(), 1u);
     EXPECT_TRUE(seen.messages[0].starts_with(path("A.class") + ": cannot open: ")) << seen.messages[0];
+}
+
+// The first entry's uncompressed size, in its local header (offset 22) and
+// its central directory entry (offset 24), set to `size`.
+std::string withDeclaredSize(std::string bytes, std::uint32_t size)
+{
+    std::string little;
+    for (int i = 0; i < 4; ++i)
+        little += static_cast<char>(size >> (8 * i));
+    bytes.replace(bytes.find("PK\x03\x04") + 22, 4, little);
+    bytes.replace(bytes.find("PK\x01\x02") + 24, 4, little);
+    return bytes;
+}
+
+// Every way an archive's entries may lie or repeat, each told for the entry
+// it concerns while the others are read; alike in the parent, in a worker
+// and from standard input, and counted as the run counts them.
+TEST_F(Sources, ArchiveEntriesThatLieOrRepeatAreRefusedOneByOne)
+{
+    const std::string badBytes = "BAD-CLASS-BYTES-BAD-CLASS-BYTES";
+    const std::vector<std::pair<std::string, std::string>> entries{{"Bad.class", badBytes}, {"Good.class", "good"}};
+    archive("plain.jar", entries);
+    archive("deflated.jar", entries, ZIP_CM_DEFLATE);
+    const std::string plain = read("plain.jar");
+    std::string badCrc = plain;
+    badCrc[badCrc.find(badBytes)] = 'X';
+    archive("twice.jar", {{"Bad.clasz", "first"}, {"Good.class", "good"}, {"Bad.class", "second"}});
+    std::string twice = read("twice.jar");
+    for (std::size_t at; (at = twice.find("Bad.clasz")) != std::string::npos;)
+        twice.replace(at, 9, "Bad.class");
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> classes;    // entry and size
+        std::vector<std::string> messages;   // entry and text, each a fault
+    };
+    const std::vector<Case> cases{
+        {"good.jar", plain, {"Bad.class 31", "Good.class 4"}, {}},
+        {"smaller.jar", withDeclaredSize(read("deflated.jar"), 8), {"Good.class 4"},
+         {"Bad.class: it inflates to more than the 8 bytes it declares; not read"}},
+        {"larger.jar", withDeclaredSize(read("deflated.jar"), 40), {"Good.class 4"},
+         {"Bad.class: it inflates to 31 bytes, fewer than the 40 it declares; not read"}},
+        {"crc.jar", badCrc, {"Good.class 4"}, {"Bad.class: cannot read it: CRC error"}},
+        {"launcher.jar", "#!/bin/sh\nexec java -jar \"$0\" \"$@\"\n" + plain, {"Bad.class 31", "Good.class 4"}, {}},
+        {"twice.jar", twice, {"Bad.class 5", "Good.class 4"},
+         {"Bad.class: a second entry of this name; not read (the first is kept)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(c.name, c.bytes);
+        const std::string jar = path(c.name);
+        Seen expected;
+        for (const std::string& each : c.classes)
+            expected.classes.push_back(jar + "!/" + each);
+        for (const std::string& each : c.messages)
+            expected.messages.push_back(jar + "!/" + each + " (fault)");
+        // Standard input is an archive by its first bytes; a launcher
+        // script before one leaves it a class.
+        StandardInput input;
+        input.bytes.assign(c.bytes.begin(), c.bytes.end());
+        std::vector<Seen> readings{sourcesOf(jar), namedSourcesOf(jar)};
+        if (input.isArchive())
+            readings.push_back(standardInputSourcesOf(c.bytes, jar));
+        for (const Seen& seen : readings) {
+            EXPECT_EQ(seen.classes, expected.classes);
+            EXPECT_EQ(seen.messages, expected.messages);
+        }
+        const std::uint64_t count = c.classes.size() + c.messages.size();
+        EXPECT_EQ(countClasses(jar), count);
+        EXPECT_EQ(countClasses(input), input.isArchive() ? count : 1);
+    }
 }

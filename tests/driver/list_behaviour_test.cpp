@@ -301,3 +301,29 @@ TEST_F(Behaviour, FolderWalkOpensOnlyRegularFiles)
     EXPECT_EQ(named.status, 0) << named.err;
     EXPECT_EQ(named.out, single);
 }
+
+// A jar behind a launcher script is listed whole; an entry of a repeated
+// name is told and the first kept, in this process and on workers alike.
+TEST_F(Behaviour, LauncherJarsAndRepeatedEntriesAreListed)
+{
+    const std::vector<std::uint8_t> one = classWithCode();
+    jar("t.jar", {{"p/A.clasz", one}, {"p/B.class", one}, {"p/A.class", one}});
+    std::string bytes = file(cwd / "t.jar");
+    for (std::size_t at; (at = bytes.find("p/A.clasz")) != std::string::npos;)
+        bytes.replace(at, 9, "p/A.class");
+    const std::string script = "#!/bin/sh\nexec java -jar \"$0\" \"$@\"\n";
+    bytes.insert(0, script);
+    put("app.jar", std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    const std::string told = "tumbex-list: app.jar!/p/A.class: a second entry of this name; not read (the first is kept)\n";
+    for (const char* jobs : {"1", "4"}) {
+        SCOPED_TRACE(jobs);
+        Result r = list({"-j", jobs, "--check", "app.jar"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, told);
+        EXPECT_TRUE(r.out.starts_with("failed: app.jar!/p/A.class (unreadable)\nclasses read: 2\n")) << r.out;
+        r = list({"-j", jobs, "--output-dir", "out", "app.jar"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, told);
+        EXPECT_EQ(filesBelow("out"), (std::vector<std::string>{"out/app.jar/p/A.lst", "out/app.jar/p/B.lst"}));
+    }
+}
