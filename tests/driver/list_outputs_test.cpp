@@ -187,3 +187,109 @@ TEST_F(Outputs, OutputsNeverReachAnInputOrLeaveTheirFolder)
         }
     }
 }
+
+// A write that fails (here past the largest file the run may write, as on
+// a full disk) names its error once and ends the run; the output it was
+// writing is taken away and what was at its name before stays as it was.
+// No empty, partial or temporary file is left, whatever the workers.
+TEST_F(Outputs, FailedWriteLeavesNoEmptyPartialOrTemporaryFile)
+{
+    folder("d");
+    for (int i = 0; i < 60; ++i) {
+        const std::string name = "d/C" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".class";
+        put(name, i == 30 ? classWithCode(std::vector<std::uint8_t>(20000, 0x00)) : classWithCode());
+    }
+    put("C.class", classWithCode());
+    const std::string single = list({"C.class"}).out;
+    RunSetup limited;
+    limited.fileSize = 16 << 10;
+    limited.stdoutPath = "/dev/null";
+    const std::string tooLarge = "cannot write: File too large\n";
+    for (const char* jobs : {"1", "4"}) {
+        fs::remove_all(cwd / "out");
+        const Result r = list({"-j", jobs, "--output-dir", "out", "d"}, limited);
+        EXPECT_EQ(r.status, 1) << jobs;
+        EXPECT_EQ(r.err, "tumbex-list: out/C30.lst: " + tooLarge) << jobs;
+        std::vector<std::string> written;
+        for (const auto& entry : fs::directory_iterator(cwd / "out")) {
+            written.push_back(entry.path().filename().string());
+            EXPECT_TRUE(file(entry.path()) == single) << entry.path() << " is not a whole listing";
+        }
+        std::sort(written.begin(), written.end());
+        ASSERT_GE(written.size(), 30u) << jobs;
+        EXPECT_EQ(written[29], "C29.lst");
+        EXPECT_TRUE(written.size() == 30 || written[30] > "C30.lst") << jobs;
+        if (jobs == std::string("1")) {
+            EXPECT_EQ(written.size(), 30u);
+        }
+    }
+
+    text("out.lst", "old listing\n");
+    text("back.class", "old class\n");
+    const Snapshot before = snapshot();
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"-o", "out.lst", "d/C30.class"}, "tumbex-list: out.lst: " + tooLarge},
+             {{"-o", "out.lst", "-j", "4", "d"}, "tumbex-list: out.lst: " + tooLarge},
+             {{"-o", "new.lst", "d"}, "tumbex-list: new.lst: " + tooLarge},
+             {{"-w", "back.class", "d/C30.class"}, "tumbex-list: back.class: " + tooLarge},
+         }) {
+        const Result r = list(c.args, limited);
+        EXPECT_EQ(r.status, 1) << c.args[1];
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(snapshot(), before) << c.args[1];
+    }
+}
+
+// The outputs made as before: -o, -w and a listing below the output folder
+// written whole, a link or a hard link at the name replaced by the new file
+// (the file it led to untouched), a replaced file's permissions kept; a
+// device or standard output named by -o written as it is.
+TEST_F(Outputs, OutputsReplaceWhatIsAtTheirNames)
+{
+    put("C.class", classWithCode());
+    const std::string single = list({"C.class"}).out;
+    folder("outside");
+    folder("out");
+    text("outside/victim", "victim\n");
+    text("outside/other", "other\n");
+    link("outside/victim", "linked.lst");
+    hardLink("outside/other", "back.class");
+    hardLink("outside/victim", "out/C.lst");
+    text("kept.lst", "old\n");
+    fs::permissions(cwd / "kept.lst", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    Result r = list({"-o", "linked.lst", "-w", "back.class", "C.class"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(fs::is_symlink(cwd / "linked.lst"));
+    EXPECT_EQ(file(cwd / "linked.lst"), single);
+    EXPECT_EQ(file(cwd / "back.class"), file(cwd / "C.class"));
+    r = list({"--output-dir", "out", "C.class"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(file(cwd / "out/C.lst"), single);
+    EXPECT_EQ(file(cwd / "outside/victim"), "victim\n");
+    EXPECT_EQ(file(cwd / "outside/other"), "other\n");
+
+    r = list({"-o", "kept.lst", "C.class"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(file(cwd / "kept.lst"), single);
+    EXPECT_EQ(fs::status(cwd / "kept.lst").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    EXPECT_EQ(list({"-o", "/dev/null", "C.class"}).status, 0);
+    r = list({"-o", "/dev/stdout", "C.class"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, single);
+    const std::vector<std::string> left = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(cwd))
+            if (entry.path().filename().string().find(".tumbex-") != std::string::npos)
+                names.push_back(entry.path().string());
+        return names;
+    }();
+    EXPECT_EQ(left, std::vector<std::string>{});
+}
