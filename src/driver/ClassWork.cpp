@@ -197,9 +197,9 @@ std::optional<std::string> roundTrip(const std::string& name, std::span<const st
 }
 
 // A listing made in memory, written to its file below the output folder.
-bool writeListingFile(const ListingTarget& target, const std::string& listing)
+bool writeListingFile(const ListingTarget& target, const std::string& listing, const std::string& name)
 {
-    OutputFile file(target.folder, target.inside, target.path);
+    OutputFile file(target.folder, target.inside, target.path, name);
     if (!file.opened())
         return false;
     file.stream().write(listing);
@@ -266,7 +266,7 @@ int listClass(const ClassSource& source, RunStreams& streams)
 // The class listed into its own file below the output folder.
 int listIntoFile(const ClassSource& source, const ListingTarget& target, const std::string& writeBackName)
 {
-    OutputFile file(target.folder, target.inside, target.path);
+    OutputFile file(target.folder, target.inside, target.path, source.name);
     if (!file.opened())
         return 1;
     RunStreams own{file.stream(), target.path, writeBackName};
@@ -296,7 +296,7 @@ CheckOutcome checkClass(const ClassSource& source, const ListingTarget& target)
     const std::string notAClass = "not a class file";
     if (const std::optional<std::string> failure = roundTrip(source.name, input, listing, code, foreign))
         return {foreign ? notAClass : *failure};
-    if (target.wanted && (target.path.empty() || !writeListingFile(target, listing)))
+    if (target.wanted && (target.path.empty() || !writeListingFile(target, listing, source.name)))
         return {"listing not written"};
     if (foreign)
         return {notAClass};

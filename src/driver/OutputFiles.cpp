@@ -3,12 +3,13 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <random>
+#include <cstdlib>
 #include <system_error>
 #include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,9 +70,11 @@ Entered enterFolders(const std::string& root, const std::vector<std::string>& pa
 {
     Entered entered;
     std::error_code error;
-    if (make)
-        fs::create_directories(root, error);
     entered.folder = OpenFolder(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!entered.folder.open() && errno == ENOENT && make) {
+        fs::create_directories(root, error);
+        entered.folder = OpenFolder(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
     if (!entered.folder.open()) {
         entered.reason = std::string("cannot make the folder: ") + (error ? error.message() : std::strerror(errno));
         return entered;
@@ -81,12 +84,16 @@ Entered enterFolders(const std::string& root, const std::vector<std::string>& pa
         const std::string& part = parts[i];
         reached /= part;
         const int at = entered.folder.fd();
-        if (make && ::mkdirat(at, part.c_str(), 0777) != 0 && errno != EEXIST) {
-            entered.reason = std::string("cannot make the folder: ") + std::strerror(errno);
-            entered.folder = OpenFolder();
-            return entered;
+        constexpr int entering = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+        OpenFolder next(::openat(at, part.c_str(), entering));
+        if (!next.open() && errno == ENOENT && make) {
+            if (::mkdirat(at, part.c_str(), 0777) != 0 && errno != EEXIST) {
+                entered.reason = std::string("cannot make the folder: ") + std::strerror(errno);
+                entered.folder = OpenFolder();
+                return entered;
+            }
+            next = OpenFolder(::openat(at, part.c_str(), entering));
         }
-        OpenFolder next(::openat(at, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!next.open()) {
             const int failure = errno;
             struct stat status;
@@ -115,13 +122,17 @@ std::string refusalAtName(int folder, const std::string& name, const std::string
     return {};
 }
 
-std::string temporaryName(const std::string& name, std::mt19937& random)
+// ".NAME.tumbex-" and six letters drawn at random.
+std::string temporaryName(const std::string& name)
 {
     static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
+    unsigned char drawn[randomLetters] = {};
+    if (::getrandom(drawn, sizeof drawn, 0) != static_cast<ssize_t>(sizeof drawn))
+        for (std::size_t i = 0; i < randomLetters; ++i)
+            drawn[i] = static_cast<unsigned char>(std::rand());
     std::string temporary = "." + name + temporaryMark;
-    for (std::size_t i = 0; i < randomLetters; ++i)
-        temporary += letters[pick(random)];
+    for (const unsigned char each : drawn)
+        temporary += letters[each % (sizeof letters - 1)];
     return temporary;
 }
 
@@ -129,10 +140,8 @@ std::string temporaryName(const std::string& name, std::mt19937& random)
 // one, but in a folder held open; -1 with errno when none can be made.
 int makeTemporary(int folder, const std::string& name, std::string& temporary)
 {
-    std::random_device seed;
-    std::mt19937 random(seed());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = temporaryName(name, random);
+        temporary = temporaryName(name);
         const int made =
             ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (made >= 0 || errno != EEXIST)
@@ -177,7 +186,9 @@ OutputFile::OutputFile(const std::string& path) : shown_(path)
     makeIn(std::move(folder), name);
 }
 
-OutputFile::OutputFile(const std::string& folder, const std::string& inside, const std::string& shown) : shown_(shown)
+OutputFile::OutputFile(const std::string& folder, const std::string& inside, const std::string& shown,
+                       const std::string& about)
+    : shown_(shown)
 {
     const std::vector<std::string> parts = partsOf(inside);
     if (parts.empty()) {
@@ -186,11 +197,11 @@ OutputFile::OutputFile(const std::string& folder, const std::string& inside, con
     }
     Entered entered = enterFolders(folder, parts, true);
     if (!entered.folder.open()) {
-        message(shown_, entered.reason);
+        message(entered.refused ? about : shown_, entered.reason);
         return;
     }
     if (const std::string refusal = refusalAtName(entered.folder.fd(), parts.back(), shown_); !refusal.empty()) {
-        message(shown_, refusal);
+        message(about, refusal);
         return;
     }
     makeIn(std::move(entered.folder), parts.back());
@@ -267,17 +278,19 @@ void OutputFile::discard()
 std::string listingRefusal(const std::string& folder, const std::string& inside, const InputIdentities& inputs)
 {
     const std::vector<std::string> parts = partsOf(inside);
-    if (parts.empty())
+    const std::string shown = (fs::path(folder) / inside).string();
+    // Nothing at the listing's path, links followed: nothing to replace
+    // there, and a link on the way is refused when the listing is written.
+    struct stat status;
+    if (parts.empty() || (::stat(shown.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR)))
         return {};
     const Entered entered = enterFolders(folder, parts, false);
-    const std::string shown = (fs::path(folder) / inside).string();
     // A folder that cannot be entered yet is told when the listing is written.
     if (!entered.folder.open())
         return entered.refused ? entered.reason : std::string();
     const int at = entered.folder.fd();
     if (const std::string refusal = refusalAtName(at, parts.back(), shown); !refusal.empty())
         return refusal;
-    struct stat status;
     const std::string* input = statAt(at, parts.back(), status) ? inputs.input(status.st_dev, status.st_ino) : nullptr;
     return input ? "its listing " + shown + " is the input " + *input + "; not listed" : std::string();
 }

@@ -43,8 +43,10 @@ public:
     explicit OutputFile(const std::string& path);
     // The listing at `inside` below the output folder `folder`: the folder
     // itself is made as named, every folder below it is made or entered
-    // without following links, and a link at any of them is refused.
-    OutputFile(const std::string& folder, const std::string& inside, const std::string& shown);
+    // without following links, and a link at any of them is refused, told
+    // about `about`, the class listed; `shown` names the listing in messages.
+    OutputFile(const std::string& folder, const std::string& inside, const std::string& shown,
+               const std::string& about);
     ~OutputFile();   // an output never finished is taken away
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
