@@ -34,7 +34,7 @@ void workOnSource(const ClassSource& source, const ListingTarget& target, bool c
         if (check) {
             result.check = checkClass(source, target);
         } else if (target.wanted) {
-            result.status = listIntoFile(source, target.path, {});
+            result.status = listIntoFile(source, target, {});
         } else {
             OutputStream listing(&result.listing);
             RunStreams streams{listing, "standard output", {}, headings};
@@ -77,7 +77,8 @@ std::string jobFrame(const ClassSource& source, const ListingTarget& target)
 {
     FrameWriter frame;
     frame.text(source.name).text(source.path).number(source.entry ? 1 : 0).number(source.entry.value_or(0));
-    frame.number(target.wanted ? 1 : 0).text(target.path).number(source.regularOnly ? 1 : 0);
+    frame.number(target.wanted ? 1 : 0).text(target.path).text(target.folder).text(target.inside);
+    frame.number(source.regularOnly ? 1 : 0);
     return frame.take();
 }
 
@@ -91,6 +92,8 @@ std::string workOn(std::string_view job, bool check, bool headings, EntryReader&
     ListingTarget target;
     target.wanted = frame.number() != 0;
     target.path = frame.text();
+    target.folder = frame.text();
+    target.inside = frame.text();
     const bool regularOnly = frame.number() != 0;
 
     ClassResult result;

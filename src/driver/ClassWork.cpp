@@ -16,6 +16,7 @@
 #include "classfile/ClassFile.h"
 #include "constpool/ConstantPool.h"
 #include "driver/ListingOptions.h"
+#include "driver/OutputFiles.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
 #include "io/Console.h"
@@ -141,66 +142,24 @@ bool endsWhereTheClassEnds(const std::string& name)
     return true;
 }
 
-// Opens the file a class is written back to; `created` tells whether this
-// run made it, and so may take it away again.
-std::FILE* openWriteBack(const std::string& path, bool& created)
-{
-    const int made = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    created = made >= 0;
-    if (!created && errno == EEXIST)
-        return openOutput(path, "wb");
-    if (!created) {
-        message(path, std::string("cannot open for writing: ") + std::strerror(errno));
-        return nullptr;
-    }
-    std::FILE* file = ::fdopen(made, "wb");
-    if (!file) {
-        message(path, std::string("cannot open for writing: ") + std::strerror(errno));
-        ::close(made);
-        std::remove(path.c_str());
-    }
-    return file;
-}
-
 // The class written back to the file named for it, opened only now, once
-// the class has been read. A class only partly written is of no use: a file
-// this run made is taken away again when its write fails.
+// the class has been read. A class only partly written is of no use: it
+// never takes the place of what was at the name.
 bool writeBack(const std::string& name, const ClassFile& classFile, const RunStreams& streams)
 {
-    const std::string& path = streams.writeBackName;
-    bool created = false;
-    std::FILE* opened = openWriteBack(path, created);
-    if (!opened)
+    OutputFile file(streams.writeBackName);
+    if (!file.opened())
         return false;
-    bool dumped = false;
-    OutputFailed failure{path, 0};
-    bool closed = false;
-    {
-        OutputStream file(opened, true);
-        ClassOutput::setCode(&file);
-        dumped = runPhase(name, [&] { classFile.dump(); });
-        closed = file.close();
-        failure.error = file.error();
-        ClassOutput::setCode(nullptr);
+    ClassOutput::setCode(&file.stream());
+    const bool dumped = runPhase(name, [&] { classFile.dump(); });
+    ClassOutput::setCode(nullptr);
+    if (dumped) {
+        file.finish();
+    } else {
+        file.stream().flush();
+        endIfFailed(file.stream(), streams.writeBackName);
     }
-    if (created && !(dumped && closed))
-        std::remove(path.c_str());
-    if (!closed)
-        throw failure;
     return dumped;
-}
-
-// Opens the listing file at `path`, making its folders; null with a message
-// when it cannot.
-std::FILE* openListingFile(const std::string& path)
-{
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-    if (error) {
-        message(path, "cannot make the folder: " + error.message());
-        return nullptr;
-    }
-    return openOutput(path, "w");
 }
 
 // Reads the class, lists it and writes it back, all in memory, and compares
@@ -238,15 +197,13 @@ std::optional<std::string> roundTrip(const std::string& name, std::span<const st
 }
 
 // A listing made in memory, written to its file below the output folder.
-bool writeListingFile(const std::string& path, const std::string& listing)
+bool writeListingFile(const ListingTarget& target, const std::string& listing, const std::string& name)
 {
-    std::FILE* file = openListingFile(path);
-    if (!file)
+    OutputFile file(target.folder, target.inside, target.path, name);
+    if (!file.opened())
         return false;
-    OutputStream listingFile(file, true);
-    listingFile.write(listing);
-    listingFile.close();
-    endIfFailed(listingFile, path);
+    file.stream().write(listing);
+    file.finish();
     return true;
 }
 }  // namespace
@@ -267,14 +224,6 @@ void endIfFailed(const OutputStream& stream, const std::string& name)
 {
     if (stream.failed())
         throw OutputFailed{name, stream.error()};
-}
-
-std::FILE* openOutput(const std::string& name, const char* mode)
-{
-    std::FILE* file = std::fopen(name.c_str(), mode);
-    if (!file)
-        message(name, std::string("cannot open for writing: ") + std::strerror(errno));
-    return file;
 }
 
 // Reads, lists and perhaps writes back the class open on `input`. Returns
@@ -315,16 +264,14 @@ int listClass(const ClassSource& source, RunStreams& streams)
 }
 
 // The class listed into its own file below the output folder.
-int listIntoFile(const ClassSource& source, const std::string& path, const std::string& writeBackName)
+int listIntoFile(const ClassSource& source, const ListingTarget& target, const std::string& writeBackName)
 {
-    std::FILE* file = openListingFile(path);
-    if (!file)
+    OutputFile file(target.folder, target.inside, target.path, source.name);
+    if (!file.opened())
         return 1;
-    OutputStream listing(file, true);
-    RunStreams own{listing, path, writeBackName};
+    RunStreams own{file.stream(), target.path, writeBackName};
     const int status = listClass(source, own);
-    listing.close();
-    endIfFailed(listing, path);
+    file.finish();
     return status;
 }
 
@@ -349,7 +296,7 @@ CheckOutcome checkClass(const ClassSource& source, const ListingTarget& target)
     const std::string notAClass = "not a class file";
     if (const std::optional<std::string> failure = roundTrip(source.name, input, listing, code, foreign))
         return {foreign ? notAClass : *failure};
-    if (target.wanted && (target.path.empty() || !writeListingFile(target.path, listing)))
+    if (target.wanted && (target.path.empty() || !writeListingFile(target, listing, source.name)))
         return {"listing not written"};
     if (foreign)
         return {notAClass};

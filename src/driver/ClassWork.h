@@ -16,9 +16,6 @@ namespace listing {
 // A message about `file`, on the console of the run.
 void message(std::string_view file, std::string_view text);
 
-// Opens `name` for writing; null, with a message, when it cannot.
-std::FILE* openOutput(const std::string& name, const char* mode);
-
 // A write to one of the run's outputs failed: the run ends at once, and this
 // is its one message.
 struct OutputFailed {
@@ -42,18 +39,21 @@ struct RunStreams {
 
 // Reads, lists and perhaps writes back the class. Returns its exit status.
 // A failed write to the listing or the written-back class throws
-// OutputFailed, and a written-back class this run created is removed.
+// OutputFailed, and the written-back class is never put in place.
 int listClass(const ClassSource& source, RunStreams& streams);
 
 // Where a class's listing goes when there is an output folder: `wanted`,
-// and its path there, empty when it was refused.
+// and its path there, empty when it was refused; that path is `inside`
+// below the output folder `folder`.
 struct ListingTarget {
     bool wanted = false;
     std::string path;
+    std::string folder;
+    std::string inside;
 };
 
-// The class listed into its own file at `path`, making its folders.
-int listIntoFile(const ClassSource& source, const std::string& path, const std::string& writeBackName);
+// The class listed into its own file at the target, making its folders.
+int listIntoFile(const ClassSource& source, const ListingTarget& target, const std::string& writeBackName);
 
 // What --check found of one class.
 struct CheckOutcome {

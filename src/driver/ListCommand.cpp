@@ -15,8 +15,9 @@
 #include "driver/ClassSources.h"
 #include "driver/ClassWork.h"
 #include "driver/Driver.h"
-#include "driver/FileIdentity.h"
+#include "driver/InputIdentities.h"
 #include "driver/ListingOptions.h"
+#include "driver/OutputFiles.h"
 #include "driver/Progress.h"
 #include "driver/WorkerPool.h"
 #include "io/ClassInput.h"
@@ -32,28 +33,35 @@ using namespace listing;
 struct OutputFolder {
     std::filesystem::path root;
     std::set<std::string> written;
+    const InputIdentities& inputs;
 };
 
 // Claims the file below the output folder that the class's listing goes
 // to; an empty path, with the reason in `refusal`, when it must not be
 // written.
-std::string claimListingPath(const ClassSource& source, OutputFolder& folder, std::string& refusal)
+ListingTarget claimListingPath(const ClassSource& source, OutputFolder& folder, std::string& refusal)
 {
+    ListingTarget target{true, {}, folder.root.string(), {}};
     if (source.outputPath.empty()) {
         refusal = "its name leads outside the output folder (\"..\" or an absolute path); not listed";
-        return {};
+        return target;
     }
-    std::filesystem::path target = folder.root / source.outputPath;
-    if (target.extension() == ".class")
-        target.replace_extension(".lst");
+    std::filesystem::path inside = source.outputPath;
+    if (inside.extension() == ".class")
+        inside.replace_extension(".lst");
     else
-        target += ".lst";
-    std::string path = target.string();
+        inside += ".lst";
+    std::string path = (folder.root / inside).string();
     if (!folder.written.insert(path).second) {
         refusal = "its listing " + path + " would replace an earlier class's; not listed";
-        return {};
+        return target;
     }
-    return path;
+    refusal = listingRefusal(target.folder, inside.string(), folder.inputs);
+    if (refusal.empty()) {
+        target.path = path;
+        target.inside = inside.string();
+    }
+    return target;
 }
 
 // What --check has found so far.
@@ -152,7 +160,7 @@ ListingTarget claimTarget(ClassRun& run, const ClassSource& source, std::string&
 {
     if (!run.folder)
         return {};
-    return ListingTarget{true, claimListingPath(source, *run.folder, refusal)};
+    return claimListingPath(source, *run.folder, refusal);
 }
 
 // One class, listed or checked in this process.
@@ -172,7 +180,7 @@ void runHere(ClassRun& run, const ClassSource& source)
     if (!target.wanted)
         status = listClass(source, run.streams);
     else if (!target.path.empty())
-        status = listIntoFile(source, target.path, run.streams.writeBackName);
+        status = listIntoFile(source, target, run.streams.writeBackName);
     run.status = std::max(run.status, status);
     classDone(run, status != 0);
 }
@@ -228,7 +236,9 @@ void runOnWorker(ClassRun& run, WorkerPool& pool, const ClassSource& source)
         return;
     }
     pool.submit(jobFrame(source, target),
-                [&run, name, refusal](std::optional<std::string_view> result, const std::string& lost) {
+                [&run, name, refusal, target](std::optional<std::string_view> result, const std::string& lost) {
+                    if (!result && !target.path.empty())
+                        removeTemporaries(target.folder, target.inside);
                     if (!refusal.empty())
                         message(name, refusal);
                     takeResult(run, name, result, lost);
@@ -289,39 +299,6 @@ void runClasses(ClassRun& run)
     pool.finish();
 }
 
-// The outputs may be none of the inputs, nor one another: each is refused
-// before anything is read or written.
-bool outputsAreFree(const ListRequest& request)
-{
-    const auto taken = [&](const std::string& output, const char* what) {
-        for (const std::string& file : request.files) {
-            if (file != "-" && sameFile(file.c_str(), output.c_str())) {
-                message(output, std::string("refusing to write the ") + what + " over the input " + file);
-                return true;
-            }
-        }
-        return false;
-    };
-    if (!request.output.empty() && taken(request.output, "listing"))
-        return false;
-    if (!request.writeBack.empty() && taken(request.writeBack, "written-back class"))
-        return false;
-    if (!request.output.empty() && !request.writeBack.empty() &&
-        sameFile(request.output.c_str(), request.writeBack.c_str())) {
-        message(request.output, "the listing and the written-back class would be one file");
-        return false;
-    }
-    if (request.output.empty()) {
-        for (const std::string& file : request.files) {
-            if (file != "-" && standardOutputIs(file.c_str())) {
-                message(file, "standard output is this input file; refusing to list over it");
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 // The number of classes the inputs hold, for the progress line only.
 std::uint64_t classesIn(const ListRequest& request, const std::optional<StandardInput>& standardInput)
 {
@@ -333,7 +310,7 @@ std::uint64_t classesIn(const ListRequest& request, const std::optional<Standard
 
 // The classes of the run, listed or checked, and the summary of --check.
 // Returns the exit status; a failed write ends the run at once.
-int runAndSum(ClassRun& run, std::optional<OutputStream>& outputFile)
+int runAndSum(ClassRun& run, std::optional<OutputFile>& outputFile)
 {
     runClasses(run);
     run.progress.clear();
@@ -343,7 +320,7 @@ int runAndSum(ClassRun& run, std::optional<OutputStream>& outputFile)
         status = run.tally.failed == 0 && run.tally.identical == run.tally.listed ? 0 : 1;
     }
     if (outputFile)
-        outputFile->close();
+        outputFile->finish();
     else
         run.streams.listing.flush();
     endIfFailed(run.streams.listing, run.streams.listingName);
@@ -351,17 +328,16 @@ int runAndSum(ClassRun& run, std::optional<OutputStream>& outputFile)
 }
 
 int listAll(const ListRequest& request, std::FILE* out, OutputStream& errors, std::FILE* errorFile,
-            std::optional<StandardInput>& standardInput)
+            std::optional<StandardInput>& standardInput, const InputIdentities& inputs)
 {
     std::optional<OutputStream> standardOutput;
-    std::optional<OutputStream> outputFile;
+    std::optional<OutputFile> outputFile;
     if (request.output.empty()) {
         standardOutput.emplace(out, false);
     } else {
-        std::FILE* opened = openOutput(request.output, "w");
-        if (!opened)
+        outputFile.emplace(request.output);
+        if (!outputFile->opened())
             return 1;
-        outputFile.emplace(opened, true);
     }
     const bool outToTerminal = request.output.empty() && ::isatty(::fileno(out));
     // A listing scrolling by on the terminal leaves no room for the line.
@@ -370,7 +346,7 @@ int listAll(const ListRequest& request, std::FILE* out, OutputStream& errors, st
     const bool many = request.files.size() > 1 || holdsManyClasses(request.files.front()) ||
                       (standardInput && standardInput->isArchive());
     ClassRun run{request,
-                 RunStreams{standardOutput ? *standardOutput : *outputFile,
+                 RunStreams{standardOutput ? *standardOutput : outputFile->stream(),
                             request.output.empty() ? std::string("standard output") : request.output,
                             request.writeBack, many},
                  errors,
@@ -381,7 +357,7 @@ int listAll(const ListRequest& request, std::FILE* out, OutputStream& errors, st
                  0,
                  std::move(standardInput)};
     if (!request.outputDir.empty())
-        run.folder.emplace(OutputFolder{request.outputDir, {}});
+        run.folder.emplace(OutputFolder{request.outputDir, {}, inputs});
     try {
         return runAndSum(run, outputFile);
     } catch (const OutputFailed& failure) {
@@ -419,8 +395,9 @@ int runList(const ListRequest& request, std::FILE* out, std::FILE* errors)
         return usageError(errors, "--write-back takes one class, and standard input is an archive");
     }
     int status = 1;
-    if (outputsAreFree(request))
-        status = listAll(request, out, errorStream, errors, standardInput);
+    const InputIdentities inputs(request);
+    if (outputsAreFree(request, inputs))
+        status = listAll(request, out, errorStream, errors, standardInput, inputs);
     errorStream.flush();
     resetProcessState();
     return status;

@@ -1,0 +1,324 @@
+#include "driver/OutputFiles.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <cstdlib>
+#include <system_error>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "driver/ClassWork.h"
+#include "driver/InputIdentities.h"
+
+namespace fs = std::filesystem;
+
+namespace listing {
+
+OpenFolder::~OpenFolder()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept
+{
+    if (this != &other) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+namespace {
+constexpr const char* temporaryMark = ".tumbex-";
+constexpr std::size_t randomLetters = 6;
+
+bool statAt(int folder, const std::string& name, struct stat& status)
+{
+    return ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// The parts of a path below the output folder: its folders, then its name.
+std::vector<std::string> partsOf(const std::string& inside)
+{
+    std::vector<std::string> parts;
+    for (const fs::path& part : fs::path(inside))
+        if (!part.empty() && part != "." && part != "/")
+            parts.push_back(part.string());
+    return parts;
+}
+
+// How entering the folders below the output folder ended.
+struct Entered {
+    OpenFolder folder;    // the last folder, open; closed when it was not reached
+    std::string reason;   // why not, when not
+    bool refused = false; // a folder on the way is a link
+};
+
+// Enters the output folder as named and then, one at a time and never
+// through a link, each of `parts` but the last; with `make`, the missing
+// ones are made on the way.
+Entered enterFolders(const std::string& root, const std::vector<std::string>& parts, bool make)
+{
+    Entered entered;
+    std::error_code error;
+    entered.folder = OpenFolder(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!entered.folder.open() && errno == ENOENT && make) {
+        fs::create_directories(root, error);
+        entered.folder = OpenFolder(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+    if (!entered.folder.open()) {
+        entered.reason = std::string("cannot make the folder: ") + (error ? error.message() : std::strerror(errno));
+        return entered;
+    }
+    fs::path reached(root);
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        const std::string& part = parts[i];
+        reached /= part;
+        const int at = entered.folder.fd();
+        constexpr int entering = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+        OpenFolder next(::openat(at, part.c_str(), entering));
+        if (!next.open() && errno == ENOENT && make) {
+            if (::mkdirat(at, part.c_str(), 0777) != 0 && errno != EEXIST) {
+                entered.reason = std::string("cannot make the folder: ") + std::strerror(errno);
+                entered.folder = OpenFolder();
+                return entered;
+            }
+            next = OpenFolder(::openat(at, part.c_str(), entering));
+        }
+        if (!next.open()) {
+            const int failure = errno;
+            struct stat status;
+            entered.refused = statAt(at, part, status) && S_ISLNK(status.st_mode);
+            entered.reason = entered.refused ? "its folder " + reached.string() + " is a link; not listed"
+                                             : std::string("cannot make the folder: ") + std::strerror(failure);
+            entered.folder = OpenFolder();
+            return entered;
+        }
+        entered.folder = std::move(next);
+    }
+    return entered;
+}
+
+// Why the name `name` in `folder` cannot take a listing: a link there would
+// be followed by whoever reads the listing, and a folder cannot be replaced.
+std::string refusalAtName(int folder, const std::string& name, const std::string& shown)
+{
+    struct stat status;
+    if (!statAt(folder, name, status))
+        return {};
+    if (S_ISLNK(status.st_mode))
+        return "its listing " + shown + " is a link; not listed";
+    if (S_ISDIR(status.st_mode))
+        return "its listing " + shown + " is a folder; not listed";
+    return {};
+}
+
+// ".NAME.tumbex-" and six letters drawn at random.
+std::string temporaryName(const std::string& name)
+{
+    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char drawn[randomLetters] = {};
+    if (::getrandom(drawn, sizeof drawn, 0) != static_cast<ssize_t>(sizeof drawn))
+        for (std::size_t i = 0; i < randomLetters; ++i)
+            drawn[i] = static_cast<unsigned char>(std::rand());
+    std::string temporary = "." + name + temporaryMark;
+    for (const unsigned char each : drawn)
+        temporary += letters[each % (sizeof letters - 1)];
+    return temporary;
+}
+
+// A new file of a fresh name beside `name` in `folder`, as mkstemp makes
+// one, but in a folder held open; -1 with errno when none can be made.
+int makeTemporary(int folder, const std::string& name, std::string& temporary)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = temporaryName(name);
+        const int made =
+            ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (made >= 0 || errno != EEXIST)
+            return made;
+    }
+    return -1;
+}
+
+bool isTemporaryOf(const std::string& entry, const std::string& name)
+{
+    const std::string start = "." + name + temporaryMark;
+    return entry.size() == start.size() + randomLetters && entry.starts_with(start);
+}
+}  // namespace
+
+OutputFile::OutputFile(const std::string& path) : shown_(path)
+{
+    const fs::path named(path);
+    const std::string name = named.filename().string();
+    struct stat status;
+    const bool exists = ::stat(path.c_str(), &status) == 0;
+    struct stat standardOutput;
+    const bool isStandardOutput = exists && ::fstat(STDOUT_FILENO, &standardOutput) == 0 &&
+                                  standardOutput.st_dev == status.st_dev && standardOutput.st_ino == status.st_ino;
+    if ((exists && !S_ISREG(status.st_mode)) || isStandardOutput || name.empty() || name == "." || name == "..") {
+        openAsItIs(path.c_str());
+        return;
+    }
+    const std::string parent = named.has_parent_path() ? named.parent_path().string() : std::string(".");
+    OpenFolder folder(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.open()) {
+        message(shown_, std::string("cannot open for writing: ") + std::strerror(errno));
+        return;
+    }
+    // A file there that may not be written is not replaced either.
+    struct stat there;
+    if (statAt(folder.fd(), name, there) && S_ISREG(there.st_mode) &&
+        ::faccessat(folder.fd(), name.c_str(), W_OK, AT_EACCESS) != 0) {
+        message(shown_, std::string("cannot open for writing: ") + std::strerror(errno));
+        return;
+    }
+    makeIn(std::move(folder), name);
+}
+
+OutputFile::OutputFile(const std::string& folder, const std::string& inside, const std::string& shown,
+                       const std::string& about)
+    : shown_(shown)
+{
+    const std::vector<std::string> parts = partsOf(inside);
+    if (parts.empty()) {
+        message(shown_, "cannot open for writing: " + std::string(std::strerror(EISDIR)));
+        return;
+    }
+    Entered entered = enterFolders(folder, parts, true);
+    if (!entered.folder.open()) {
+        message(entered.refused ? about : shown_, entered.reason);
+        return;
+    }
+    if (const std::string refusal = refusalAtName(entered.folder.fd(), parts.back(), shown_); !refusal.empty()) {
+        message(about, refusal);
+        return;
+    }
+    makeIn(std::move(entered.folder), parts.back());
+}
+
+OutputFile::~OutputFile()
+{
+    discard();
+}
+
+void OutputFile::openAsItIs(const char* path)
+{
+    std::FILE* file = std::fopen(path, "w");
+    if (!file) {
+        message(shown_, std::string("cannot open for writing: ") + std::strerror(errno));
+        return;
+    }
+    stream_.emplace(file, true);
+}
+
+void OutputFile::makeIn(OpenFolder folder, std::string name)
+{
+    const int made = makeTemporary(folder.fd(), name, temporary_);
+    if (made < 0) {
+        temporary_.clear();
+        message(shown_, std::string("cannot open for writing: ") + std::strerror(errno));
+        return;
+    }
+    // A file replaced keeps its permissions, as one written over would.
+    struct stat old;
+    if (statAt(folder.fd(), name, old) && S_ISREG(old.st_mode))
+        ::fchmod(made, old.st_mode & 0777);
+    std::FILE* file = ::fdopen(made, "w");
+    if (!file) {
+        message(shown_, std::string("cannot open for writing: ") + std::strerror(errno));
+        ::close(made);
+        ::unlinkat(folder.fd(), temporary_.c_str(), 0);
+        temporary_.clear();
+        return;
+    }
+    folder_ = std::move(folder);
+    name_ = std::move(name);
+    stream_.emplace(file, true);
+}
+
+void OutputFile::finish()
+{
+    if (!stream_)
+        return;
+    bool written = stream_->close();
+    int error = stream_->error();
+    stream_.reset();
+    if (written && !temporary_.empty()) {
+        written = ::renameat(folder_.fd(), temporary_.c_str(), folder_.fd(), name_.c_str()) == 0;
+        if (!written)
+            error = errno;
+        else
+            temporary_.clear();
+    }
+    if (!written) {
+        discard();
+        throw OutputFailed{shown_, error};
+    }
+}
+
+void OutputFile::discard()
+{
+    stream_.reset();
+    if (!temporary_.empty())
+        ::unlinkat(folder_.fd(), temporary_.c_str(), 0);
+    temporary_.clear();
+}
+
+std::string listingRefusal(const std::string& folder, const std::string& inside, const InputIdentities& inputs)
+{
+    const std::vector<std::string> parts = partsOf(inside);
+    const std::string shown = (fs::path(folder) / inside).string();
+    // Nothing at the listing's path, links followed: nothing to replace
+    // there, and a link on the way is refused when the listing is written.
+    struct stat status;
+    if (parts.empty() || (::stat(shown.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR)))
+        return {};
+    const Entered entered = enterFolders(folder, parts, false);
+    // A folder that cannot be entered yet is told when the listing is written.
+    if (!entered.folder.open())
+        return entered.refused ? entered.reason : std::string();
+    const int at = entered.folder.fd();
+    if (const std::string refusal = refusalAtName(at, parts.back(), shown); !refusal.empty())
+        return refusal;
+    const std::string* input = statAt(at, parts.back(), status) ? inputs.input(status.st_dev, status.st_ino) : nullptr;
+    return input ? "its listing " + shown + " is the input " + *input + "; not listed" : std::string();
+}
+
+void removeTemporaries(const std::string& folder, const std::string& inside)
+{
+    const std::vector<std::string> parts = partsOf(inside);
+    if (parts.empty())
+        return;
+    Entered entered = enterFolders(folder, parts, false);
+    if (!entered.folder.open())
+        return;
+    // The listing of one worker's one class in the folder: its temporary
+    // files are the ones that carry its name.
+    const int copy = ::dup(entered.folder.fd());
+    DIR* listing = copy >= 0 ? ::fdopendir(copy) : nullptr;
+    if (!listing) {
+        if (copy >= 0)
+            ::close(copy);
+        return;
+    }
+    std::vector<std::string> left;
+    while (const dirent* entry = ::readdir(listing))
+        if (isTemporaryOf(entry->d_name, parts.back()))
+            left.push_back(entry->d_name);
+    ::closedir(listing);
+    for (const std::string& name : left)
+        ::unlinkat(entered.folder.fd(), name.c_str(), 0);
+}
+
+}  // namespace listing
