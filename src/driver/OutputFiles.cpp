@@ -9,8 +9,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "driver/ClassWork.h"
@@ -63,6 +65,28 @@ struct Entered {
     bool refused = false; // a folder on the way is a link
 };
 
+// The folder `inside` below `root` in one step, when every folder on the
+// way is there and none is a link (openat2 with RESOLVE_NO_SYMLINKS and
+// RESOLVE_BENEATH, Linux 5.6 on); closed otherwise, and the caller walks.
+OpenFolder enterAtOnce(int root, const std::vector<std::string>& parts)
+{
+#ifdef SYS_openat2
+    std::string inside;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i)
+        inside += (i == 0 ? "" : "/") + parts[i];
+    if (inside.empty())
+        return OpenFolder();
+    open_how how{};
+    how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH;
+    return OpenFolder(static_cast<int>(::syscall(SYS_openat2, root, inside.c_str(), &how, sizeof how)));
+#else
+    static_cast<void>(root);
+    static_cast<void>(parts);
+    return OpenFolder();
+#endif
+}
+
 // Enters the output folder as named and then, one at a time and never
 // through a link, each of `parts` but the last; with `make`, the missing
 // ones are made on the way.
@@ -77,6 +101,11 @@ Entered enterFolders(const std::string& root, const std::vector<std::string>& pa
     }
     if (!entered.folder.open()) {
         entered.reason = std::string("cannot make the folder: ") + (error ? error.message() : std::strerror(errno));
+        return entered;
+    }
+    // Most listings go to folders already made: one step finds them.
+    if (OpenFolder found = enterAtOnce(entered.folder.fd(), parts); found.open()) {
+        entered.folder = std::move(found);
         return entered;
     }
     fs::path reached(root);
@@ -110,11 +139,13 @@ Entered enterFolders(const std::string& root, const std::vector<std::string>& pa
 
 // Why the name `name` in `folder` cannot take a listing: a link there would
 // be followed by whoever reads the listing, and a folder cannot be replaced.
-std::string refusalAtName(int folder, const std::string& name, const std::string& shown)
+// What is there is left in `status`, its type 0 when nothing is.
+std::string refusalAtName(int folder, const std::string& name, const std::string& shown, struct stat& status)
 {
-    struct stat status;
-    if (!statAt(folder, name, status))
+    if (!statAt(folder, name, status)) {
+        status.st_mode = 0;
         return {};
+    }
     if (S_ISLNK(status.st_mode))
         return "its listing " + shown + " is a link; not listed";
     if (S_ISDIR(status.st_mode))
@@ -122,17 +153,23 @@ std::string refusalAtName(int folder, const std::string& name, const std::string
     return {};
 }
 
-// ".NAME.tumbex-" and six letters drawn at random.
+// ".NAME.tumbex-" and six letters: drawn at random once per process and
+// then counted on, since the name is made with O_EXCL and another is tried
+// when it is taken; the randomness only keeps the names hard to guess.
 std::string temporaryName(const std::string& name)
 {
     static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    unsigned char drawn[randomLetters] = {};
-    if (::getrandom(drawn, sizeof drawn, 0) != static_cast<ssize_t>(sizeof drawn))
-        for (std::size_t i = 0; i < randomLetters; ++i)
-            drawn[i] = static_cast<unsigned char>(std::rand());
+    constexpr std::uint64_t letterCount = sizeof letters - 1;
+    static std::uint64_t next = [] {
+        std::uint64_t drawn = 0;
+        if (::getrandom(&drawn, sizeof drawn, 0) != static_cast<ssize_t>(sizeof drawn))
+            drawn = static_cast<std::uint64_t>(std::rand()) << 32 ^ static_cast<std::uint64_t>(::getpid());
+        return drawn;
+    }();
+    std::uint64_t value = next++ ^ static_cast<std::uint64_t>(::getpid()) << 40;
     std::string temporary = "." + name + temporaryMark;
-    for (const unsigned char each : drawn)
-        temporary += letters[each % (sizeof letters - 1)];
+    for (std::size_t i = 0; i < randomLetters; ++i, value /= letterCount)
+        temporary += letters[value % letterCount];
     return temporary;
 }
 
@@ -178,12 +215,13 @@ OutputFile::OutputFile(const std::string& path) : shown_(path)
     }
     // A file there that may not be written is not replaced either.
     struct stat there;
-    if (statAt(folder.fd(), name, there) && S_ISREG(there.st_mode) &&
-        ::faccessat(folder.fd(), name.c_str(), W_OK, AT_EACCESS) != 0) {
+    if (!statAt(folder.fd(), name, there))
+        there.st_mode = 0;
+    if (S_ISREG(there.st_mode) && ::faccessat(folder.fd(), name.c_str(), W_OK, AT_EACCESS) != 0) {
         message(shown_, std::string("cannot open for writing: ") + std::strerror(errno));
         return;
     }
-    makeIn(std::move(folder), name);
+    makeIn(std::move(folder), name, there);
 }
 
 OutputFile::OutputFile(const std::string& folder, const std::string& inside, const std::string& shown,
@@ -200,11 +238,13 @@ OutputFile::OutputFile(const std::string& folder, const std::string& inside, con
         message(entered.refused ? about : shown_, entered.reason);
         return;
     }
-    if (const std::string refusal = refusalAtName(entered.folder.fd(), parts.back(), shown_); !refusal.empty()) {
+    struct stat there;
+    if (const std::string refusal = refusalAtName(entered.folder.fd(), parts.back(), shown_, there);
+        !refusal.empty()) {
         message(about, refusal);
         return;
     }
-    makeIn(std::move(entered.folder), parts.back());
+    makeIn(std::move(entered.folder), parts.back(), there);
 }
 
 OutputFile::~OutputFile()
@@ -222,7 +262,7 @@ void OutputFile::openAsItIs(const char* path)
     stream_.emplace(file, true);
 }
 
-void OutputFile::makeIn(OpenFolder folder, std::string name)
+void OutputFile::makeIn(OpenFolder folder, std::string name, const struct stat& old)
 {
     const int made = makeTemporary(folder.fd(), name, temporary_);
     if (made < 0) {
@@ -231,8 +271,7 @@ void OutputFile::makeIn(OpenFolder folder, std::string name)
         return;
     }
     // A file replaced keeps its permissions, as one written over would.
-    struct stat old;
-    if (statAt(folder.fd(), name, old) && S_ISREG(old.st_mode))
+    if (S_ISREG(old.st_mode))
         ::fchmod(made, old.st_mode & 0777);
     std::FILE* file = ::fdopen(made, "w");
     if (!file) {
@@ -289,9 +328,9 @@ std::string listingRefusal(const std::string& folder, const std::string& inside,
     if (!entered.folder.open())
         return entered.refused ? entered.reason : std::string();
     const int at = entered.folder.fd();
-    if (const std::string refusal = refusalAtName(at, parts.back(), shown); !refusal.empty())
+    if (const std::string refusal = refusalAtName(at, parts.back(), shown, status); !refusal.empty())
         return refusal;
-    const std::string* input = statAt(at, parts.back(), status) ? inputs.input(status.st_dev, status.st_ino) : nullptr;
+    const std::string* input = status.st_mode != 0 ? inputs.input(status.st_dev, status.st_ino) : nullptr;
     return input ? "its listing " + shown + " is the input " + *input + "; not listed" : std::string();
 }
 

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "io/OutputStream.h"
 
 // The files tumbex-list writes: made afresh, never written into. A file is
@@ -60,7 +62,8 @@ public:
     void discard();
 
 private:
-    void makeIn(OpenFolder folder, std::string name);
+    // `old`: what is at the name now (its type 0 when nothing is).
+    void makeIn(OpenFolder folder, std::string name, const struct stat& old);
     void openAsItIs(const char* path);
 
     std::string shown_;       // its name in messages
