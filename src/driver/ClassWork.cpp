@@ -397,9 +397,22 @@ std::FILE* openOutput(const std::string& name, const char* mode)
     return file;
 }
 
+namespace {
+constexpr const char* notEnoughMemory = "not enough memory";
+
+// What is left of a class that ran out of memory outside its phases (its
+// bytes read whole, its buffers): told as a phase's would be.
+void ranOutOfMemory(const std::string& name)
+{
+    ClassOutput::releaseConsole();
+    ClassInput::reset();
+    ClassOutput::reset();
+    message(name, notEnoughMemory);
+}
+
 // Reads, lists and perhaps writes back the class open on `input`. Returns
 // the file's exit status.
-int listClass(const ClassSource& source, RunStreams& streams)
+int listWhole(const ClassSource& source, RunStreams& streams)
 {
     const std::string& name = source.name;
     if (refusedAsTooLarge(source))
@@ -436,6 +449,29 @@ int listClass(const ClassSource& source, RunStreams& streams)
     return status;
 }
 
+CheckOutcome checkWhole(const ClassSource& source, const ListingTarget& target);
+}  // namespace
+
+int listClass(const ClassSource& source, RunStreams& streams)
+{
+    try {
+        return listWhole(source, streams);
+    } catch (const std::bad_alloc&) {
+        ranOutOfMemory(source.name);
+        return 1;
+    }
+}
+
+CheckOutcome checkClass(const ClassSource& source, const ListingTarget& target)
+{
+    try {
+        return checkWhole(source, target);
+    } catch (const std::bad_alloc&) {
+        ranOutOfMemory(source.name);
+        return {notEnoughMemory};
+    }
+}
+
 // The class listed into its own file below the output folder.
 int listIntoFile(const ClassSource& source, const std::string& path, const std::string& writeBackName)
 {
@@ -450,7 +486,8 @@ int listIntoFile(const ClassSource& source, const std::string& path, const std::
     return status;
 }
 
-CheckOutcome checkClass(const ClassSource& source, const ListingTarget& target)
+namespace {
+CheckOutcome checkWhole(const ClassSource& source, const ListingTarget& target)
 {
     std::vector<std::uint8_t> fileBytes;
     std::span<const std::uint8_t> input = source.bytes;
@@ -493,5 +530,6 @@ CheckOutcome checkClass(const ClassSource& source, const ListingTarget& target)
     outcome.marked = marks.found();
     return outcome;
 }
+}  // namespace
 
 }  // namespace listing

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
-
 #include <csignal>
+#include <cstring>
+#include <new>
 
 #include <poll.h>
 #include <sched.h>
@@ -270,7 +270,15 @@ void WorkerPool::takeResult(std::size_t at)
     Worker& worker = workers_[at];
     Slot& done = slot(*worker.ticket);
     std::string frame;
-    if (receiveFrame(worker.socket, frame)) {
+    bool received = false;
+    try {
+        received = receiveFrame(worker.socket, frame);
+    } catch (const std::bad_alloc&) {
+        // The job is lost with its worker, which would wait on the frame.
+        ::kill(worker.pid, SIGKILL);
+        done.lost = "not enough memory";
+    }
+    if (received) {
         FrameReader reader(frame);
         const std::uint64_t kind = reader.number();
         const std::string_view bytes = reader.text();
@@ -287,7 +295,9 @@ void WorkerPool::takeResult(std::size_t at)
     }
     done.ready = true;
     ::close(worker.socket);
-    done.lost = endOf(worker.pid);
+    const std::string ended = endOf(worker.pid);
+    if (done.lost.empty())
+        done.lost = ended;
     workers_.erase(workers_.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
