@@ -17,7 +17,7 @@ std::string resultFrame(const ClassResult& result)
 {
     FrameWriter frame;
     frame.number(static_cast<std::uint64_t>(result.status)).number(result.listed ? 1 : 0);
-    frame.text(result.listing).text(result.messages);
+    frame.text(result.messages);
     frame.text(result.check.failure).number(result.check.identical ? 1 : 0).number(result.check.marked ? 1 : 0);
     frame.text(result.unreadable).text(result.note);
     frame.number(result.outputFailed ? 1 : 0);
@@ -28,7 +28,7 @@ std::string resultFrame(const ClassResult& result)
 
 // The class that a job names, listed or checked as in the parent.
 void workOnSource(const ClassSource& source, const ListingTarget& target, bool check, bool headings,
-                  ClassResult& result)
+                  ClassResult& result, const std::function<void(std::string_view)>& piece)
 {
     try {
         if (check) {
@@ -36,7 +36,7 @@ void workOnSource(const ClassSource& source, const ListingTarget& target, bool c
         } else if (target.wanted) {
             result.status = listIntoFile(source, target, {});
         } else {
-            OutputStream listing(&result.listing);
+            OutputStream listing([&piece](const char* data, std::size_t size) { piece({data, size}); });
             RunStreams streams{listing, "standard output", {}, headings};
             result.status = listClass(source, streams);
             result.listed = streams.listed;
@@ -57,7 +57,6 @@ ClassResult readResult(std::string_view bytes)
     ClassResult result;
     result.status = static_cast<int>(frame.number());
     result.listed = frame.number() != 0;
-    result.listing = frame.text();
     result.messages = frame.text();
     result.check.failure = frame.text();
     result.check.identical = frame.number() != 0;
@@ -82,7 +81,8 @@ std::string jobFrame(const ClassSource& source, const ListingTarget& target)
     return frame.take();
 }
 
-std::string workOn(std::string_view job, bool check, bool headings, EntryReader& entries)
+std::string workOn(std::string_view job, bool check, bool headings, EntryReader& entries,
+                   const std::function<void(std::string_view)>& piece)
 {
     FrameReader frame(job);
     const std::string name(frame.text());
@@ -104,7 +104,7 @@ std::string workOn(std::string_view job, bool check, bool headings, EntryReader&
     if (inArchive) {
         if (entries.read(path, entry, bytes, result.unreadable)) {
             source.bytes = bytes;
-            workOnSource(source, target, check, headings, result);
+            workOnSource(source, target, check, headings, result, piece);
         }
     } else {
         std::string reason;
@@ -112,7 +112,7 @@ std::string workOn(std::string_view job, bool check, bool headings, EntryReader&
         source.file = openClassFile(path, regularOnly, reason, skipped);
         if (source.file) {
             source.size = regularFileSize(path.c_str());
-            workOnSource(source, target, check, headings, result);
+            workOnSource(source, target, check, headings, result, piece);
             std::fclose(source.file);
         }
         (skipped ? result.note : result.unreadable) = reason;

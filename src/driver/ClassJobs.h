@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,14 +12,14 @@
 // bytes that go between them.
 namespace listing {
 
-// What a worker found of one class: its listing (without the empty lines
-// that part it from the one before) or its check, and its messages; or why
+// What a worker found of one class: whether it was listed (its listing, without
+// the empty lines that part it from the one before, went back in pieces) or
+// its check, and its messages; or why
 // its bytes could not be read, which is told as its input would tell it;
 // or that it was skipped (`note`); or the failed write that ends the run.
 struct ClassResult {
     int status = 1;
     bool listed = false;
-    std::string listing;
     std::string messages;
     CheckOutcome check;
     std::string unreadable;
@@ -31,9 +32,11 @@ struct ClassResult {
 std::string jobFrame(const ClassSource& source, const ListingTarget& target);
 
 // What a worker does with one class: it reads the bytes, lists or checks
-// the class as this process would, and keeps the listing and the messages
-// for the parent to write in input order. Returns the result's bytes.
-std::string workOn(std::string_view job, bool check, bool headings, EntryReader& entries);
+// the class as this process would, hands the listing to `piece` a buffer at
+// a time and keeps the messages, for the parent to write in input order.
+// Returns the result's bytes.
+std::string workOn(std::string_view job, bool check, bool headings, EntryReader& entries,
+                   const std::function<void(std::string_view)>& piece);
 
 ClassResult readResult(std::string_view bytes);
 

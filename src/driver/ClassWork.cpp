@@ -1,6 +1,7 @@
 #include "driver/ClassWork.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "classfile/ClassFile.h"
@@ -162,18 +164,16 @@ bool writeBack(const std::string& name, const ClassFile& classFile, const RunStr
     return dumped;
 }
 
-// Reads the class, lists it and writes it back, all in memory, and compares
-// what comes back with its bytes. Returns the kind of failure, or nothing.
-std::optional<std::string> roundTrip(const std::string& name, std::span<const std::uint8_t> input, std::string& listing,
-                                     std::string& code, bool& foreign)
+// Reads the class, lists it onto `listingOut` and writes it back onto
+// `codeOut`. Returns the kind of failure, or nothing.
+std::optional<std::string> roundTrip(const std::string& name, std::span<const std::uint8_t> input,
+                                     OutputStream& listingOut, OutputStream& codeOut, bool& foreign)
 {
     Console::setLinePrefix(messagePrefix(name));
     Console::clearReports();
     std::string kind;
     bool ok = false;
     {
-        OutputStream listingOut(&listing);
-        OutputStream codeOut(&code);
         ClassFile classFile;
         ClassInput classInput;
         ClassInput::setMemory(input.data(), input.size());
@@ -196,15 +196,76 @@ std::optional<std::string> roundTrip(const std::string& name, std::span<const st
     return kind;
 }
 
-// A listing made in memory, written to its file below the output folder.
-bool writeListingFile(const ListingTarget& target, const std::string& listing, const std::string& name)
+// Looks for the marker in a listing as it goes by, a run of bytes at a
+// time, so that the listing need not be kept: a marker split between two
+// runs is found too.
+class MarkScan {
+public:
+    void scan(std::string_view bytes)
+    {
+        if (found_)
+            return;
+        const std::size_t joined = std::min(bytes.size(), marker.size() - 1);
+        tail_.append(bytes.substr(0, joined));
+        found_ = tail_.find(marker) != std::string::npos || bytes.find(marker) != std::string_view::npos;
+        if (bytes.size() >= marker.size() - 1)
+            tail_.assign(bytes.substr(bytes.size() - (marker.size() - 1)));
+        else if (tail_.size() > marker.size() - 1)
+            tail_.erase(0, tail_.size() - (marker.size() - 1));
+    }
+    bool found() const { return found_; }
+
+private:
+    std::string tail_;   // the last bytes of the runs so far, fewer than the marker's
+    bool found_ = false;
+};
+
+// Compares the bytes written back, a run at a time, with those read.
+class SameBytes {
+public:
+    explicit SameBytes(std::span<const std::uint8_t> expected) : expected_(expected) {}
+    void compare(const char* data, std::size_t size)
+    {
+        same_ = same_ && size <= expected_.size() - at_ && std::memcmp(expected_.data() + at_, data, size) == 0;
+        at_ += same_ ? size : 0;
+    }
+    bool identical() const { return same_ && at_ == expected_.size(); }
+
+private:
+    std::span<const std::uint8_t> expected_;
+    std::size_t at_ = 0;
+    bool same_ = true;
+};
+
+// A class too large to be read, told before any of it is: a file's size is
+// known before it is read.
+bool refusedAsTooLarge(const ClassSource& source)
 {
-    OutputFile file(target.folder, target.inside, target.path, name);
-    if (!file.opened())
+    if (!source.file || !source.size || *source.size <= largestEntry)
         return false;
-    file.stream().write(listing);
-    file.finish();
+    message(source.name, "its size of " + std::to_string(*source.size) +
+                             " bytes is more than a class can be (256 MiB); not read");
     return true;
+}
+
+// The bytes of a class file read whole, at most largestEntry of them.
+bool readClassFile(const ClassSource& source, std::vector<std::uint8_t>& bytes)
+{
+    const auto fromFile = [&](std::uint8_t* room, std::size_t size) -> std::int64_t {
+        const std::size_t got = std::fread(room, 1, size, source.file);
+        return got == 0 && std::ferror(source.file) ? -1 : static_cast<std::int64_t>(got);
+    };
+    switch (readWhole(fromFile, bytes)) {
+    case WholeRead::Done:
+        return true;
+    case WholeRead::TooLarge:
+        message(source.name, "it holds more than a class can be (256 MiB); not read");
+        return false;
+    case WholeRead::Failed:
+        break;
+    }
+    message(source.name, "cannot read it whole (read error, or more than 256 MiB)");
+    return false;
 }
 }  // namespace
 
@@ -226,11 +287,26 @@ void endIfFailed(const OutputStream& stream, const std::string& name)
         throw OutputFailed{name, stream.error()};
 }
 
+namespace {
+constexpr const char* notEnoughMemory = "not enough memory";
+
+// What is left of a class that ran out of memory outside its phases (its
+// bytes read whole, its buffers): told as a phase's would be.
+void ranOutOfMemory(const std::string& name)
+{
+    ClassOutput::releaseConsole();
+    ClassInput::reset();
+    ClassOutput::reset();
+    message(name, notEnoughMemory);
+}
+
 // Reads, lists and perhaps writes back the class open on `input`. Returns
 // the file's exit status.
-int listClass(const ClassSource& source, RunStreams& streams)
+int listWhole(const ClassSource& source, RunStreams& streams)
 {
     const std::string& name = source.name;
+    if (refusedAsTooLarge(source))
+        return 1;
     Console::setLinePrefix(messagePrefix(name));
     Console::clearReports();
     OutputStream discard;
@@ -263,6 +339,29 @@ int listClass(const ClassSource& source, RunStreams& streams)
     return status;
 }
 
+CheckOutcome checkWhole(const ClassSource& source, const ListingTarget& target);
+}  // namespace
+
+int listClass(const ClassSource& source, RunStreams& streams)
+{
+    try {
+        return listWhole(source, streams);
+    } catch (const std::bad_alloc&) {
+        ranOutOfMemory(source.name);
+        return 1;
+    }
+}
+
+CheckOutcome checkClass(const ClassSource& source, const ListingTarget& target)
+{
+    try {
+        return checkWhole(source, target);
+    } catch (const std::bad_alloc&) {
+        ranOutOfMemory(source.name);
+        return {notEnoughMemory};
+    }
+}
+
 // The class listed into its own file below the output folder.
 int listIntoFile(const ClassSource& source, const ListingTarget& target, const std::string& writeBackName)
 {
@@ -275,38 +374,50 @@ int listIntoFile(const ClassSource& source, const ListingTarget& target, const s
     return status;
 }
 
-CheckOutcome checkClass(const ClassSource& source, const ListingTarget& target)
+namespace {
+CheckOutcome checkWhole(const ClassSource& source, const ListingTarget& target)
 {
     std::vector<std::uint8_t> fileBytes;
     std::span<const std::uint8_t> input = source.bytes;
     if (source.file) {
-        const auto fromFile = [&](std::uint8_t* room, std::size_t size) -> std::int64_t {
-            const std::size_t got = std::fread(room, 1, size, source.file);
-            return got == 0 && std::ferror(source.file) ? -1 : static_cast<std::int64_t>(got);
-        };
-        if (readWhole(fromFile, fileBytes) != WholeRead::Done) {
-            message(source.name, "cannot read it whole (read error, or more than 256 MiB)");
+        if (refusedAsTooLarge(source) || !readClassFile(source, fileBytes))
             return {"unreadable"};
-        }
         input = fileBytes;
     }
-    std::string listing;
-    std::string code;
+    // Neither the listing nor the class written back is kept: the one is
+    // scanned for marks on its way to its file, if any, and the other
+    // compared with the input as it is made.
+    std::optional<OutputFile> file;
+    if (target.wanted && !target.path.empty())
+        file.emplace(target.folder, target.inside, target.path, source.name);
+    OutputStream* const listingFile = file && file->opened() ? &file->stream() : nullptr;
+    MarkScan marks;
+    SameBytes same(input);
     bool foreign = false;
+    std::optional<std::string> failure;
+    {
+        OutputStream listing([&](const char* data, std::size_t size) {
+            marks.scan(std::string_view(data, size));
+            if (listingFile)
+                listingFile->write(data, size);
+        });
+        OutputStream code([&](const char* data, std::size_t size) { same.compare(data, size); });
+        failure = roundTrip(source.name, input, listing, code, foreign);
+    }
     const std::string notAClass = "not a class file";
-    if (const std::optional<std::string> failure = roundTrip(source.name, input, listing, code, foreign))
+    if (failure)
         return {foreign ? notAClass : *failure};
-    if (target.wanted && (target.path.empty() || !writeListingFile(target, listing, source.name)))
+    if (target.wanted && !listingFile)
         return {"listing not written"};
+    if (listingFile)
+        file->finish();
     if (foreign)
         return {notAClass};
     CheckOutcome outcome;
-    outcome.identical = code.size() == input.size() &&
-                        std::equal(input.begin(), input.end(), code.begin(), [](std::uint8_t a, char b) {
-                            return a == static_cast<std::uint8_t>(b);
-                        });
-    outcome.marked = listing.find(marker) != std::string::npos;
+    outcome.identical = same.identical();
+    outcome.marked = marks.found();
     return outcome;
 }
+}  // namespace
 
 }  // namespace listing

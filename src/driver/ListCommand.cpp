@@ -184,9 +184,21 @@ void runHere(ClassRun& run, const ClassSource& source)
     run.status = std::max(run.status, status);
     classDone(run, status != 0);
 }
-// A worker's result, taken into the run in input order.
+// A piece of a worker's listing, written in input order; the first of a
+// class's pieces parts its listing from the one before.
+void takePiece(ClassRun& run, bool& begun, std::string_view piece)
+{
+    if (!begun && run.streams.listed)
+        run.streams.listing.write("\n\n");
+    begun = true;
+    run.streams.listed = true;
+    run.streams.listing.write(piece);
+}
+
+// A worker's result, taken into the run in input order after its listing's
+// pieces, if any (`begun`).
 void takeResult(ClassRun& run, const std::string& name, std::optional<std::string_view> frame,
-                const std::string& lost)
+                const std::string& lost, bool begun)
 {
     OutputStream& out = run.streams.listing;
     if (!frame) {
@@ -211,11 +223,10 @@ void takeResult(ClassRun& run, const std::string& name, std::optional<std::strin
         classDone(run, result.check.failed());
         return;
     }
-    if (result.listed && run.streams.listed)
+    if (result.listed && !begun && run.streams.listed)
         out.write("\n\n");
     run.streams.listed = run.streams.listed || result.listed;
-    out.write(result.listing);
-    if (!result.listing.empty())
+    if (begun)
         out.flush();
     run.status = std::max(run.status, result.status);
     classDone(run, result.status != 0);
@@ -235,14 +246,16 @@ void runOnWorker(ClassRun& run, WorkerPool& pool, const ClassSource& source)
         });
         return;
     }
-    pool.submit(jobFrame(source, target),
-                [&run, name, refusal, target](std::optional<std::string_view> result, const std::string& lost) {
-                    if (!result && !target.path.empty())
-                        removeTemporaries(target.folder, target.inside);
-                    if (!refusal.empty())
-                        message(name, refusal);
-                    takeResult(run, name, result, lost);
-                });
+    auto begun = std::make_shared<bool>(false);
+    pool.submit(
+        jobFrame(source, target), [&run, begun](std::string_view piece) { takePiece(run, *begun, piece); },
+        [&run, name, refusal, target, begun](std::optional<std::string_view> result, const std::string& lost) {
+            if (!result && !target.path.empty())
+                removeTemporaries(target.folder, target.inside);
+            if (!refusal.empty())
+                message(name, refusal);
+            takeResult(run, name, result, lost, *begun);
+        });
 }
 
 // Workers pay off only where there are many classes, and standard input
@@ -286,8 +299,9 @@ void runClasses(ClassRun& run)
     const bool headings = run.streams.headings;
     // Each worker has its own, with the archive it last read from.
     auto entries = std::make_shared<EntryReader>();
-    WorkerPool pool(jobs, [check = request.check, headings, entries](std::string_view job) {
-        return workOn(job, check, headings, *entries);
+    WorkerPool pool(jobs, [check = request.check, headings, entries](std::string_view job,
+                                                                      const WorkerPool::Piece& piece) {
+        return workOn(job, check, headings, *entries, piece);
     });
     for (const std::string& file : request.files)
         forEachClass(

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <new>
 
 #include <poll.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +17,12 @@ namespace {
 // Jobs waiting to be handed back, at most this many per worker, so that a
 // slow job holds back a bounded amount of finished work.
 constexpr std::size_t slotsPerWorker = 8;
+// The bytes of output held for jobs whose turn has not come, per worker,
+// beyond which only the worker with the next job is read.
+constexpr std::size_t heldBytesPerWorker = std::size_t{4} << 20;
+
+// What a frame from a worker holds: a piece of a job's output, or its result.
+enum FrameKind : std::uint64_t { pieceFrame = 0, resultFrame = 1 };
 
 // The numbers of frames, and a frame's own length: eight bytes, lowest first.
 constexpr std::size_t numberSize = 8;
@@ -60,10 +69,9 @@ bool receiveAll(int socket, char* data, std::size_t size)
     return true;
 }
 
-// A frame is its length as a number, then its bytes. A
-// socket carries one frame at a time each way (a worker has one job), so a
-// small frame goes in one call and is taken in one, with nothing of another
-// frame behind it.
+// A frame is its length as a number, then its bytes. A worker sends the
+// pieces of a job's output and then its result without waiting, so a frame
+// is read to its end and not a byte beyond it; one small frame goes in one call.
 constexpr std::size_t oneCall = 1 << 16;
 
 bool sendFrame(int socket, std::string_view bytes)
@@ -78,34 +86,24 @@ bool sendFrame(int socket, std::string_view bytes)
 
 bool receiveFrame(int socket, std::string& bytes)
 {
-    char start[oneCall];
-    ssize_t got;
-    do {
-        got = ::recv(socket, start, sizeof start, 0);
-    } while (got < 0 && errno == EINTR);
-    if (got <= 0)
+    char length[numberSize];
+    if (!receiveAll(socket, length, numberSize))
         return false;
-    std::size_t have = static_cast<std::size_t>(got);
-    if (have < numberSize) {
-        if (!receiveAll(socket, start + have, numberSize - have))
-            return false;
-        have = numberSize;
-    }
-    const std::uint64_t size = getNumber(start);
-    const std::size_t along = have - numberSize;
-    if (along > size)
-        return false;   // more than one frame: not a peer of this pool
-    bytes.assign(start + numberSize, along);
-    bytes.resize(size);
-    return receiveAll(socket, bytes.data() + along, size - along);
+    bytes.resize(getNumber(length));
+    return receiveAll(socket, bytes.data(), bytes.size());
 }
 
-// A worker's life: jobs in, results out, until the parent closes its end.
+// A worker's life: jobs in, pieces and results out, until the parent closes
+// its end.
 [[noreturn]] void serve(int socket, const WorkerPool::Work& work)
 {
+    const WorkerPool::Piece piece = [socket](std::string_view bytes) {
+        if (!sendFrame(socket, FrameWriter().number(pieceFrame).text(bytes).take()))
+            ::_exit(0);   // the parent is gone
+    };
     std::string job;
     while (receiveFrame(socket, job)) {
-        if (!sendFrame(socket, work(job)))
+        if (!sendFrame(socket, FrameWriter().number(resultFrame).text(work(job, piece)).take()))
             break;
     }
     // No exit handlers and no flushing: the buffers copied from the parent
@@ -130,7 +128,10 @@ std::string endOf(pid_t pid)
 }
 }  // namespace
 
-WorkerPool::WorkerPool(unsigned size, Work work) : size_(size == 0 ? 1 : size), work_(std::move(work)) {}
+WorkerPool::WorkerPool(unsigned size, Work work)
+    : size_(size == 0 ? 1 : size), work_(std::move(work)), parent_(::getpid())
+{
+}
 
 WorkerPool::~WorkerPool()
 {
@@ -168,6 +169,11 @@ WorkerPool::Worker* WorkerPool::startWorker(std::string& failure)
         return nullptr;
     }
     if (pid == 0) {
+        // Killed when the parent ends, however it ends and wherever this
+        // worker waits; a parent already gone before that was asked leaves
+        // it no one to work for.
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent_)
+            ::_exit(0);
         // The other workers' sockets stay open only in the parent, so that
         // each worker sees its own end when the parent closes it.
         ::close(ends[0]);
@@ -180,9 +186,9 @@ WorkerPool::Worker* WorkerPool::startWorker(std::string& failure)
     return &workers_.back();
 }
 
-void WorkerPool::submit(std::string job, Done done)
+void WorkerPool::submit(std::string job, Piece piece, Done done)
 {
-    slots_.push_back(Slot{std::move(done), {}, false, std::nullopt, {}});
+    slots_.push_back(Slot{std::move(piece), {}, std::move(done), {}, false, std::nullopt, {}});
     const std::uint64_t ticket = firstTicket_ + slots_.size() - 1;
     collect(false);
     handBack();
@@ -221,7 +227,7 @@ void WorkerPool::submit(std::string job, Done done)
 
 void WorkerPool::then(std::function<void()> action)
 {
-    slots_.push_back(Slot{{}, std::move(action), true, std::nullopt, {}});
+    slots_.push_back(Slot{{}, {}, {}, std::move(action), true, std::nullopt, {}});
     handBack();
 }
 
@@ -229,10 +235,21 @@ void WorkerPool::collect(bool wait)
 {
     std::vector<pollfd> busy;
     std::vector<std::size_t> which;
+    // With much held already, only the next job's worker is read; the
+    // others wait in their sends.
+    const bool nextOnly = heldBytes_ > heldBytesPerWorker * size_;
     for (std::size_t i = 0; i < workers_.size(); ++i) {
-        if (workers_[i].ticket) {
+        if (workers_[i].ticket && (!nextOnly || *workers_[i].ticket == firstTicket_)) {
             busy.push_back(pollfd{workers_[i].socket, POLLIN, 0});
             which.push_back(i);
+        }
+    }
+    if (busy.empty() && nextOnly) {
+        for (std::size_t i = 0; i < workers_.size(); ++i) {
+            if (workers_[i].ticket) {
+                busy.push_back(pollfd{workers_[i].socket, POLLIN, 0});
+                which.push_back(i);
+            }
         }
     }
     if (busy.empty())
@@ -252,21 +269,51 @@ void WorkerPool::takeResult(std::size_t at)
 {
     Worker& worker = workers_[at];
     Slot& done = slot(*worker.ticket);
-    done.ready = true;
-    std::string result;
-    if (receiveFrame(worker.socket, result)) {
-        done.result = std::move(result);
+    std::string frame;
+    bool received = false;
+    try {
+        received = receiveFrame(worker.socket, frame);
+    } catch (const std::bad_alloc&) {
+        // The job is lost with its worker, which would wait on the frame.
+        ::kill(worker.pid, SIGKILL);
+        done.lost = "not enough memory";
+    }
+    if (received) {
+        FrameReader reader(frame);
+        const std::uint64_t kind = reader.number();
+        const std::string_view bytes = reader.text();
+        if (kind == pieceFrame) {
+            heldBytes_ += bytes.size();
+            done.pieces.emplace_back(bytes);
+            handBack();
+            return;
+        }
+        done.ready = true;
+        done.result = std::string(bytes);
         worker.ticket.reset();
         return;
     }
+    done.ready = true;
     ::close(worker.socket);
-    done.lost = endOf(worker.pid);
+    const std::string ended = endOf(worker.pid);
+    if (done.lost.empty())
+        done.lost = ended;
     workers_.erase(workers_.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 void WorkerPool::handBack()
 {
-    while (!slots_.empty() && slots_.front().ready) {
+    while (!slots_.empty()) {
+        // The pieces of the job whose turn it is go out as they come.
+        Slot& next = slots_.front();
+        while (!next.pieces.empty()) {
+            const std::string piece = std::move(next.pieces.front());
+            next.pieces.pop_front();
+            heldBytes_ -= piece.size();
+            next.piece(piece);
+        }
+        if (!next.ready)
+            break;
         Slot front = std::move(slots_.front());
         slots_.pop_front();
         ++firstTicket_;

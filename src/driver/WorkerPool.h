@@ -14,13 +14,21 @@
 // Jobs done by forked worker processes, their results handed back in the
 // order the jobs were given, whatever order the workers finish them in.
 // Workers are started as they are needed, up to the pool's size, and each
-// takes one job at a time over its own socket. A worker that dies loses only
-// the job it had: that job is handed back as lost, with why, and a new worker
-// takes its place. The parent must be single-threaded when it forks.
+// takes one job at a time over its own socket. A job's output comes back in
+// pieces as it is made, and a piece is held in the parent only until its
+// job's turn: past a few MiB held, the parent reads only the worker whose
+// job is next, and the others wait, so that memory stays bounded whatever
+// the size of the outputs. A worker that dies loses only the job it had: that
+// job is handed back as lost, with why, and a new worker takes its place. A
+// worker ends when the parent does. The parent must be single-threaded when
+// it forks.
 class WorkerPool {
 public:
-    // Runs in a worker: the bytes of a job in, the bytes of its result out.
-    using Work = std::function<std::string(std::string_view job)>;
+    // Pieces of a job's output, in order.
+    using Piece = std::function<void(std::string_view bytes)>;
+    // Runs in a worker: the bytes of a job in, the pieces of its output to
+    // `piece` as they are made, the bytes of its result out.
+    using Work = std::function<std::string(std::string_view job, const Piece& piece)>;
     // Runs in the parent, in order: the job's result, or none when it was
     // lost, and then `lost` says why.
     using Done = std::function<void(std::optional<std::string_view> result, const std::string& lost)>;
@@ -31,8 +39,9 @@ public:
     WorkerPool& operator=(const WorkerPool&) = delete;
 
     // Gives `job` to a worker, waiting for one to be free. Results that are
-    // due meanwhile are handed back.
-    void submit(std::string job, Done done);
+    // due meanwhile are handed back. In the job's turn, `piece` has each
+    // piece of its output, and then `done` its result.
+    void submit(std::string job, Piece piece, Done done);
     // Runs `action` in order: once every job given before it is handed back.
     void then(std::function<void()> action);
     // Waits for every job, hands back every result, and ends the workers.
@@ -45,6 +54,8 @@ private:
         std::optional<std::uint64_t> ticket;   // the job it has, if any
     };
     struct Slot {
+        Piece piece;
+        std::deque<std::string> pieces;   // come before the job's turn
         Done done;
         std::function<void()> action;
         bool ready = false;
@@ -65,6 +76,8 @@ private:
     std::vector<Worker> workers_;
     std::deque<Slot> slots_;
     std::uint64_t firstTicket_ = 0;   // the ticket of slots_.front()
+    std::size_t heldBytes_ = 0;       // of the pieces in slots_
+    pid_t parent_;
 };
 
 // The bytes of a job or a result: numbers and texts one after another.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 OutputStream::OutputStream() : buffer_(new char[capacity]) {}
 
@@ -16,6 +17,8 @@ OutputStream::OutputStream(std::FILE* file, bool closeAtEnd)
 }
 
 OutputStream::OutputStream(std::string* memory) : buffer_(new char[capacity]), memory_(memory) {}
+
+OutputStream::OutputStream(Sink sink) : buffer_(new char[capacity]), sink_(std::move(sink)) {}
 
 OutputStream::~OutputStream()
 {
@@ -35,6 +38,8 @@ void OutputStream::deliver(const char* data, std::size_t size)
         return;
     if (memory_) {
         memory_->append(data, size);
+    } else if (sink_) {
+        sink_(data, size);
     } else if (file_) {
         errno = 0;
         if (!failed_ && std::fwrite(data, 1, size, file_) != size)

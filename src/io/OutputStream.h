@@ -3,11 +3,13 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
-// A buffered byte sink over a file, a string in memory, or nothing at all.
+// A buffered byte sink over a file, a string in memory, a function, or
+// nothing at all.
 // Writing appends to a large buffer; the target sees one call per buffer.
 // A failed write is remembered, with its errno, so that flush() and close()
 // can report it.
@@ -16,6 +18,10 @@ public:
     OutputStream();                                   // discards everything
     OutputStream(std::FILE* file, bool closeAtEnd);   // writes to a file
     explicit OutputStream(std::string* memory);       // appends to a string
+    // Hands each run of bytes to `sink`, a buffer at a time, so that what is
+    // written need never be held whole.
+    using Sink = std::function<void(const char* data, std::size_t size)>;
+    explicit OutputStream(Sink sink);
     ~OutputStream();
     OutputStream(const OutputStream&) = delete;
     OutputStream& operator=(const OutputStream&) = delete;
@@ -84,6 +90,7 @@ private:
     std::size_t used_ = 0;
     std::FILE* file_ = nullptr;
     std::string* memory_ = nullptr;
+    Sink sink_;
     bool closeAtEnd_ = false;
     bool failed_ = false;
     int error_ = 0;

@@ -13,7 +13,7 @@
 namespace {
 // Jobs are texts; a worker answers "done:" and the job, after a pause that
 // makes the early jobs finish last, and dies on "die".
-std::string answer(std::string_view job)
+std::string answer(std::string_view job, const WorkerPool::Piece&)
 {
     if (job == "die")
         ::raise(SIGKILL);
@@ -31,10 +31,10 @@ TEST(WorkerPool, HandsBackInTheOrderGivenAndLosesOnlyTheJobOfAWorkerThatDies)
     };
     {
         WorkerPool pool(3, answer);
-        pool.submit("slow1", record);
+        pool.submit("slow1", {}, record);
         pool.then([&] { seen.push_back("note"); });
         for (const char* job : {"a", "die", "b", "slow2", "c", "d", "e"})
-            pool.submit(job, record);
+            pool.submit(job, {}, record);
         pool.finish();
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"done:slow1", "note", "done:a",
@@ -48,7 +48,7 @@ TEST(WorkerPool, ManyJobsOnOneWorkerAndOnMany)
         std::vector<std::string> seen;
         WorkerPool pool(size, answer);
         for (int i = 0; i < 200; ++i)
-            pool.submit(std::to_string(i), [&](std::optional<std::string_view> result, const std::string&) {
+            pool.submit(std::to_string(i), {}, [&](std::optional<std::string_view> result, const std::string&) {
                 seen.emplace_back(result.value_or("lost"));
             });
         pool.finish();
