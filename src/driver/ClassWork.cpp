@@ -307,13 +307,21 @@ int listWhole(const ClassSource& source, RunStreams& streams)
     const std::string& name = source.name;
     if (refusedAsTooLarge(source))
         return 1;
+    // A stream of unknown size (a pipe, a device) is read whole first, so
+    // that the cap on a class holds for it as for a file of known size.
+    std::vector<std::uint8_t> streamed;
+    const bool fromStream = source.file && !source.size;
+    if (fromStream && !readClassFile(source, streamed))
+        return 1;
     Console::setLinePrefix(messagePrefix(name));
     Console::clearReports();
     OutputStream discard;
     ClassFile classFile;
-    ClassInput classInput(source.file, source.size);
+    ClassInput classInput(fromStream ? nullptr : source.file, source.size);
     if (!source.file)
         ClassInput::setMemory(source.bytes.data(), source.bytes.size());
+    else if (fromStream)
+        ClassInput::setMemory(streamed.data(), streamed.size());
     ClassOutput classOutput(&streams.listing);
     ClassOutput::setCode(&discard);
 

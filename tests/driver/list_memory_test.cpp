@@ -179,6 +179,38 @@ TEST_F(Memory, AClassOverTheCapIsRefusedInEveryModeBeforeItIsRead)
     }
 }
 
+// The same class from a pipe, whose size is not known: refused once 256 MiB
+// have come, in both readings, and never held beyond that.
+TEST_F(Memory, AClassFromAPipeStopsAtTheCap)
+{
+    ClassBuilder b;
+    b.header(2).utf8("X").classInfo(0, 0, 0).u2(0).u2(0).u2(0).u2(1).u2(1).u4(1u << 30);
+    const std::vector<std::uint8_t> head = b.bytes();
+    const fs::path pipe = cwd / "pipe.class";
+    const rlim_t space = limitsHold ? 512 * MiB : RLIM_INFINITY;
+    ::signal(SIGPIPE, SIG_IGN);
+    for (const char* reading : {"--flat", "--early"}) {
+        SCOPED_TRACE(reading);
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+        std::thread writer([&] {
+            const int fd = ::open(pipe.c_str(), O_WRONLY);
+            if (fd < 0)
+                return;
+            const std::vector<std::uint8_t> zeros(MiB);
+            bool open = ::write(fd, head.data(), head.size()) == static_cast<ssize_t>(head.size());
+            for (int chunk = 0; open && chunk < 300; ++chunk)
+                open = ::write(fd, zeros.data(), zeros.size()) == static_cast<ssize_t>(zeros.size());
+            ::close(fd);
+        });
+        const Result r = list({reading, pipe.string()}, space);
+        writer.join();
+        fs::remove(pipe);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "tumbex-list: " + pipe.string() + ": it holds more than a class can be (256 MiB); not read\n");
+        EXPECT_EQ(r.out, "");
+    }
+}
+
 // A worker blocked in opening a FIFO no one writes to ends with its parent,
 // as does the idle one beside it.
 TEST_F(Memory, WorkersEndWhenTheirParentEnds)
