@@ -17,7 +17,7 @@ std::string resultFrame(const ClassResult& result)
 {
     FrameWriter frame;
     frame.number(static_cast<std::uint64_t>(result.status)).number(result.listed ? 1 : 0);
-    frame.text(result.messages);
+    frame.text(result.listing).text(result.messages);
     frame.text(result.check.failure).number(result.check.identical ? 1 : 0).number(result.check.marked ? 1 : 0);
     frame.text(result.unreadable).text(result.note);
     frame.number(result.outputFailed ? 1 : 0);
@@ -36,7 +36,16 @@ void workOnSource(const ClassSource& source, const ListingTarget& target, bool c
         } else if (target.wanted) {
             result.status = listIntoFile(source, target, {});
         } else {
-            OutputStream listing([&piece](const char* data, std::size_t size) { piece({data, size}); });
+            // The listing is gathered a megabyte at a time: each full one
+            // goes back as a piece, what is left with the result.
+            constexpr std::size_t pieceSize = std::size_t{1} << 20;
+            OutputStream listing([&](const char* data, std::size_t size) {
+                result.listing.append(data, size);
+                if (result.listing.size() >= pieceSize) {
+                    piece(result.listing);
+                    result.listing.clear();
+                }
+            });
             RunStreams streams{listing, "standard output", {}, headings};
             result.status = listClass(source, streams);
             result.listed = streams.listed;
@@ -57,6 +66,7 @@ ClassResult readResult(std::string_view bytes)
     ClassResult result;
     result.status = static_cast<int>(frame.number());
     result.listed = frame.number() != 0;
+    result.listing = frame.text();
     result.messages = frame.text();
     result.check.failure = frame.text();
     result.check.identical = frame.number() != 0;

@@ -13,13 +13,14 @@
 namespace listing {
 
 // What a worker found of one class: whether it was listed (its listing, without
-// the empty lines that part it from the one before, went back in pieces) or
-// its check, and its messages; or why
+// the empty lines that part it from the one before: what did not go back in
+// pieces, `listing`) or its check, and its messages; or why
 // its bytes could not be read, which is told as its input would tell it;
 // or that it was skipped (`note`); or the failed write that ends the run.
 struct ClassResult {
     int status = 1;
     bool listed = false;
+    std::string listing;
     std::string messages;
     CheckOutcome check;
     std::string unreadable;
@@ -32,8 +33,9 @@ struct ClassResult {
 std::string jobFrame(const ClassSource& source, const ListingTarget& target);
 
 // What a worker does with one class: it reads the bytes, lists or checks
-// the class as this process would, hands the listing to `piece` a buffer at
-// a time and keeps the messages, for the parent to write in input order.
+// the class as this process would, hands the listing to `piece` a megabyte
+// at a time, the rest with the result, and keeps the messages, for the
+// parent to write in input order: a small class goes back in one frame.
 // Returns the result's bytes.
 std::string workOn(std::string_view job, bool check, bool headings, EntryReader& entries,
                    const std::function<void(std::string_view)>& piece);

@@ -223,7 +223,9 @@ void takeResult(ClassRun& run, const std::string& name, std::optional<std::strin
         classDone(run, result.check.failed());
         return;
     }
-    if (result.listed && !begun && run.streams.listed)
+    if (!result.listing.empty())
+        takePiece(run, begun, result.listing);
+    else if (result.listed && !begun && run.streams.listed)
         out.write("\n\n");
     run.streams.listed = run.streams.listed || result.listed;
     if (begun)
