@@ -17,6 +17,7 @@
 
 #include "driver/ClassWork.h"
 #include "driver/InputIdentities.h"
+#include "driver/TemporaryFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -270,6 +271,7 @@ void OutputFile::makeIn(OpenFolder folder, std::string name, const struct stat& 
         message(shown_, std::string("cannot open for writing: ") + std::strerror(errno));
         return;
     }
+    kept_ = TemporaryFiles::keep(folder.fd(), temporary_.c_str());
     // A file replaced keeps its permissions, as one written over would.
     if (S_ISREG(old.st_mode))
         ::fchmod(made, old.st_mode & 0777);
@@ -279,6 +281,8 @@ void OutputFile::makeIn(OpenFolder folder, std::string name, const struct stat& 
         ::close(made);
         ::unlinkat(folder.fd(), temporary_.c_str(), 0);
         temporary_.clear();
+        TemporaryFiles::forget(kept_);
+        kept_ = -1;
         return;
     }
     folder_ = std::move(folder);
@@ -295,10 +299,13 @@ void OutputFile::finish()
     stream_.reset();
     if (written && !temporary_.empty()) {
         written = ::renameat(folder_.fd(), temporary_.c_str(), folder_.fd(), name_.c_str()) == 0;
-        if (!written)
+        if (!written) {
             error = errno;
-        else
+        } else {
             temporary_.clear();
+            TemporaryFiles::forget(kept_);
+            kept_ = -1;
+        }
     }
     if (!written) {
         discard();
@@ -312,6 +319,8 @@ void OutputFile::discard()
     if (!temporary_.empty())
         ::unlinkat(folder_.fd(), temporary_.c_str(), 0);
     temporary_.clear();
+    TemporaryFiles::forget(kept_);
+    kept_ = -1;
 }
 
 std::string listingRefusal(const std::string& folder, const std::string& inside, const InputIdentities& inputs)

@@ -70,6 +70,7 @@ private:
     OpenFolder folder_;       // the folder it is made in
     std::string name_;        // its name there
     std::string temporary_;   // the name it is written under; empty: none
+    int kept_ = -1;           // its place among the TemporaryFiles
     std::optional<OutputStream> stream_;
 };
 

@@ -169,10 +169,11 @@ WorkerPool::Worker* WorkerPool::startWorker(std::string& failure)
         return nullptr;
     }
     if (pid == 0) {
-        // Killed when the parent ends, however it ends and wherever this
-        // worker waits; a parent already gone before that was asked leaves
-        // it no one to work for.
-        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent_)
+        // Ended when the parent ends, however it ends and wherever this
+        // worker waits (SIGTERM, so that it can take its temporary files
+        // away first); a parent already gone before that was asked leaves it
+        // no one to work for.
+        if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent_)
             ::_exit(0);
         // The other workers' sockets stay open only in the parent, so that
         // each worker sees its own end when the parent closes it.

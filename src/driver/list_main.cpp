@@ -9,6 +9,7 @@
 
 #include "driver/ClassSources.h"
 #include "driver/ListCommand.h"
+#include "driver/TemporaryFiles.h"
 
 namespace {
 constexpr const char* usage = R"(Usage: tumbex-list [OPTION]... FILE...
@@ -48,6 +49,7 @@ int main(int argc, char* argv[])
     // TZ is set; named, the same zone is read once.
     if (!std::getenv("TZ"))
         ::setenv("TZ", ":/etc/localtime", 0);
+    listing::TemporaryFiles::removeOnSignals();
     CLI::App app{"tumbex-list"};
     app.set_help_flag();
     ListRequest request;

@@ -293,3 +293,46 @@ TEST_F(Outputs, OutputsReplaceWhatIsAtTheirNames)
     }();
     EXPECT_EQ(left, std::vector<std::string>{});
 }
+
+namespace {
+// A run ended by a signal while its output is under way takes the output's
+// temporary file away: nothing is left beside the name, which stays as it
+// was. The run waits in opening a FIFO that no one writes to, its -o file
+// already made under its temporary name.
+TEST_F(Outputs, ASignalTakesTheTemporaryFileAway)
+{
+    ASSERT_EQ(mkfifo((cwd / "p.class").c_str(), 0644), 0);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        std::fflush(nullptr);
+        const pid_t run = fork();
+        if (run == 0) {
+            const int quiet = open("/dev/null", O_WRONLY);
+            if (quiet < 0 || dup2(quiet, STDOUT_FILENO) < 0 || dup2(quiet, STDERR_FILENO) < 0 ||
+                chdir(cwd.c_str()) != 0)
+                _exit(126);
+            ::signal(SIGINT, SIG_DFL);
+            alarm(60);
+            execl(TUMBEX_LIST_BINARY, TUMBEX_LIST_BINARY, "-o", "out.lst", "p.class", nullptr);
+            _exit(127);
+        }
+        ASSERT_GT(run, 0);
+        const auto temporaries = [&] {
+            std::vector<std::string> found;
+            for (const fs::directory_entry& entry : fs::directory_iterator(cwd))
+                if (entry.path().filename().string().starts_with(".out.lst.tumbex-"))
+                    found.push_back(entry.path().filename().string());
+            return found;
+        };
+        for (int wait = 0; wait < 2000 && temporaries().empty(); ++wait)
+            usleep(5000);
+        EXPECT_EQ(temporaries().size(), 1u);
+        ASSERT_EQ(kill(run, signal), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(run, &status, 0), run);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_TRUE(temporaries().empty());
+        EXPECT_FALSE(fs::exists(cwd / "out.lst"));
+    }
+}
+}  // namespace
