@@ -67,6 +67,16 @@ constexpr bool limitsHold = true;
 
 class Memory : public ProgramRun {
 protected:
+    // d/a.class and d/b.class, of 1.7 MB each and a listing of 42 MB; returns their bytes.
+    std::vector<std::uint8_t> putTwoLargeClasses()
+    {
+        fs::create_directory(cwd / "d");
+        const std::vector<std::uint8_t> big = fieldsOfUnnamedAttributes(65535, 3);
+        put("d/a.class", big);
+        put("d/b.class", big);
+        return big;
+    }
+
     Result list(const std::vector<std::string>& args, rlim_t addressSpace = RLIM_INFINITY)
     {
         RunSetup setup;
@@ -88,10 +98,7 @@ TEST_F(Memory, ListingsAreStreamedNotHeld)
 {
     if (!limitsHold)
         GTEST_SKIP() << "address-space limits do not hold under the sanitizers";
-    fs::create_directory(cwd / "d");
-    const std::vector<std::uint8_t> big = fieldsOfUnnamedAttributes(65535, 3);
-    put("d/a.class", big);
-    put("d/b.class", big);
+    const std::vector<std::uint8_t> big = putTwoLargeClasses();
     ASSERT_EQ(list({"-j", "1", "-o", "whole.lst", "d"}).status, 0);
     ASSERT_EQ(list({"-j", "1", "-o", "a.lst", "d/a.class"}).status, 0);
     const std::string whole = file(cwd / "whole.lst");
@@ -125,10 +132,7 @@ TEST_F(Memory, AClassThatRunsOutOfMemoryEndsAloneAndTheRunGoesOn)
 {
     if (!limitsHold)
         GTEST_SKIP() << "address-space limits do not hold under the sanitizers";
-    fs::create_directory(cwd / "d");
-    const std::vector<std::uint8_t> big = fieldsOfUnnamedAttributes(65535, 3);
-    put("d/a.class", big);
-    put("d/b.class", big);
+    putTwoLargeClasses();
     put("d/s.class", smallClass());
     const std::string aTold = unnamedMark("d/a.class") + "tumbex-list: d/a.class: not enough memory\n";
     const std::string told = aTold + unnamedMark("d/b.class") + "tumbex-list: d/b.class: not enough memory\n";
