@@ -13,9 +13,10 @@ public:
 
     // The early reading: the words of one table for every context, each
     // followed by one space, bit 0x0020 named by whether it is a class's.
-    // The current reading: every set bit in bit order, named as the JVM
-    // specification names it in this context, or by its value and "?" when
-    // it has no meaning there ("0x0800?"), separated by one space.
+    // The current reading: every set bit in bit order, named by its ACC_
+    // name in this context in lower case ("bridge" for ACC_BRIDGE), or by its
+    // value and "?" when it has no meaning there ("0x0800?"), separated by
+    // one space.
     std::string words() const;
     // Writes words() at the current column of the listing.
     void printFlags() const;

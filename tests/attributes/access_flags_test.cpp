@@ -1,5 +1,5 @@
-// The words of flag fields: in the current reading every set bit named as
-// the JVM specification names it where the field stands, or by its value.
+// The words of flag fields: in the current reading every set bit named by
+// its ACC_ name where the field stands, in lower case, or by its value.
 #include <gtest/gtest.h>
 
 #include <string>
