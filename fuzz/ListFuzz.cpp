@@ -79,10 +79,7 @@ bool writeFile(const fs::path& path, std::span<const std::uint8_t> bytes)
 std::vector<std::uint8_t> readFile(std::FILE* file)
 {
     std::vector<std::uint8_t> bytes;
-    readWhole([&](std::uint8_t* room, std::size_t size) -> std::int64_t {
-        const std::size_t got = std::fread(room, 1, size, file);
-        return got == 0 && std::ferror(file) ? -1 : static_cast<std::int64_t>(got);
-    }, bytes);
+    readWholeFile(file, bytes);
     return bytes;
 }
 

@@ -4,6 +4,7 @@
 
 #include "driver/ListingOptions.h"
 #include "io/ClassOutput.h"
+#include "io/TextFormat.h"
 
 namespace {
 struct FlagWord {
@@ -75,7 +76,6 @@ const BitNames& bitNames(FlagContext context)
 
 std::string currentFlagWords(std::uint16_t flags, FlagContext context)
 {
-    static constexpr char digits[] = "0123456789ABCDEF";
     const BitNames& names = bitNames(context);
     std::string out;
     for (unsigned bit = 0; bit < 16; ++bit) {
@@ -88,10 +88,7 @@ std::string currentFlagWords(std::uint16_t flags, FlagContext context)
             out += names[bit];
             continue;
         }
-        out += "0x";
-        for (int shift = 12; shift >= 0; shift -= 4)
-            out += digits[(value >> shift) & 0xF];
-        out += '?';
+        out += "0x" + text::upperHex(value, 4) + '?';
     }
     return out;
 }

@@ -283,7 +283,7 @@ void reportDamaged(AttributeHead head, const Damage& damage)
 ArenaPtr<AttributeInfo> parseWithin(Kind kind, AttributeHead head, const std::uint8_t* body,
                                     std::uint32_t bodyOffset, ModelArena& arena, int codeNesting, Damage& damage)
 {
-    const std::string length = "attribute_length 0x" + text::upperHex(head.length, 8);
+    const auto length = [&] { return "attribute_length 0x" + text::upperHex(head.length, 8); };
     ClassInput::Window window({body, head.length}, bodyOffset);
     try {
         ArenaPtr<AttributeInfo> parsed = make(kind, head, arena, codeNesting, body);
@@ -292,10 +292,10 @@ ArenaPtr<AttributeInfo> parseWithin(Kind kind, AttributeHead head, const std::ui
         const std::uint32_t end = ClassInput::bytesRead();
         const std::uint32_t left = bodyOffset + head.length - end;
         damage = {"ends " + std::to_string(left) + (left == 1 ? " byte" : " bytes") + " before the end that its " +
-                      length + " gives",
+                      length() + " gives",
                   end};
     } catch (const ClassInput::PastWindow&) {
-        damage = {"needs more than the " + std::to_string(head.length) + " bytes that its " + length + " gives",
+        damage = {"needs more than the " + std::to_string(head.length) + " bytes that its " + length() + " gives",
                   bodyOffset - 4};
     } catch (const LayoutFault& fault) {
         damage = {fault.reason, fault.offset};

@@ -12,9 +12,11 @@ const char* const lookupNames[] = {
     "getVirtualConstant", "getClassName", "getName", "getSignature", "getString", "getInteger",
     "getFloat", "getLong", "getDouble", "getUtf8", "getUnicode",
 };
+// By tag; the early reading knows those up to 12.
 const char* const tagNames[] = {
     "None", "Utf8", "Unicode", "Integer", "Float", "Long", "Double",
     "Class", "String", "Fieldref", "Methodref", "InterfaceMethodref", "NameAndType",
+    "", "", "MethodHandle", "MethodType", "Dynamic", "InvokeDynamic", "Module", "Package",
 };
 }
 
@@ -74,23 +76,16 @@ const char* expectedFor(Lookup which)
     return "an entry";
 }
 
-const char* const currentTagNames[] = {
-    "empty", "Utf8", "Unicode", "Integer", "Float", "Long", "Double", "Class", "String", "Fieldref", "Methodref",
-    "InterfaceMethodref", "NameAndType", "", "", "MethodHandle", "MethodType", "Dynamic", "InvokeDynamic", "Module",
-    "Package",
-};
-
 std::string hexIndex(std::uint32_t value)
 {
-    char digits[10];
-    return std::string(digits, text::writeIndex(digits, value));
+    return "0x" + text::upperHex(value, 4);
 }
 
 // What the index at the site names, when it is not what was expected.
 std::string whatIsNamed(const LookupSite& site, const ConstantPool& found)
 {
     if (found.getTag() != 0) {
-        const char* name = currentTagNames[found.getTag()];
+        const char* name = tagNames[found.getTag()];
         return std::string(name[0] == 'I' ? "an " : "a ") + name + " entry";
     }
     if (site.index == 0)

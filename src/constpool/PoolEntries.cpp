@@ -101,7 +101,7 @@ void ConstantFloat::print() const
     CO::printString("float");
     CO::toValue();
     if (listingOptions.current())
-        CO::printString(text::exactFloat(bits));
+        CO::printString(getFloat());
     else
         CO::printFloat(bits);
 }

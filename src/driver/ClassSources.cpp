@@ -458,12 +458,7 @@ bool StandardInput::isArchive() const
 StandardInput readStandardInput(std::FILE* input)
 {
     StandardInput whole;
-    whole.read = readWhole(
-        [&](std::uint8_t* room, std::size_t size) -> std::int64_t {
-            const std::size_t got = std::fread(room, 1, size, input);
-            return got == 0 && std::ferror(input) ? -1 : static_cast<std::int64_t>(got);
-        },
-        whole.bytes);
+    whole.read = readWholeFile(input, whole.bytes);
     if (whole.read == WholeRead::Failed)
         whole.error = errno;
     return whole;

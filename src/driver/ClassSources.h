@@ -62,6 +62,17 @@ WholeRead readWhole(Read read, std::vector<std::uint8_t>& bytes, std::uint64_t m
     }
 }
 
+// The same of what is left to read of `file`.
+inline WholeRead readWholeFile(std::FILE* file, std::vector<std::uint8_t>& bytes)
+{
+    return readWhole(
+        [file](std::uint8_t* room, std::size_t size) -> std::int64_t {
+            const std::size_t got = std::fread(room, 1, size, file);
+            return got == 0 && std::ferror(file) ? -1 : static_cast<std::int64_t>(got);
+        },
+        bytes);
+}
+
 // What is said of an input or one of its entries: a fault (the run fails) or
 // a note.
 using SourceMessage = std::function<void(const std::string& name, const std::string& text, bool fault)>;

@@ -1,19 +1,11 @@
 #include "driver/ClassWork.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <new>
 #include <optional>
 #include <span>
-#include <system_error>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "classfile/ClassFile.h"
 #include "constpool/ConstantPool.h"
@@ -96,9 +88,8 @@ bool toldForeignMagic(const std::string& name, const ClassFile& classFile)
     // Fewer than four bytes read: the read failed on the magic itself.
     if (!listingOptions.current() || ClassInput::bytesRead() < 4 || classFile.magic == classMagic)
         return false;
-    char magic[16];
-    std::snprintf(magic, sizeof magic, "0x%08X", static_cast<unsigned>(classFile.magic));
-    message(name, std::string("not a class file: its magic is ") + magic + ", expected 0xCAFEBABE (at offset 0x0000)");
+    message(name, "not a class file: its magic is 0x" + text::upperHex(classFile.magic, 8) +
+                      ", expected 0xCAFEBABE (at offset 0x0000)");
     return true;
 }
 
@@ -251,11 +242,7 @@ bool refusedAsTooLarge(const ClassSource& source)
 // The bytes of a class file read whole, at most largestEntry of them.
 bool readClassFile(const ClassSource& source, std::vector<std::uint8_t>& bytes)
 {
-    const auto fromFile = [&](std::uint8_t* room, std::size_t size) -> std::int64_t {
-        const std::size_t got = std::fread(room, 1, size, source.file);
-        return got == 0 && std::ferror(source.file) ? -1 : static_cast<std::int64_t>(got);
-    };
-    switch (readWhole(fromFile, bytes)) {
+    switch (readWholeFile(source.file, bytes)) {
     case WholeRead::Done:
         return true;
     case WholeRead::TooLarge:
