@@ -12,9 +12,9 @@
 #include <system_error>
 #include <vector>
 
-#include "driver/ClassSources.h"
-#include "driver/ListCommand.h"
-#include "driver/ListingOptions.h"
+#include "commands/list/ListCommand.h"
+#include "core/ListingOptions.h"
+#include "run/ClassSources.h"
 
 namespace fs = std::filesystem;
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "ListFuzz.h"
-#include "driver/Driver.h"
+#include "run/Phases.h"
 
 namespace {
 // Expanded classes stay small enough for the fuzzer's time and memory limits.

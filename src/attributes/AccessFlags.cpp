@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "driver/ListingOptions.h"
+#include "core/ListingOptions.h"
+#include "core/TextFormat.h"
 #include "io/ClassOutput.h"
-#include "io/TextFormat.h"
 
 namespace {
 struct FlagWord {

@@ -10,12 +10,12 @@
 #include "attributes/SimpleAttributes.h"
 #include "attributes/TableAttributes.h"
 #include "constpool/PoolEntries.h"
-#include "driver/ListingOptions.h"
+#include "core/ListingOptions.h"
+#include "core/TextFormat.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
 #include "io/Console.h"
 #include "io/Failure.h"
-#include "io/TextFormat.h"
 
 using CO = ClassOutput;
 

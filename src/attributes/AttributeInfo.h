@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "constpool/ConstantPool.h"
+#include "core/ModelArena.h"
 #include "io/ClassInput.h"
-#include "io/ModelArena.h"
 
 // What every attribute starts with, read before its body.
 struct AttributeHead {

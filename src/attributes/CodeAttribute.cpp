@@ -6,7 +6,7 @@
 #include "attributes/TableAttributes.h"
 #include "bytecode/CodeListing.h"
 #include "constpool/PoolEntries.h"
-#include "driver/ListingOptions.h"
+#include "core/ListingOptions.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
 

@@ -6,10 +6,10 @@
 #include "attributes/AccessFlags.h"
 #include "attributes/IndexAttributes.h"
 #include "constpool/PoolEntries.h"
+#include "core/ModifiedUtf8.h"
+#include "core/TextFormat.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
-#include "io/ModifiedUtf8.h"
-#include "io/TextFormat.h"
 
 using CO = ClassOutput;
 

@@ -1,7 +1,7 @@
 #include "attributes/SimpleAttributes.h"
 
 #include "constpool/PoolEntries.h"
-#include "driver/ListingOptions.h"
+#include "core/ListingOptions.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
 

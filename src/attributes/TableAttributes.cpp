@@ -2,7 +2,7 @@
 
 #include "attributes/AccessFlags.h"
 #include "constpool/PoolEntries.h"
-#include "driver/ListingOptions.h"
+#include "core/ListingOptions.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
 

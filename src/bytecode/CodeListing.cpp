@@ -1,7 +1,7 @@
 #include "bytecode/CodeListing.h"
 
 #include "constpool/PoolEntries.h"
-#include "driver/ListingOptions.h"
+#include "core/ListingOptions.h"
 #include "io/ClassOutput.h"
 
 using namespace std::string_view_literals;

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "bytecode/OpcodeTable.h"
-#include "driver/ListingOptions.h"
+#include "core/ListingOptions.h"
 
 // Big-endian operand values.
 inline std::int32_t signed32(const std::uint8_t* p)

@@ -5,7 +5,7 @@
 #include <queue>
 
 #include "constpool/PoolEntries.h"
-#include "driver/ListingOptions.h"
+#include "core/ListingOptions.h"
 #include "io/Console.h"
 
 namespace {

@@ -4,11 +4,11 @@
 
 #include "attributes/AccessFlags.h"
 #include "constpool/PoolEntries.h"
-#include "driver/ListingOptions.h"
+#include "core/ListingOptions.h"
+#include "core/TextFormat.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
 #include "io/Failure.h"
-#include "io/TextFormat.h"
 
 using CO = ClassOutput;
 

@@ -7,7 +7,7 @@
 #include "attributes/AttributeInfo.h"
 #include "classfile/MemberInfo.h"
 #include "constpool/ConstantPool.h"
-#include "io/ModelArena.h"
+#include "core/ModelArena.h"
 
 // One class file: header, constant pool, class indexes, interfaces, fields,
 // methods and class attributes. It owns every object of the model.

@@ -1,11 +1,11 @@
 #include "constpool/ConstantPool.h"
 
-#include "driver/ListingOptions.h"
+#include "core/ListingOptions.h"
+#include "core/TextFormat.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
 #include "io/Console.h"
 #include "io/Failure.h"
-#include "io/TextFormat.h"
 
 namespace {
 const char* const lookupNames[] = {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "io/ModelArena.h"
+#include "core/ModelArena.h"
 
 class ConstantPool;
 

@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "driver/ListingOptions.h"
+#include "core/ListingOptions.h"
+#include "core/ModifiedUtf8.h"
+#include "core/TextFormat.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
 #include "io/Console.h"
-#include "io/ModifiedUtf8.h"
-#include "io/TextFormat.h"
 
 using CO = ClassOutput;
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "constpool/ConstantPool.h"
-#include "io/ModelArena.h"
+#include "core/ModelArena.h"
 
 // The bytes of a Utf8 or Unicode entry, kept exactly as read in the model's
 // arena; the entry writes back every byte. Its text, as the listing shows

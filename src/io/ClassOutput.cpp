@@ -5,9 +5,9 @@
 #include <bit>
 #include <cstring>
 
+#include "core/ListingOptions.h"
+#include "core/TextFormat.h"
 #include "io/OutputStream.h"
-#include "driver/ListingOptions.h"
-#include "io/TextFormat.h"
 
 namespace {
 OutputStream& discard()

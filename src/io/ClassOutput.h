@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/TextFormat.h"
 #include "io/OutputStream.h"
-#include "io/TextFormat.h"
 
 // The process-wide writer. Text side: the listing, its current column and
 // indent, through which labels, values and comments are placed at fixed

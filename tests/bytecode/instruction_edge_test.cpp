@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <ostream>
 
-#include "driver/Driver.h"
+#include "run/Phases.h"
 #include "support/ClassBuilder.h"
 #include "support/Files.h"
 #include "support/ListingText.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/ClassSources.h"
+#include "run/ClassSources.h"
 #include "support/Files.h"
 
 namespace fs = std::filesystem;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/Driver.h"
+#include "run/Phases.h"
 #include "support/ClassBuilder.h"
 #include "support/Files.h"
 #include "support/ProgramRun.h"

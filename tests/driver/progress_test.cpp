@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/Progress.h"
+#include "run/Progress.h"
 
 namespace {
 using namespace std::chrono_literals;

@@ -18,7 +18,7 @@
 #include <tuple>
 #include <vector>
 
-#include "driver/Driver.h"
+#include "run/Phases.h"
 #include "support/Files.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "driver/Driver.h"
+#include "run/Phases.h"
 #include "support/ClassBuilder.h"
 #include "support/Files.h"
 

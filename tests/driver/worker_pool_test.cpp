@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-#include "driver/WorkerPool.h"
+#include "run/WorkerPool.h"
 
 namespace {
 // Jobs are texts; a worker answers "done:" and the job, after a pause that

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "driver/Driver.h"
 #include "io/ClassInput.h"
 #include "io/Failure.h"
+#include "run/Phases.h"
 #include "support/ClassBuilder.h"
 #include "support/Files.h"
 

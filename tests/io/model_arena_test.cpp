@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "io/ModelArena.h"
+#include "core/ModelArena.h"
 
 namespace {
 // An element that knows how many of it are alive, and that is told apart

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "io/ModifiedUtf8.h"
+#include "core/ModifiedUtf8.h"
 
 namespace {
 using Bytes = std::vector<std::uint8_t>;

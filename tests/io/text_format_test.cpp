@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "io/TextFormat.h"
+#include "core/TextFormat.h"
 
 namespace {
 

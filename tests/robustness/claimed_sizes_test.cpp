@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "attributes/AttributeInfo.h"
-#include "driver/Driver.h"
+#include "run/Phases.h"
 #include "support/ClassBuilder.h"
 #include "support/Files.h"
 #include "support/ListingText.h"

@@ -2,7 +2,7 @@
 // sanitizer build, where a fault that comes back stops the test binary.
 #include <gtest/gtest.h>
 
-#include "driver/Driver.h"
+#include "run/Phases.h"
 #include "support/ClassBuilder.h"
 #include "support/Files.h"
 

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/Driver.h"
+#include "run/Phases.h"
 #include "support/ClassBuilder.h"
 #include "support/Files.h"
 #include "support/ListingText.h"

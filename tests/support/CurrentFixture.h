@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/Driver.h"
+#include "run/Phases.h"
 #include "support/ClassBuilder.h"
 #include "support/MethodFixture.h"
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/Driver.h"
+#include "run/Phases.h"
 #include "support/ClassBuilder.h"
 #include "support/ListingText.h"
 

@@ -7,10 +7,10 @@
 
 #include "classfile/ClassFile.h"
 #include "constpool/ConstantPool.h"
-#include "driver/Driver.h"
 #include "io/ClassInput.h"
 #include "io/Console.h"
 #include "io/OutputStream.h"
+#include "run/Phases.h"
 #include "support/ClassBuilder.h"
 
 // A class file read from bytes in memory, with the console kept for the

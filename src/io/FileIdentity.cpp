@@ -1,4 +1,4 @@
-#include "driver/FileIdentity.h"
+#include "io/FileIdentity.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "io/ModelArena.h"
+#include "core/ModelArena.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "driver/ClassSources.h"
+#include "run/ClassSources.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,7 +15,7 @@
 #include <system_error>
 #include <vector>
 
-#include "driver/FileIdentity.h"
+#include "io/FileIdentity.h"
 
 namespace fs = std::filesystem;
 

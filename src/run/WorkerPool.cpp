@@ -1,4 +1,4 @@
-#include "driver/WorkerPool.h"
+#include "run/WorkerPool.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "driver/Driver.h"
+#include "commands/tumbex/TumbexCommand.h"
 
 int main(int argc, char* argv[])
 {

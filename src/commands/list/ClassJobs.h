@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "driver/ClassSources.h"
-#include "driver/ClassWork.h"
+#include "commands/list/ClassWork.h"
+#include "run/ClassSources.h"
 
 // A class as a job for a worker process, and what the worker found, as the
 // bytes that go between them.

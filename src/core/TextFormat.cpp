@@ -1,4 +1,4 @@
-#include "io/TextFormat.h"
+#include "core/TextFormat.h"
 
 #include <algorithm>
 #include <array>

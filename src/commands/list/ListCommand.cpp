@@ -1,4 +1,4 @@
-#include "driver/ListCommand.h"
+#include "commands/list/ListCommand.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,19 +11,19 @@
 
 #include <unistd.h>
 
-#include "driver/ClassJobs.h"
-#include "driver/ClassSources.h"
-#include "driver/ClassWork.h"
-#include "driver/Driver.h"
-#include "driver/InputIdentities.h"
-#include "driver/ListingOptions.h"
-#include "driver/OutputFiles.h"
-#include "driver/Progress.h"
-#include "driver/WorkerPool.h"
+#include "commands/list/ClassJobs.h"
+#include "commands/list/ClassWork.h"
+#include "commands/list/InputIdentities.h"
+#include "commands/list/OutputFiles.h"
+#include "core/ListingOptions.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
 #include "io/Console.h"
 #include "io/OutputStream.h"
+#include "run/ClassSources.h"
+#include "run/Phases.h"
+#include "run/Progress.h"
+#include "run/WorkerPool.h"
 
 namespace {
 using namespace listing;

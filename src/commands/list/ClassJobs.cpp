@@ -1,13 +1,13 @@
-#include "driver/ClassJobs.h"
+#include "commands/list/ClassJobs.h"
 
 #include <vector>
 
-#include "driver/FileIdentity.h"
-#include "driver/WorkerPool.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
 #include "io/Console.h"
+#include "io/FileIdentity.h"
 #include "io/OutputStream.h"
+#include "run/WorkerPool.h"
 
 namespace listing {
 

@@ -1,4 +1,4 @@
-#include "driver/OutputFiles.h"
+#include "commands/list/OutputFiles.h"
 
 #include <cerrno>
 #include <cstring>
@@ -15,9 +15,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "driver/ClassWork.h"
-#include "driver/InputIdentities.h"
-#include "driver/TemporaryFiles.h"
+#include "commands/list/ClassWork.h"
+#include "commands/list/InputIdentities.h"
+#include "run/TemporaryFiles.h"
 
 namespace fs = std::filesystem;
 

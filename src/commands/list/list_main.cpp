@@ -7,9 +7,9 @@
 
 #include <CLI/CLI.hpp>
 
-#include "driver/ClassSources.h"
-#include "driver/ListCommand.h"
-#include "driver/TemporaryFiles.h"
+#include "commands/list/ListCommand.h"
+#include "run/ClassSources.h"
+#include "run/TemporaryFiles.h"
 
 namespace {
 constexpr const char* usage = R"(Usage: tumbex-list [OPTION]... FILE...

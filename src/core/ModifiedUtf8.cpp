@@ -1,4 +1,4 @@
-#include "io/ModifiedUtf8.h"
+#include "core/ModifiedUtf8.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "driver/ClassWork.h"
+#include "commands/list/ClassWork.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "classfile/ClassFile.h"
+#include "commands/list/OutputFiles.h"
 #include "constpool/ConstantPool.h"
-#include "driver/ListingOptions.h"
-#include "driver/OutputFiles.h"
+#include "core/ListingOptions.h"
+#include "core/TextFormat.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
 #include "io/Console.h"
 #include "io/Failure.h"
 #include "io/OutputStream.h"
-#include "io/TextFormat.h"
 
 namespace listing {
 

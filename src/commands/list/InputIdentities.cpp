@@ -1,4 +1,4 @@
-#include "driver/InputIdentities.h"
+#include "commands/list/InputIdentities.h"
 
 #include <filesystem>
 #include <system_error>
@@ -6,10 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "driver/ClassSources.h"
-#include "driver/ClassWork.h"
-#include "driver/FileIdentity.h"
-#include "driver/ListCommand.h"
+#include "commands/list/ClassWork.h"
+#include "commands/list/ListCommand.h"
+#include "io/FileIdentity.h"
+#include "run/ClassSources.h"
 
 namespace listing {
 

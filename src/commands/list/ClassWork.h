@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/ClassSources.h"
+#include "run/ClassSources.h"
 
 class OutputStream;
 

@@ -1,4 +1,4 @@
-#include "driver/TemporaryFiles.h"
+#include "run/TemporaryFiles.h"
 
 #include <array>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "driver/Progress.h"
+#include "run/Progress.h"
 
 namespace {
 using namespace std::chrono_literals;

@@ -6,13 +6,12 @@
 #include <span>
 #include <string>
 
-#include "driver/ListingOptions.h"
+#include "core/ListingOptions.h"
 
 class OutputStream;
 
-// The whole program: banner, command line, files, phases, end test.
-// Returns the exit status.
-int runTumbex(int argc, const char* const argv[]);
+// The file the class is written back to.
+inline constexpr const char* codeFileName = "Plim.plim";
 
 // Runs the parse, print and generate-code phases and the end test on the
 // installed input and outputs, reporting failures on the console. Returns

@@ -1,0 +1,3 @@
+#include "core/ListingOptions.h"
+
+ListingOptions listingOptions;

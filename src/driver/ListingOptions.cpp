@@ -1,3 +1,0 @@
-#include "driver/ListingOptions.h"
-
-ListingOptions listingOptions;
