@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -11,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "commands/list/CheckTally.h"
 #include "commands/list/ClassJobs.h"
 #include "commands/list/ClassWork.h"
 #include "commands/list/InputIdentities.h"
@@ -62,56 +62,6 @@ ListingTarget claimListingPath(const ClassSource& source, OutputFolder& folder, 
         target.inside = inside.string();
     }
     return target;
-}
-
-// What --check has found so far.
-struct CheckTally {
-    std::uint64_t read = 0;
-    std::uint64_t listed = 0;
-    std::uint64_t identical = 0;
-    std::uint64_t marked = 0;
-    std::uint64_t failed = 0;
-    std::map<std::string, std::uint64_t> failures;   // by kind
-
-    void fail(OutputStream& out, const std::string& name, const std::string& kind)
-    {
-        ++failed;
-        ++failures[kind];
-        out.write("failed: " + name + " (" + kind + ")\n");
-    }
-
-    void add(OutputStream& out, const std::string& name, const CheckOutcome& outcome)
-    {
-        ++read;
-        if (!outcome.failure.empty()) {
-            fail(out, name, outcome.failure);
-            return;
-        }
-        ++listed;
-        if (outcome.identical)
-            ++identical;
-        else
-            out.write("differs: " + name + "\n");
-        if (outcome.marked) {
-            ++marked;
-            out.write("marked: " + name + "\n");
-        }
-    }
-};
-void writeSummary(OutputStream& out, const CheckTally& tally)
-{
-    std::string summary = "classes read: " + std::to_string(tally.read) + "\n";
-    summary += "listed: " + std::to_string(tally.listed) + "\n";
-    summary += "written back identical: " + std::to_string(tally.identical) + "\n";
-    summary += "with ? <-- marks: " + std::to_string(tally.marked) + "\n";
-    summary += "failed: " + std::to_string(tally.failed);
-    const char* separator = " (";
-    for (const auto& [kind, count] : tally.failures) {
-        summary += separator + kind + ": " + std::to_string(count);
-        separator = ", ";
-    }
-    summary += tally.failures.empty() ? "\n" : ")\n";
-    out.write(summary);
 }
 
 // A run over every class of the request, as the parent keeps it: where the

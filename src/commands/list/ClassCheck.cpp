@@ -1,0 +1,151 @@
+#include "commands/list/ClassWork.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "classfile/ClassFile.h"
+#include "commands/list/ClassPhases.h"
+#include "commands/list/OutputFiles.h"
+#include "io/ClassInput.h"
+#include "io/ClassOutput.h"
+#include "io/Console.h"
+#include "io/OutputStream.h"
+
+// --check of one class: read, listed and written back in memory, what comes
+// back compared with what was read.
+namespace listing {
+
+namespace {
+// Reads the class, lists it onto `listingOut` and writes it back onto
+// `codeOut`. Returns the kind of failure, or nothing.
+std::optional<std::string> roundTrip(const std::string& name, std::span<const std::uint8_t> input,
+                                     OutputStream& listingOut, OutputStream& codeOut, bool& foreign)
+{
+    Console::setLinePrefix(messagePrefix(name));
+    Console::clearReports();
+    std::string kind;
+    bool ok = false;
+    {
+        ClassFile classFile;
+        ClassInput classInput;
+        ClassInput::setMemory(input.data(), input.size());
+        ClassOutput classOutput(&listingOut);
+        ClassOutput::setCode(&codeOut);
+        ok = readClass(name, classFile, foreign, &kind) &&
+             runPhase(name, [&] { classFile.print(); ClassOutput::releaseConsole(); }, &kind) &&
+             runPhase(name, [&] { classFile.dump(); codeOut.flush(); }, &kind);
+        if (ok && !endsWhereTheClassEnds(name)) {
+            kind = "bytes after the end";
+            ok = false;
+        }
+        listingOut.flush();
+        ClassOutput::releaseConsole();
+        ClassInput::reset();
+        ClassOutput::reset();
+    }
+    if (ok)
+        return std::nullopt;
+    return kind;
+}
+
+// Looks for the marker in a listing as it goes by, a run of bytes at a
+// time, so that the listing need not be kept: a marker split between two
+// runs is found too.
+class MarkScan {
+public:
+    void scan(std::string_view bytes)
+    {
+        if (found_)
+            return;
+        const std::size_t joined = std::min(bytes.size(), marker.size() - 1);
+        tail_.append(bytes.substr(0, joined));
+        found_ = tail_.find(marker) != std::string::npos || bytes.find(marker) != std::string_view::npos;
+        if (bytes.size() >= marker.size() - 1)
+            tail_.assign(bytes.substr(bytes.size() - (marker.size() - 1)));
+        else if (tail_.size() > marker.size() - 1)
+            tail_.erase(0, tail_.size() - (marker.size() - 1));
+    }
+    bool found() const { return found_; }
+
+private:
+    std::string tail_;   // the last bytes of the runs so far, fewer than the marker's
+    bool found_ = false;
+};
+
+// Compares the bytes written back, a run at a time, with those read.
+class SameBytes {
+public:
+    explicit SameBytes(std::span<const std::uint8_t> expected) : expected_(expected) {}
+    void compare(const char* data, std::size_t size)
+    {
+        same_ = same_ && size <= expected_.size() - at_ && std::memcmp(expected_.data() + at_, data, size) == 0;
+        at_ += same_ ? size : 0;
+    }
+    bool identical() const { return same_ && at_ == expected_.size(); }
+
+private:
+    std::span<const std::uint8_t> expected_;
+    std::size_t at_ = 0;
+    bool same_ = true;
+};
+
+CheckOutcome checkWhole(const ClassSource& source, const ListingTarget& target)
+{
+    std::vector<std::uint8_t> fileBytes;
+    std::span<const std::uint8_t> input = source.bytes;
+    if (source.file) {
+        if (refusedAsTooLarge(source) || !readClassFile(source, fileBytes))
+            return {"unreadable"};
+        input = fileBytes;
+    }
+    // Neither the listing nor the class written back is kept: the one is
+    // scanned for marks on its way to its file, if any, and the other
+    // compared with the input as it is made.
+    std::optional<OutputFile> file;
+    if (target.wanted && !target.path.empty())
+        file.emplace(target.folder, target.inside, target.path, source.name);
+    OutputStream* const listingFile = file && file->opened() ? &file->stream() : nullptr;
+    MarkScan marks;
+    SameBytes same(input);
+    bool foreign = false;
+    std::optional<std::string> failure;
+    {
+        OutputStream listing([&](const char* data, std::size_t size) {
+            marks.scan(std::string_view(data, size));
+            if (listingFile)
+                listingFile->write(data, size);
+        });
+        OutputStream code([&](const char* data, std::size_t size) { same.compare(data, size); });
+        failure = roundTrip(source.name, input, listing, code, foreign);
+    }
+    const std::string notAClass = "not a class file";
+    if (failure)
+        return {foreign ? notAClass : *failure};
+    if (target.wanted && !listingFile)
+        return {"listing not written"};
+    if (listingFile)
+        file->finish();
+    if (foreign)
+        return {notAClass};
+    CheckOutcome outcome;
+    outcome.identical = same.identical();
+    outcome.marked = marks.found();
+    return outcome;
+}
+}  // namespace
+
+CheckOutcome checkClass(const ClassSource& source, const ListingTarget& target)
+{
+    try {
+        return checkWhole(source, target);
+    } catch (const std::bad_alloc&) {
+        ranOutOfMemory(source.name);
+        return {notEnoughMemory};
+    }
+}
+
+}  // namespace listing
