@@ -9,35 +9,35 @@ using K = PartKind;
 using S = Says;
 
 // StackMapTable: frames of verification types.
-const Part classPart[] = {{K::Field, "cpool_index", 2, S::ClassName}};
-const Layout objectType{classPart};
-const Part offsetPart[] = {{K::Field, "offset", 2, S::Decimal}};
-const Layout offsetOnly{offsetPart};
-const Case verificationCases[] = {
+constexpr Part classPart[] = {{K::Field, "cpool_index", 2, S::ClassName}};
+constexpr Layout objectType{classPart};
+constexpr Part offsetPart[] = {{K::Field, "offset", 2, S::Decimal}};
+constexpr Layout offsetOnly{offsetPart};
+constexpr Case verificationCases[] = {
     {0, 0, "top"},  {1, 1, "integer"}, {2, 2, "float"},
     {3, 3, "double"}, {4, 4, "long"}, {5, 5, "null"},
     {6, 6, "uninitialized_this"}, {7, 7, "object", &objectType}, {8, 8, "uninitialized", &offsetOnly},
 };
-const Part localPart[] = {{K::Union, "local", 1, S::Nothing, nullptr, verificationCases}};
-const Layout local{localPart};
-const Part stackItemPart[] = {{K::Union, "stack_item", 1, S::Nothing, nullptr, verificationCases}};
-const Layout stackItem{stackItemPart};
+constexpr Part localPart[] = {{K::Union, "local", 1, S::Nothing, nullptr, verificationCases}};
+constexpr Layout local{localPart};
+constexpr Part stackItemPart[] = {{K::Union, "stack_item", 1, S::Nothing, nullptr, verificationCases}};
+constexpr Layout stackItem{stackItemPart};
 
-const Part deltaPart = {K::Field, "offset_delta", 2, S::FrameDelta};
-const Part oneStackItemParts[] = {{K::Nested, "", 0, S::Nothing, &stackItem}};
-const Layout oneStackItem{oneStackItemParts};
-const Part extendedOneStackItemParts[] = {deltaPart, {K::Nested, "", 0, S::Nothing, &stackItem}};
-const Layout extendedOneStackItem{extendedOneStackItemParts};
-const Part deltaParts[] = {deltaPart};
-const Layout deltaOnly{deltaParts};
+constexpr Part deltaPart = {K::Field, "offset_delta", 2, S::FrameDelta};
+constexpr Part oneStackItemParts[] = {{K::Nested, "", 0, S::Nothing, &stackItem}};
+constexpr Layout oneStackItem{oneStackItemParts};
+constexpr Part extendedOneStackItemParts[] = {deltaPart, {K::Nested, "", 0, S::Nothing, &stackItem}};
+constexpr Layout extendedOneStackItem{extendedOneStackItemParts};
+constexpr Part deltaParts[] = {deltaPart};
+constexpr Layout deltaOnly{deltaParts};
 // An append frame adds as many locals as its type is above 251.
-const Part appendParts[] = {deltaPart, {K::Table, "locals", 0, S::Nothing, &local}};
-const Layout append{appendParts};
-const Part fullParts[] = {deltaPart,
+constexpr Part appendParts[] = {deltaPart, {K::Table, "locals", 0, S::Nothing, &local}};
+constexpr Layout append{appendParts};
+constexpr Part fullParts[] = {deltaPart,
                           {K::Table, "number_of_locals", 2, S::Nothing, &local},
                           {K::Table, "number_of_stack_items", 2, S::Nothing, &stackItem}};
-const Layout full{fullParts};
-const Case frameCases[] = {
+constexpr Layout full{fullParts};
+constexpr Case frameCases[] = {
     {0, 63, "same", nullptr, 0, true},
     {64, 127, "same_locals_1_stack_item", &oneStackItem, 64, true},
     {247, 247, "same_locals_1_stack_item_extended", &extendedOneStackItem},
@@ -50,35 +50,35 @@ const Case frameCases[] = {
     {254, 254, "append 3", &append, 251},
     {255, 255, "full_frame", &full},
 };
-const Part framePart[] = {{K::Union, "frame_type", 1, S::Nothing, nullptr, frameCases}};
-const Layout frame{framePart};
-const Part stackMapTableParts[] = {{K::Table, "number_of_entries", 2, S::Nothing, &frame}};
+constexpr Part framePart[] = {{K::Union, "frame_type", 1, S::Nothing, nullptr, frameCases}};
+constexpr Layout frame{framePart};
+constexpr Part stackMapTableParts[] = {{K::Table, "number_of_entries", 2, S::Nothing, &frame}};
 
 // Annotations and their element values.
 extern const Layout elementValue;
 extern const Layout annotation;
-const Part constantParts[] = {{K::Field, "const_value_index", 2, S::Constant}};
-const Layout constant{constantParts};
+constexpr Part constantParts[] = {{K::Field, "const_value_index", 2, S::Constant}};
+constexpr Layout constant{constantParts};
 // The Integer entries of the narrower types, shown as values of their type.
-const Part booleanParts[] = {{K::Field, "const_value_index", 2, S::BooleanValue}};
-const Layout booleanConstant{booleanParts};
-const Part charParts[] = {{K::Field, "const_value_index", 2, S::CharValue}};
-const Layout charConstant{charParts};
-const Part byteParts[] = {{K::Field, "const_value_index", 2, S::ByteValue}};
-const Layout byteConstant{byteParts};
-const Part shortParts[] = {{K::Field, "const_value_index", 2, S::ShortValue}};
-const Layout shortConstant{shortParts};
-const Part stringParts[] = {{K::Field, "const_value_index", 2, S::Utf8}};
-const Layout string{stringParts};
-const Part enumParts[] = {{K::Field, "type_name_index", 2, S::Utf8}, {K::Field, "const_name_index", 2, S::Utf8}};
-const Layout enumConstant{enumParts};
-const Part classInfoParts[] = {{K::Field, "class_info_index", 2, S::Utf8}};
-const Layout classInfo{classInfoParts};
-const Part annotationValueParts[] = {{K::Nested, "", 0, S::Nothing, &annotation}};
-const Layout annotationValue{annotationValueParts};
-const Part arrayParts[] = {{K::Table, "num_values", 2, S::Nothing, &elementValue}};
-const Layout array{arrayParts};
-const Case elementCases[] = {
+constexpr Part booleanParts[] = {{K::Field, "const_value_index", 2, S::BooleanValue}};
+constexpr Layout booleanConstant{booleanParts};
+constexpr Part charParts[] = {{K::Field, "const_value_index", 2, S::CharValue}};
+constexpr Layout charConstant{charParts};
+constexpr Part byteParts[] = {{K::Field, "const_value_index", 2, S::ByteValue}};
+constexpr Layout byteConstant{byteParts};
+constexpr Part shortParts[] = {{K::Field, "const_value_index", 2, S::ShortValue}};
+constexpr Layout shortConstant{shortParts};
+constexpr Part stringParts[] = {{K::Field, "const_value_index", 2, S::Utf8}};
+constexpr Layout string{stringParts};
+constexpr Part enumParts[] = {{K::Field, "type_name_index", 2, S::Utf8}, {K::Field, "const_name_index", 2, S::Utf8}};
+constexpr Layout enumConstant{enumParts};
+constexpr Part classInfoParts[] = {{K::Field, "class_info_index", 2, S::Utf8}};
+constexpr Layout classInfo{classInfoParts};
+constexpr Part annotationValueParts[] = {{K::Nested, "", 0, S::Nothing, &annotation}};
+constexpr Layout annotationValue{annotationValueParts};
+constexpr Part arrayParts[] = {{K::Table, "num_values", 2, S::Nothing, &elementValue}};
+constexpr Layout array{arrayParts};
+constexpr Case elementCases[] = {
     {'@', '@', "'@' annotation", &annotationValue},
     {'B', 'B', "'B' byte", &byteConstant},
     {'C', 'C', "'C' char", &charConstant},
@@ -93,39 +93,39 @@ const Case elementCases[] = {
     {'e', 'e', "'e' enum", &enumConstant},
     {'s', 's', "'s' String", &string},
 };
-const Part elementValueParts[] = {{K::Union, "tag", 1, S::Nothing, nullptr, elementCases}};
-const Layout elementValue{elementValueParts};
-const Part pairParts[] = {{K::Field, "element_name_index", 2, S::Utf8}, {K::Nested, "", 0, S::Nothing, &elementValue}};
-const Layout pair{pairParts};
-const Part annotationParts[] = {{K::Field, "type_index", 2, S::Utf8},
+constexpr Part elementValueParts[] = {{K::Union, "tag", 1, S::Nothing, nullptr, elementCases}};
+constexpr Layout elementValue{elementValueParts};
+constexpr Part pairParts[] = {{K::Field, "element_name_index", 2, S::Utf8}, {K::Nested, "", 0, S::Nothing, &elementValue}};
+constexpr Layout pair{pairParts};
+constexpr Part annotationParts[] = {{K::Field, "type_index", 2, S::Utf8},
                                 {K::Table, "num_element_value_pairs", 2, S::Nothing, &pair}};
-const Layout annotation{annotationParts};
-const Part annotationsParts[] = {{K::Table, "num_annotations", 2, S::Nothing, &annotation}};
-const Layout parameter{annotationsParts};
-const Part parameterAnnotationsParts[] = {{K::Table, "num_parameters", 1, S::Nothing, &parameter}};
-const Part annotationDefaultParts[] = {{K::Nested, "", 0, S::Nothing, &elementValue}};
+constexpr Layout annotation{annotationParts};
+constexpr Part annotationsParts[] = {{K::Table, "num_annotations", 2, S::Nothing, &annotation}};
+constexpr Layout parameter{annotationsParts};
+constexpr Part parameterAnnotationsParts[] = {{K::Table, "num_parameters", 1, S::Nothing, &parameter}};
+constexpr Part annotationDefaultParts[] = {{K::Nested, "", 0, S::Nothing, &elementValue}};
 
 // Type annotations: where the type is, the path into it, and the annotation.
-const Part typeParameterParts[] = {{K::Field, "type_parameter_index", 1}};
-const Layout typeParameter{typeParameterParts};
-const Part supertypeParts[] = {{K::Field, "supertype_index", 2}};
-const Layout supertype{supertypeParts};
-const Part boundParts[] = {{K::Field, "type_parameter_index", 1}, {K::Field, "bound_index", 1}};
-const Layout bound{boundParts};
-const Part formalParameterParts[] = {{K::Field, "formal_parameter_index", 1}};
-const Layout formalParameter{formalParameterParts};
-const Part throwsParts[] = {{K::Field, "throws_type_index", 2}};
-const Layout throwsType{throwsParts};
-const Part localRangeParts[] = {
+constexpr Part typeParameterParts[] = {{K::Field, "type_parameter_index", 1}};
+constexpr Layout typeParameter{typeParameterParts};
+constexpr Part supertypeParts[] = {{K::Field, "supertype_index", 2}};
+constexpr Layout supertype{supertypeParts};
+constexpr Part boundParts[] = {{K::Field, "type_parameter_index", 1}, {K::Field, "bound_index", 1}};
+constexpr Layout bound{boundParts};
+constexpr Part formalParameterParts[] = {{K::Field, "formal_parameter_index", 1}};
+constexpr Layout formalParameter{formalParameterParts};
+constexpr Part throwsParts[] = {{K::Field, "throws_type_index", 2}};
+constexpr Layout throwsType{throwsParts};
+constexpr Part localRangeParts[] = {
     {K::Field, "start_pc", 2, S::Decimal}, {K::Field, "length", 2, S::Decimal}, {K::Field, "index", 2, S::Decimal}};
-const Layout localRange{localRangeParts};
-const Part localVariableParts[] = {{K::Table, "table_length", 2, S::Nothing, &localRange}};
-const Layout localVariable{localVariableParts};
-const Part catchParts[] = {{K::Field, "exception_table_index", 2}};
-const Layout catchTarget{catchParts};
-const Part typeArgumentParts[] = {{K::Field, "offset", 2, S::Decimal}, {K::Field, "type_argument_index", 1}};
-const Layout typeArgument{typeArgumentParts};
-const Case targetCases[] = {
+constexpr Layout localRange{localRangeParts};
+constexpr Part localVariableParts[] = {{K::Table, "table_length", 2, S::Nothing, &localRange}};
+constexpr Layout localVariable{localVariableParts};
+constexpr Part catchParts[] = {{K::Field, "exception_table_index", 2}};
+constexpr Layout catchTarget{catchParts};
+constexpr Part typeArgumentParts[] = {{K::Field, "offset", 2, S::Decimal}, {K::Field, "type_argument_index", 1}};
+constexpr Layout typeArgument{typeArgumentParts};
+constexpr Case targetCases[] = {
     {0x00, 0x00, "class type parameter", &typeParameter},
     {0x01, 0x01, "method type parameter", &typeParameter},
     {0x10, 0x10, "supertype", &supertype},
@@ -149,49 +149,49 @@ const Case targetCases[] = {
     {0x4A, 0x4A, "constructor reference type argument", &typeArgument},
     {0x4B, 0x4B, "method reference type argument", &typeArgument},
 };
-const Case pathKindCases[] = {{0, 0, "array"}, {1, 1, "nested"}, {2, 2, "wildcard bound"}, {3, 3, "type argument"}};
-const Part pathStepParts[] = {{K::Union, "type_path_kind", 1, S::Nothing, nullptr, pathKindCases},
+constexpr Case pathKindCases[] = {{0, 0, "array"}, {1, 1, "nested"}, {2, 2, "wildcard bound"}, {3, 3, "type argument"}};
+constexpr Part pathStepParts[] = {{K::Union, "type_path_kind", 1, S::Nothing, nullptr, pathKindCases},
                               {K::Field, "type_argument_index", 1}};
-const Layout pathStep{pathStepParts};
-const Part typeAnnotationParts[] = {{K::Union, "target_type", 1, S::Nothing, nullptr, targetCases},
+constexpr Layout pathStep{pathStepParts};
+constexpr Part typeAnnotationParts[] = {{K::Union, "target_type", 1, S::Nothing, nullptr, targetCases},
                                     {K::Table, "path_length", 1, S::Nothing, &pathStep},
                                     {K::Field, "type_index", 2, S::Utf8},
                                     {K::Table, "num_element_value_pairs", 2, S::Nothing, &pair}};
-const Layout typeAnnotation{typeAnnotationParts};
-const Part typeAnnotationsParts[] = {{K::Table, "num_annotations", 2, S::Nothing, &typeAnnotation}};
+constexpr Layout typeAnnotation{typeAnnotationParts};
+constexpr Part typeAnnotationsParts[] = {{K::Table, "num_annotations", 2, S::Nothing, &typeAnnotation}};
 
 // Record: its components, each with attributes of its own.
-const Part componentParts[] = {{K::Field, "name_index", 2, S::Utf8},
+constexpr Part componentParts[] = {{K::Field, "name_index", 2, S::Utf8},
                                {K::Field, "descriptor_index", 2, S::Utf8},
                                {K::Attributes, "attributes_count", 2}};
-const Layout component{componentParts};
-const Part recordParts[] = {{K::Table, "components_count", 2, S::Nothing, &component}};
+constexpr Layout component{componentParts};
+constexpr Part recordParts[] = {{K::Table, "components_count", 2, S::Nothing, &component}};
 
 // Module: what it requires, exports, opens, uses and provides.
-const Part requiresParts[] = {{K::Field, "requires_index", 2, S::Constant},
+constexpr Part requiresParts[] = {{K::Field, "requires_index", 2, S::Constant},
                               {K::Field, "requires_flags", 2, S::RequiresFlags},
                               {K::Field, "requires_version_index", 2, S::OptionalUtf8}};
-const Layout required{requiresParts};
-const Part exportsToParts[] = {{K::Field, "exports_to_index", 2, S::Constant}};
-const Layout exportsTo{exportsToParts};
-const Part exportsParts[] = {{K::Field, "exports_index", 2, S::Constant},
+constexpr Layout required{requiresParts};
+constexpr Part exportsToParts[] = {{K::Field, "exports_to_index", 2, S::Constant}};
+constexpr Layout exportsTo{exportsToParts};
+constexpr Part exportsParts[] = {{K::Field, "exports_index", 2, S::Constant},
                              {K::Field, "exports_flags", 2, S::ExportsFlags},
                              {K::Table, "exports_to_count", 2, S::Nothing, &exportsTo}};
-const Layout exports{exportsParts};
-const Part opensToParts[] = {{K::Field, "opens_to_index", 2, S::Constant}};
-const Layout opensTo{opensToParts};
-const Part opensParts[] = {{K::Field, "opens_index", 2, S::Constant},
+constexpr Layout exports{exportsParts};
+constexpr Part opensToParts[] = {{K::Field, "opens_to_index", 2, S::Constant}};
+constexpr Layout opensTo{opensToParts};
+constexpr Part opensParts[] = {{K::Field, "opens_index", 2, S::Constant},
                            {K::Field, "opens_flags", 2, S::ExportsFlags},
                            {K::Table, "opens_to_count", 2, S::Nothing, &opensTo}};
-const Layout opens{opensParts};
-const Part usesParts[] = {{K::Field, "uses_index", 2, S::ClassName}};
-const Layout uses{usesParts};
-const Part providesWithParts[] = {{K::Field, "provides_with_index", 2, S::ClassName}};
-const Layout providesWith{providesWithParts};
-const Part providesParts[] = {{K::Field, "provides_index", 2, S::ClassName},
+constexpr Layout opens{opensParts};
+constexpr Part usesParts[] = {{K::Field, "uses_index", 2, S::ClassName}};
+constexpr Layout uses{usesParts};
+constexpr Part providesWithParts[] = {{K::Field, "provides_with_index", 2, S::ClassName}};
+constexpr Layout providesWith{providesWithParts};
+constexpr Part providesParts[] = {{K::Field, "provides_index", 2, S::ClassName},
                               {K::Table, "provides_with_count", 2, S::Nothing, &providesWith}};
-const Layout provides{providesParts};
-const Part moduleParts[] = {{K::Field, "module_name_index", 2, S::Constant},
+constexpr Layout provides{providesParts};
+constexpr Part moduleParts[] = {{K::Field, "module_name_index", 2, S::Constant},
                             {K::Field, "module_flags", 2, S::ModuleFlags},
                             {K::Field, "module_version_index", 2, S::OptionalUtf8},
                             {K::Table, "requires_count", 2, S::Nothing, &required},
@@ -201,11 +201,11 @@ const Part moduleParts[] = {{K::Field, "module_name_index", 2, S::Constant},
                             {K::Table, "provides_count", 2, S::Nothing, &provides}};
 }  // namespace
 
-const Layout stackMapTable{stackMapTableParts};
-const Layout record{recordParts};
-const Layout module{moduleParts};
-const Layout annotations{annotationsParts};
-const Layout parameterAnnotations{parameterAnnotationsParts};
-const Layout typeAnnotations{typeAnnotationsParts};
-const Layout annotationDefault{annotationDefaultParts};
+constexpr Layout stackMapTable{stackMapTableParts};
+constexpr Layout record{recordParts};
+constexpr Layout module{moduleParts};
+constexpr Layout annotations{annotationsParts};
+constexpr Layout parameterAnnotations{parameterAnnotationsParts};
+constexpr Layout typeAnnotations{typeAnnotationsParts};
+constexpr Layout annotationDefault{annotationDefaultParts};
 }  // namespace layouts

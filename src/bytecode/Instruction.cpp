@@ -4,23 +4,6 @@
 
 namespace instruction_detail {
 namespace {
-DecodeRows rowsOf(const OpcodeTableRows& table)
-{
-    DecodeRows rows;
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        rows[i] = {table[i].mnemonic, formatOf(table[i])};
-    return rows;
-}
-
-// The wide forms by the opcode after the prefix; an opcode that cannot be
-// widened has no label.
-const DecodeRows currentWideRows = [] {
-    DecodeRows rows{};
-    for (const OpcodeInfo& form : currentWideForms)
-        rows[form.opcode] = {form.mnemonic, formatOf(form)};
-    return rows;
-}();
-
 // The current wide prefix: the opcode it widens, then that opcode's local
 // number (and increment) in two bytes each.
 void decodeWide(Instruction& in, std::uint64_t available)
@@ -69,9 +52,6 @@ void decodeSwitch(Instruction& in, std::uint64_t available, std::uint64_t used)
     in.switchEntries = entries;
 }
 }  // namespace
-
-const DecodeRows earlyDecodeRows = rowsOf(opcodeTable);
-const DecodeRows currentDecodeRows = rowsOf(currentOpcodeTable);
 
 // What is left of the code, from the instruction on, on one line.
 void cutOff(Instruction& in, std::uint64_t available, std::string_view label)

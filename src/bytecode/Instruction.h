@@ -76,6 +76,8 @@ struct DecodeRow {
 using DecodeRows = std::array<DecodeRow, 256>;
 extern const DecodeRows earlyDecodeRows;
 extern const DecodeRows currentDecodeRows;
+// The current reading's wide forms, by the opcode the prefix widens.
+extern const DecodeRows currentWideRows;
 
 // The rare cases, out of line: what is left of the code as one cut-off
 // instruction, and the kinds from TableSwitch on.

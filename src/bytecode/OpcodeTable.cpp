@@ -1,9 +1,11 @@
 #include "bytecode/OpcodeTable.h"
 
+#include "bytecode/Instruction.h"
+
 #include <span>
 
 using K = OperandKind;
-const FormatTableRows formatTable = {{
+constexpr FormatTableRows formatTable = {{
     {K::None, 0},              // NoOperandsAlt
     {K::None, 0},              // NoOperands
     {K::Immediate, 1},         // Immediate8
@@ -325,13 +327,12 @@ constexpr OpcodeTableRows withChanges(const OpcodeTableRows& base, std::span<con
 }
 }  // namespace
 
-// The same opcodes as javap names them today. Both tables are made at
-// compile time, so the decode rows built from them at start-up find them ready.
+// The same opcodes as javap names them today.
 constexpr OpcodeTableRows currentOpcodeTable = withChanges(opcodeTable, currentChanges);
 
 // The opcodes a wide prefix widens in the current reading, named as javap
 // names their wide forms.
-const std::array<OpcodeInfo, 12> currentWideForms = {{
+constexpr std::array<OpcodeInfo, 12> currentWideForms = {{
     {0x15, LocalIndex16, "iload_w"},
     {0x16, LocalIndex16, "lload_w"},
     {0x17, LocalIndex16, "fload_w"},
@@ -346,10 +347,41 @@ const std::array<OpcodeInfo, 12> currentWideForms = {{
     {0xA9, LocalIndex16, "ret_w"},
 }};
 
-bool checkOpcodeTable(const OpcodeTableRows& table)
+namespace {
+constexpr bool opcodesInOrder(const OpcodeTableRows& table)
 {
     for (int i = 0; i < 256; ++i)
         if (table[static_cast<std::size_t>(i)].opcode != i)
             return false;
     return true;
 }
+static_assert(opcodesInOrder(opcodeTable) && opcodesInOrder(currentOpcodeTable));
+
+constexpr instruction_detail::DecodeRows rowsOf(const OpcodeTableRows& table)
+{
+    instruction_detail::DecodeRows rows{};
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i] = {table[i].mnemonic, formatOf(table[i])};
+    return rows;
+}
+}  // namespace
+
+bool checkOpcodeTable(const OpcodeTableRows& table)
+{
+    return opcodesInOrder(table);
+}
+
+// The decode rows, made at compile time from the tables above.
+namespace instruction_detail {
+constexpr DecodeRows earlyDecodeRows = rowsOf(opcodeTable);
+constexpr DecodeRows currentDecodeRows = rowsOf(currentOpcodeTable);
+
+// The wide forms by the opcode after the prefix; an opcode that cannot be
+// widened has no label.
+constexpr DecodeRows currentWideRows = [] {
+    DecodeRows rows{};
+    for (const OpcodeInfo& form : currentWideForms)
+        rows[form.opcode] = {form.mnemonic, formatOf(form)};
+    return rows;
+}();
+}  // namespace instruction_detail

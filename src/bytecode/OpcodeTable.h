@@ -60,7 +60,7 @@ struct OpcodeInfo {
     std::string_view mnemonic;
 };
 
-inline const FormatInfo& formatOf(const OpcodeInfo& row)
+constexpr const FormatInfo& formatOf(const OpcodeInfo& row)
 {
     return formatTable[static_cast<std::size_t>(row.format)];
 }

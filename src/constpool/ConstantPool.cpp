@@ -27,7 +27,7 @@ const char* lookupName(Lookup which)
 
 const ConstantPool& poolEntry(const ConstantPoolArray* pool, std::uint32_t index)
 {
-    static const ConstantPool empty;
+    static constexpr ConstantPool empty;
     if (!pool || index >= pool->size() || !(*pool)[index])
         return empty;
     return *(*pool)[index];

@@ -69,7 +69,8 @@ public:
 
     ConstantPool() = default;
     explicit ConstantPool(const ConstantPoolArray* pool) : pool(pool) {}
-    virtual ~ConstantPool() = default;
+    // constexpr, so that the empty entry poolEntry answers with is a constant.
+    constexpr virtual ~ConstantPool() {}
     ConstantPool(const ConstantPool&) = delete;
     ConstantPool& operator=(const ConstantPool&) = delete;
 
