@@ -167,33 +167,97 @@ enum Kind : std::uint8_t {
 };
 constexpr std::size_t firstLayoutKind = StackMapTable;
 constexpr std::size_t earlyKinds = InnerClasses + 1;
-constexpr std::string_view kindNames[KindCount] = {
-    "Code", "SourceFile", "ConstantValue", "LineNumberTable", "Exceptions", "LocalVariableTable", "InnerClasses",
-    "Signature", "SourceDebugExtension", "BootstrapMethods", "NestHost", "NestMembers", "PermittedSubclasses",
-    "EnclosingMethod", "MethodParameters", "LocalVariableTypeTable", "ModulePackages", "ModuleMainClass",
-    "Deprecated", "Synthetic", "StackMapTable", "Record", "Module", "RuntimeVisibleAnnotations",
-    "RuntimeInvisibleAnnotations", "RuntimeVisibleParameterAnnotations", "RuntimeInvisibleParameterAnnotations",
-    "RuntimeVisibleTypeAnnotations", "RuntimeInvisibleTypeAnnotations", "AnnotationDefault",
+
+// How long a well-formed attribute of the kind is: a count of `countBytes`
+// (none for a fixed size) and then that many entries of `entryBytes`. Not
+// known for the kinds whose length does not follow from a count (Code,
+// SourceDebugExtension, BootstrapMethods, the layout kinds, Raw).
+struct LengthRule {
+    std::uint8_t countBytes = 0;
+    std::uint8_t entryBytes = 0;
+    bool known = false;
 };
 
-// The kinds listed by their layout, from firstLayoutKind on: the layout and
-// the title of each.
-struct LayoutKind {
-    const Layout* layout;
-    std::string_view title;
+// What the reading knows of a kind: its name, the length of a well-formed
+// body, whether the attribute keeps pointers into its body (code, text,
+// nested bodies: the body must stay in the arena), and for the kinds from
+// firstLayoutKind on the layout it is read and listed by and its title.
+struct KindRow {
+    Kind kind;
+    std::string_view name;
+    LengthRule length = {};
+    bool keepsBody = false;
+    const Layout* layout = nullptr;
+    std::string_view title = {};
 };
-const LayoutKind layoutKinds[KindCount - firstLayoutKind] = {
-    {&layouts::stackMapTable, "// - StackMapTable -"},
-    {&layouts::record, "// - Record -"},
-    {&layouts::module, "// - Module -"},
-    {&layouts::annotations, "// - RuntimeVisibleAnnotations -"},
-    {&layouts::annotations, "// - RuntimeInvisibleAnnotations -"},
-    {&layouts::parameterAnnotations, "// - RuntimeVisibleParameterAnnotations -"},
-    {&layouts::parameterAnnotations, "// - RuntimeInvisibleParameterAnnotations -"},
-    {&layouts::typeAnnotations, "// - RuntimeVisibleTypeAnnotations -"},
-    {&layouts::typeAnnotations, "// - RuntimeInvisibleTypeAnnotations -"},
-    {&layouts::annotationDefault, "// - AnnotationDefault -"},
+
+constexpr LengthRule counted(std::uint8_t countBytes, std::uint8_t entryBytes)
+{
+    return {countBytes, entryBytes, true};
+}
+constexpr LengthRule fixed(std::uint8_t bytes)
+{
+    return {0, bytes, true};
+}
+
+// One row per kind, in the order of Kind; Raw's row knows nothing.
+constexpr KindRow kinds[KindCount + 1] = {
+    {Code, "Code", {}, true},
+    {SourceFile, "SourceFile", fixed(2)},
+    {ConstantValue, "ConstantValue", fixed(2)},
+    {LineNumberTable, "LineNumberTable", counted(2, 4)},
+    {Exceptions, "Exceptions", counted(2, 2)},
+    {LocalVariableTable, "LocalVariableTable", counted(2, 10)},
+    {InnerClasses, "InnerClasses", counted(2, 8)},
+    {Signature, "Signature", fixed(2)},
+    {SourceDebugExtension, "SourceDebugExtension", {}, true},
+    {BootstrapMethods, "BootstrapMethods"},
+    {NestHost, "NestHost", fixed(2)},
+    {NestMembers, "NestMembers", counted(2, 2)},
+    {PermittedSubclasses, "PermittedSubclasses", counted(2, 2)},
+    {EnclosingMethod, "EnclosingMethod", fixed(4)},
+    {MethodParameters, "MethodParameters", counted(1, 4)},
+    {LocalVariableTypeTable, "LocalVariableTypeTable", counted(2, 10)},
+    {ModulePackages, "ModulePackages", counted(2, 2)},
+    {ModuleMainClass, "ModuleMainClass", fixed(2)},
+    {Deprecated, "Deprecated", fixed(0)},
+    {Synthetic, "Synthetic", fixed(0)},
+    {StackMapTable, "StackMapTable", {}, true, &layouts::stackMapTable, "// - StackMapTable -"},
+    {Record, "Record", {}, true, &layouts::record, "// - Record -"},
+    {Module, "Module", {}, true, &layouts::module, "// - Module -"},
+    {RuntimeVisibleAnnotations, "RuntimeVisibleAnnotations", {}, true, &layouts::annotations,
+     "// - RuntimeVisibleAnnotations -"},
+    {RuntimeInvisibleAnnotations, "RuntimeInvisibleAnnotations", {}, true, &layouts::annotations,
+     "// - RuntimeInvisibleAnnotations -"},
+    {RuntimeVisibleParameterAnnotations, "RuntimeVisibleParameterAnnotations", {}, true,
+     &layouts::parameterAnnotations, "// - RuntimeVisibleParameterAnnotations -"},
+    {RuntimeInvisibleParameterAnnotations, "RuntimeInvisibleParameterAnnotations", {}, true,
+     &layouts::parameterAnnotations, "// - RuntimeInvisibleParameterAnnotations -"},
+    {RuntimeVisibleTypeAnnotations, "RuntimeVisibleTypeAnnotations", {}, true, &layouts::typeAnnotations,
+     "// - RuntimeVisibleTypeAnnotations -"},
+    {RuntimeInvisibleTypeAnnotations, "RuntimeInvisibleTypeAnnotations", {}, true, &layouts::typeAnnotations,
+     "// - RuntimeInvisibleTypeAnnotations -"},
+    {AnnotationDefault, "AnnotationDefault", {}, true, &layouts::annotationDefault, "// - AnnotationDefault -"},
+    {Raw, ""},
 };
+
+// The rows stand in the order of Kind; exactly the kinds from firstLayoutKind
+// on have a layout, which is titled by the kind's name and keeps its body.
+constexpr bool kindsInStep()
+{
+    for (std::size_t i = 0; i <= KindCount; ++i) {
+        const KindRow& row = kinds[i];
+        const bool layoutKind = i >= firstLayoutKind && i < KindCount;
+        if (row.kind != i || (row.layout != nullptr) != layoutKind || (row.name.empty() != (i == Raw)))
+            return false;
+        if (layoutKind && (!row.keepsBody || row.length.known || row.title.size() != row.name.size() + 7 ||
+                           !row.title.starts_with("// - ") || !row.title.ends_with(" -") ||
+                           row.title.substr(5, row.name.size()) != row.name))
+            return false;
+    }
+    return true;
+}
+static_assert(kindsInStep(), "the rows of kinds must follow Kind");
 
 // One of the early seven, or a generic attribute.
 inline ArenaPtr<AttributeInfo> makeEarly(Kind kind, AttributeHead head, ModelArena& arena, int codeNesting)
@@ -216,7 +280,7 @@ inline ArenaPtr<AttributeInfo> makeEarly(Kind kind, AttributeHead head, ModelAre
                                                            int codeNesting, const std::uint8_t* body = nullptr)
 {
     if (kind >= firstLayoutKind && kind < KindCount) {
-        const LayoutKind& described = layoutKinds[kind - firstLayoutKind];
+        const KindRow& described = kinds[kind];
         return arena.make<LayoutAttribute>(head, described.title, *described.layout, body, arena, codeNesting);
     }
     switch (kind) {
@@ -243,7 +307,7 @@ template <std::size_t... I>
 Kind kindNamed(std::string_view name, std::index_sequence<I...>)
 {
     Kind found = Raw;
-    static_cast<void>(((kindNames[I] == name && (found = static_cast<Kind>(I), true)) || ...));
+    static_cast<void>(((kinds[I].name == name && (found = static_cast<Kind>(I), true)) || ...));
     return found;
 }
 
@@ -303,37 +367,12 @@ ArenaPtr<AttributeInfo> parseWithin(Kind kind, AttributeHead head, const std::ui
     return nullptr;
 }
 
-// How long a well-formed attribute of the kind is: a count of `countBytes`
-// (none for a fixed size) and then that many entries of `entryBytes`. Not
-// known for the kinds whose length does not follow from a count (Code,
-// SourceDebugExtension, BootstrapMethods, Raw).
-struct LengthRule {
-    std::uint8_t countBytes = 0;
-    std::uint8_t entryBytes = 0;
-    bool known = false;
-};
-
-constexpr LengthRule lengthRule(Kind kind)
-{
-    switch (kind) {
-    case LineNumberTable: return {2, 4, true};
-    case LocalVariableTable: case LocalVariableTypeTable: return {2, 10, true};
-    case InnerClasses: return {2, 8, true};
-    case Exceptions: case NestMembers: case PermittedSubclasses: case ModulePackages: return {2, 2, true};
-    case MethodParameters: return {1, 4, true};
-    case SourceFile: case ConstantValue: case Signature: case NestHost: case ModuleMainClass: return {0, 2, true};
-    case EnclosingMethod: return {0, 4, true};
-    case Deprecated: case Synthetic: return {0, 0, true};
-    default: return {};
-    }
-}
-
 // True when the body about to be read has the length that its kind and its
 // count give, which the input shows without reading: then its fields take
 // exactly its length, and it can be read without a window.
 bool hasItsLength(Kind kind, std::uint32_t length)
 {
-    const LengthRule rule = lengthRule(kind);
+    const LengthRule rule = kinds[kind].length;
     if (!rule.known)
         return false;
     std::uint64_t entries = 1;
@@ -344,13 +383,6 @@ bool hasItsLength(Kind kind, std::uint32_t length)
         entries = rule.countBytes == 1 ? count[0] : static_cast<std::uint32_t>(count[0] << 8 | count[1]);
     }
     return length == rule.countBytes + entries * rule.entryBytes;
-}
-
-// The attributes that keep pointers into their body (code, text, nested
-// bodies): theirs must stay in the arena.
-bool keepsItsBody(Kind kind)
-{
-    return kind == Code || kind == SourceDebugExtension || (kind >= firstLayoutKind && kind < KindCount);
 }
 
 // The current reading: the body is read whole, then parsed within it. A body
@@ -370,10 +402,10 @@ bool keepsItsBody(Kind kind)
     if (hasItsLength(kind, head.length)) {
         ArenaPtr<AttributeInfo> parsed = make(kind, head, arena, codeNesting);
         if (ClassInput::bytesRead() - bodyOffset != head.length)
-            throw FailureMessage{"internal error - " + std::string(kindNames[kind]) + " read past its length"};
+            throw FailureMessage{"internal error - " + std::string(kinds[kind].name) + " read past its length"};
         return parsed;
     }
-    if (kind != Raw && !keepsItsBody(kind)) {
+    if (kind != Raw && !kinds[kind].keepsBody) {
         if (const std::uint8_t* buffered = ClassInput::takeBuffered(head.length)) {
             Damage damage;
             if (ArenaPtr<AttributeInfo> parsed =
