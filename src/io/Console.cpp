@@ -7,11 +7,6 @@
 #include "io/OutputStream.h"
 
 namespace {
-OutputStream& discard()
-{
-    static OutputStream nothing;
-    return nothing;
-}
 OutputStream* consoleStream = nullptr;
 std::string linePrefix;
 std::bitset<static_cast<std::size_t>(Report::Count)> reported;
@@ -47,11 +42,12 @@ std::string prefixLines(std::string_view text)
 
 void Console::write(std::string_view text)
 {
-    OutputStream& stream = consoleStream ? *consoleStream : discard();
+    if (!consoleStream)
+        return;
     if (linePrefix.empty())
-        ClassOutput::writeConsole(stream, text);
+        ClassOutput::writeConsole(*consoleStream, text);
     else
-        ClassOutput::writeConsole(stream, prefixLines(text));
+        ClassOutput::writeConsole(*consoleStream, prefixLines(text));
 }
 
 bool Console::pending(Report which)
@@ -65,11 +61,6 @@ void Console::reportOnce(Report which, std::string_view text)
         return;
     reported.set(static_cast<std::size_t>(which));
     write(text);
-}
-
-bool Console::flush()
-{
-    return consoleStream ? consoleStream->flush() : true;
 }
 
 void Console::reset()

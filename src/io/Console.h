@@ -21,7 +21,6 @@ public:
     static bool pending(Report which);
     // Writes the report if it is still pending.
     static void reportOnce(Report which, std::string_view text);
-    static bool flush();
     // No stream and no prefix, and every report pending again.
     static void reset();
     // Every report pending again, for the next input of the same run.
