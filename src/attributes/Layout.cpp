@@ -183,7 +183,7 @@ void endWithWords(std::uint16_t flags, FlagContext context)
 std::string narrowValue(const ConstantPoolArray* pool, Says says, std::uint16_t index)
 {
     const ConstantPool& entry = poolEntry(pool, index);
-    if (entry.getTag() != 3)
+    if (entry.getTag() != pool_tag::Integer)
         return entry.getVirtualConstant();
     const std::int32_t value = static_cast<const ConstantInteger&>(entry).value;
     switch (says) {

@@ -378,7 +378,7 @@ MemberTexts CodeListing::member(std::uint32_t index, const Instruction& in)
 MemberTexts CodeListing::dynamicCall(std::uint32_t index, const Instruction& in)
 {
     const ConstantPool& entry = poolEntry(pool_, index);
-    if (entry.getTag() != 18)
+    if (entry.getTag() != pool_tag::InvokeDynamic)
         return member(index, in);
     LookupSite site(pool_, operandOffset(in), index);
     bootstrapText_.assign(1, '#');

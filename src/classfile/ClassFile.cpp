@@ -15,7 +15,7 @@ using CO = ClassOutput;
 namespace {
 bool takesTwoSlots(const ConstantPool& entry)
 {
-    return entry.getTag() == 5 || entry.getTag() == 6;
+    return entry.getTag() == pool_tag::Long || entry.getTag() == pool_tag::Double;
 }
 
 // Each record is stored in its slot before it reads itself. A record takes
@@ -141,11 +141,11 @@ void ClassFile::readConstantPool()
         entry->offset = offset;
         constant_pool[i] = std::move(entry);
         constant_pool[i]->read();
-        if (tagByte == 15)
+        if (tagByte == pool_tag::MethodHandle)
             static_cast<const ConstantMethodHandle&>(*constant_pool[i]).reportUnknownKind(i);
-        if ((tagByte == 5 || tagByte == 6) && i + 1 < constant_pool_size)
+        if ((tagByte == pool_tag::Long || tagByte == pool_tag::Double) && i + 1 < constant_pool_size)
             constant_pool[++i] = arena.make<ConstantPool>();
-        else if (tagByte == 5 || tagByte == 6)
+        else if (tagByte == pool_tag::Long || tagByte == pool_tag::Double)
             ++i;
     }
 }

@@ -1,5 +1,7 @@
 #include "constpool/ConstantPool.h"
 
+#include <iterator>
+
 #include "core/ListingOptions.h"
 #include "core/TextFormat.h"
 #include "io/ClassInput.h"
@@ -18,6 +20,7 @@ const char* const tagNames[] = {
     "Class", "String", "Fieldref", "Methodref", "InterfaceMethodref", "NameAndType",
     "", "", "MethodHandle", "MethodType", "Dynamic", "InvokeDynamic", "Module", "Package",
 };
+static_assert(std::size(tagNames) == pool_tag::Package + 1);
 }
 
 const char* lookupName(Lookup which)
@@ -84,7 +87,7 @@ std::string hexIndex(std::uint32_t value)
 // What the index at the site names, when it is not what was expected.
 std::string whatIsNamed(const LookupSite& site, const ConstantPool& found)
 {
-    if (found.getTag() != 0) {
+    if (found.getTag() != pool_tag::None) {
         const char* name = tagNames[found.getTag()];
         return std::string(name[0] == 'I' ? "an " : "a ") + name + " entry";
     }
@@ -93,8 +96,8 @@ std::string whatIsNamed(const LookupSite& site, const ConstantPool& found)
     if (!site.pool || site.index >= site.pool->size())
         return "no entry: the pool has " + std::to_string(site.pool ? site.pool->size() : 0) + " slots";
     const int before = poolEntry(site.pool, site.index - 1).getTag();
-    if (before == 5 || before == 6)
-        return std::string("the second slot of the ") + (before == 5 ? "Long" : "Double") + " at " +
+    if (before == pool_tag::Long || before == pool_tag::Double)
+        return std::string("the second slot of the ") + (before == pool_tag::Long ? "Long" : "Double") + " at " +
                hexIndex(site.index - 1);
     return "an empty slot";
 }
@@ -183,7 +186,7 @@ void ConstantPool::dump() const
 
 void ConstantPool::print() const
 {
-    ClassOutput::printString(tag >= 0 && tag <= 12 ? tagNames[tag] : "");
+    ClassOutput::printString(tag >= 0 && tag <= pool_tag::lastEarly ? tagNames[tag] : "");
 }
 
 std::string ConstantPool::getVirtualConstant(int) const { return baseAnswer(Lookup::VirtualConstant); }

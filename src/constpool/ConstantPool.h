@@ -17,6 +17,19 @@ using ConstantPoolArray = std::vector<ArenaPtr<ConstantPool>>;
 // The marker that flags, in the listing, whatever the model could not resolve.
 inline constexpr std::string_view marker = "? <--";
 
+// The tag byte of each kind of pool entry (JVMS 4.4), with 2, the early
+// reading's Unicode entry, and None for the empty entry. Unscoped, so that a
+// tag compares with the byte read and indexes the tables of names.
+namespace pool_tag {
+enum Tag : std::uint8_t {
+    None = 0, Utf8 = 1, Unicode = 2, Integer = 3, Float = 4, Long = 5, Double = 6, Class = 7, String = 8,
+    Fieldref = 9, Methodref = 10, InterfaceMethodref = 11, NameAndType = 12,
+    MethodHandle = 15, MethodType = 16, Dynamic = 17, InvokeDynamic = 18, Module = 19, Package = 20,
+};
+// The last tag the early reading knows.
+inline constexpr Tag lastEarly = NameAndType;
+}  // namespace pool_tag
+
 // The lookups an entry answers, in the order of its virtual operations.
 enum class Lookup {
     VirtualConstant, ClassName, Name, Signature, String,

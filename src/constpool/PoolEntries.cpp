@@ -410,7 +410,7 @@ void ConstantNamed::dump() const { writeTag(); CO::writeU2(name_index); }
 std::string_view utf8Text(const ConstantPoolArray* pool, std::uint32_t index)
 {
     const ConstantPool& entry = poolEntry(pool, index);
-    if (entry.getTag() == 1)
+    if (entry.getTag() == pool_tag::Utf8)
         return static_cast<const ConstantUtf8&>(entry).text();
     entry.getUtf8();
     return marker;
@@ -420,12 +420,12 @@ namespace {
 ArenaPtr<ConstantPool> createCurrentConstant(std::uint8_t tagByte, const ConstantPoolArray* pool, ModelArena* store)
 {
     switch (tagByte) {
-    case 15: return store->make<ConstantMethodHandle>(pool);
-    case 16: return store->make<ConstantMethodType>(pool);
-    case 17: return store->make<ConstantDynamic>(pool);
-    case 18: return store->make<ConstantInvokeDynamic>(pool);
-    case 19: return store->make<ConstantModule>(pool);
-    case 20: return store->make<ConstantPackage>(pool);
+    case pool_tag::MethodHandle: return store->make<ConstantMethodHandle>(pool);
+    case pool_tag::MethodType: return store->make<ConstantMethodType>(pool);
+    case pool_tag::Dynamic: return store->make<ConstantDynamic>(pool);
+    case pool_tag::InvokeDynamic: return store->make<ConstantInvokeDynamic>(pool);
+    case pool_tag::Module: return store->make<ConstantModule>(pool);
+    case pool_tag::Package: return store->make<ConstantPackage>(pool);
     default: return nullptr;
     }
 }
@@ -434,24 +434,24 @@ ArenaPtr<ConstantPool> createCurrentConstant(std::uint8_t tagByte, const Constan
 ArenaPtr<ConstantPool> createConstant(std::uint8_t tagByte, const ConstantPoolArray* pool, ModelArena* store)
 {
     switch (tagByte) {
-    case 0:
+    case pool_tag::None:
         // The early reading takes tag 0 for a Utf8 entry; it would come back
         // as tag 1, so the current reading knows no such entry.
         if (listingOptions.current())
             return nullptr;
         [[fallthrough]];
-    case 1: return store->make<ConstantUtf8>(pool, store);
-    case 2: return store->make<ConstantUnicode>(pool, store);
-    case 3: return store->make<ConstantInteger>(pool);
-    case 4: return store->make<ConstantFloat>(pool);
-    case 5: return store->make<ConstantLong>(pool);
-    case 6: return store->make<ConstantDouble>(pool);
-    case 7: return store->make<ConstantClass>(pool);
-    case 8: return store->make<ConstantString>(pool);
-    case 9: return store->make<ConstantFieldRef>(pool);
-    case 10: return store->make<ConstantMethodRef>(pool);
-    case 11: return store->make<ConstantInterfaceMethodRef>(pool);
-    case 12: return store->make<ConstantNameAndType>(pool);
+    case pool_tag::Utf8: return store->make<ConstantUtf8>(pool, store);
+    case pool_tag::Unicode: return store->make<ConstantUnicode>(pool, store);
+    case pool_tag::Integer: return store->make<ConstantInteger>(pool);
+    case pool_tag::Float: return store->make<ConstantFloat>(pool);
+    case pool_tag::Long: return store->make<ConstantLong>(pool);
+    case pool_tag::Double: return store->make<ConstantDouble>(pool);
+    case pool_tag::Class: return store->make<ConstantClass>(pool);
+    case pool_tag::String: return store->make<ConstantString>(pool);
+    case pool_tag::Fieldref: return store->make<ConstantFieldRef>(pool);
+    case pool_tag::Methodref: return store->make<ConstantMethodRef>(pool);
+    case pool_tag::InterfaceMethodref: return store->make<ConstantInterfaceMethodRef>(pool);
+    case pool_tag::NameAndType: return store->make<ConstantNameAndType>(pool);
     default: return listingOptions.current() ? createCurrentConstant(tagByte, pool, store) : nullptr;
     }
 }

@@ -31,7 +31,10 @@ struct ConstantBytes {
 
 class ConstantUtf8 : public ConstantPool {
 public:
-    ConstantUtf8(const ConstantPoolArray* pool, ModelArena* store) : ConstantPool(pool), body(store) { tag = 1; }
+    ConstantUtf8(const ConstantPoolArray* pool, ModelArena* store) : ConstantPool(pool), body(store)
+    {
+        tag = pool_tag::Utf8;
+    }
     void read() override { body.read(); }
     void print() const override { body.print("utf8"); }
     std::string getVirtualConstant(int depth = 0) const override;
@@ -45,7 +48,10 @@ public:
 
 class ConstantUnicode : public ConstantPool {
 public:
-    ConstantUnicode(const ConstantPoolArray* pool, ModelArena* store) : ConstantPool(pool), body(store) { tag = 2; }
+    ConstantUnicode(const ConstantPoolArray* pool, ModelArena* store) : ConstantPool(pool), body(store)
+    {
+        tag = pool_tag::Unicode;
+    }
     void read() override { body.read(); }
     void print() const override { body.print("unicode"); }
     std::string getVirtualConstant(int depth = 0) const override;
@@ -57,7 +63,7 @@ public:
 
 class ConstantInteger : public ConstantPool {
 public:
-    explicit ConstantInteger(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = 3; }
+    explicit ConstantInteger(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = pool_tag::Integer; }
     void read() override;
     void print() const override;
     std::string getVirtualConstant(int depth = 0) const override;
@@ -69,7 +75,7 @@ public:
 
 class ConstantFloat : public ConstantPool {
 public:
-    explicit ConstantFloat(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = 4; }
+    explicit ConstantFloat(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = pool_tag::Float; }
     void read() override;
     void print() const override;
     std::string getVirtualConstant(int depth = 0) const override;
@@ -81,7 +87,7 @@ public:
 
 class ConstantLong : public ConstantPool {
 public:
-    explicit ConstantLong(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = 5; }
+    explicit ConstantLong(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = pool_tag::Long; }
     void read() override;
     void print() const override;
     std::string getVirtualConstant(int depth = 0) const override;
@@ -94,7 +100,7 @@ public:
 
 class ConstantDouble : public ConstantPool {
 public:
-    explicit ConstantDouble(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = 6; }
+    explicit ConstantDouble(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = pool_tag::Double; }
     void read() override;
     void print() const override;
     std::string getVirtualConstant(int depth = 0) const override;
@@ -107,7 +113,7 @@ public:
 
 class ConstantClass : public ConstantPool {
 public:
-    explicit ConstantClass(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = 7; }
+    explicit ConstantClass(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = pool_tag::Class; }
     void read() override;
     void print() const override;
     std::string getVirtualConstant(int depth = 0) const override;
@@ -120,7 +126,7 @@ public:
 
 class ConstantString : public ConstantPool {
 public:
-    explicit ConstantString(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = 8; }
+    explicit ConstantString(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = pool_tag::String; }
     void read() override;
     void print() const override;
     std::string getVirtualConstant(int depth = 0) const override;
@@ -153,21 +159,21 @@ protected:
 
 class ConstantFieldRef : public ConstantRef {
 public:
-    explicit ConstantFieldRef(const ConstantPoolArray* pool) : ConstantRef(pool, 9) {}
+    explicit ConstantFieldRef(const ConstantPoolArray* pool) : ConstantRef(pool, pool_tag::Fieldref) {}
     void print() const override { printRef("fieldref"); }
     std::string getVirtualConstant(int depth = 0) const override { return describe("FieldRef: ", depth); }
 };
 
 class ConstantMethodRef : public ConstantRef {
 public:
-    explicit ConstantMethodRef(const ConstantPoolArray* pool) : ConstantRef(pool, 10) {}
+    explicit ConstantMethodRef(const ConstantPoolArray* pool) : ConstantRef(pool, pool_tag::Methodref) {}
     void print() const override { printRef("methodref"); }
     std::string getVirtualConstant(int depth = 0) const override { return describe("MethodRef: ", depth); }
 };
 
 class ConstantInterfaceMethodRef : public ConstantRef {
 public:
-    explicit ConstantInterfaceMethodRef(const ConstantPoolArray* pool) : ConstantRef(pool, 11) {}
+    explicit ConstantInterfaceMethodRef(const ConstantPoolArray* pool) : ConstantRef(pool, pool_tag::InterfaceMethodref) {}
     void print() const override { printRef("interfacemethodref"); }
     std::string getVirtualConstant(int depth = 0) const override
     {
@@ -177,7 +183,7 @@ public:
 
 class ConstantNameAndType : public ConstantPool {
 public:
-    explicit ConstantNameAndType(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = 12; }
+    explicit ConstantNameAndType(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = pool_tag::NameAndType; }
     void read() override;
     void print() const override;
     std::string getVirtualConstant(int depth = 0) const override;
@@ -197,7 +203,7 @@ const char* referenceKindName(std::uint8_t kind);
 
 class ConstantMethodHandle : public ConstantPool {
 public:
-    explicit ConstantMethodHandle(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = 15; }
+    explicit ConstantMethodHandle(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = pool_tag::MethodHandle; }
     void read() override;
     void print() const override;
     std::string getVirtualConstant(int depth = 0) const override;
@@ -215,7 +221,7 @@ public:
 
 class ConstantMethodType : public ConstantPool {
 public:
-    explicit ConstantMethodType(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = 16; }
+    explicit ConstantMethodType(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = pool_tag::MethodType; }
     void read() override;
     void print() const override;
     std::string getVirtualConstant(int depth = 0) const override;
@@ -248,14 +254,14 @@ protected:
 
 class ConstantDynamic : public ConstantDynamicBase {
 public:
-    explicit ConstantDynamic(const ConstantPoolArray* pool) : ConstantDynamicBase(pool, 17) {}
+    explicit ConstantDynamic(const ConstantPoolArray* pool) : ConstantDynamicBase(pool, pool_tag::Dynamic) {}
     void print() const override { printDynamic("dynamic"); }
     std::string getVirtualConstant(int depth = 0) const override { return describe("Dynamic: #", depth); }
 };
 
 class ConstantInvokeDynamic : public ConstantDynamicBase {
 public:
-    explicit ConstantInvokeDynamic(const ConstantPoolArray* pool) : ConstantDynamicBase(pool, 18) {}
+    explicit ConstantInvokeDynamic(const ConstantPoolArray* pool) : ConstantDynamicBase(pool, pool_tag::InvokeDynamic) {}
     void print() const override { printDynamic("invokedynamic"); }
     std::string getVirtualConstant(int depth = 0) const override { return describe("InvokeDynamic: #", depth); }
 };
@@ -286,12 +292,12 @@ private:
 
 class ConstantModule : public ConstantNamed {
 public:
-    explicit ConstantModule(const ConstantPoolArray* pool) : ConstantNamed(pool, 19, "module", "Module: ") {}
+    explicit ConstantModule(const ConstantPoolArray* pool) : ConstantNamed(pool, pool_tag::Module, "module", "Module: ") {}
 };
 
 class ConstantPackage : public ConstantNamed {
 public:
-    explicit ConstantPackage(const ConstantPoolArray* pool) : ConstantNamed(pool, 20, "package", "Package: ") {}
+    explicit ConstantPackage(const ConstantPoolArray* pool) : ConstantNamed(pool, pool_tag::Package, "package", "Package: ") {}
 };
 
 // The getUtf8 answer of the entry at `index`, without copying the text: the
