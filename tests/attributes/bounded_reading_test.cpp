@@ -101,7 +101,7 @@ TEST(BoundedReading, DamagedAttributeIsKeptRawAndTheFileReadsOn)
         SCOPED_TRACE(c.what);
         const std::vector<std::uint8_t> bytes = methodClass(c.attributes);
         for (bool braced : {true, false}) {
-            CurrentRun r = runCurrent(c.attributes, braced);
+            MethodRun r = runCurrent(c.attributes, braced);
             EXPECT_EQ(r.run.status, 0) << r.run.console;
             EXPECT_EQ(r.run.code, bytesAsString(bytes));
             EXPECT_EQ(occurrences(r.run.console, "; listed as raw bytes with ? <-- (at offset 0x"), 1u) << r.run.console;
@@ -158,7 +158,7 @@ TEST(BoundedReading, DamagedListingAndReport)
 {
     const std::vector<std::vector<std::uint8_t>> attributes = {
         codeAttribute({0xB1}, {raw(LineNumberTable, ClassBuilder().u2(2).u2(0).u2(1))})};
-    CurrentRun flat = runCurrent(attributes, false);
+    MethodRun flat = runCurrent(attributes, false);
     EXPECT_EQ(flat.attributes, golden(R"(
     attribute_name        0x0001            // - Code -
     attribute_length      0x00000019
@@ -172,7 +172,7 @@ TEST(BoundedReading, DamagedListingAndReport)
       attribute_length    0x00000006
       000200000001
 )"));
-    CurrentRun braced = runCurrent(attributes, true);
+    MethodRun braced = runCurrent(attributes, true);
     EXPECT_NE(braced.attributes.find(golden(R"(
                   attribute_name 0x0018     // - LineNumberTable - ? <--
                   attribute_length 0x00000006
@@ -196,7 +196,7 @@ TEST(BoundedReading, OneReportPerInput)
     std::vector<std::vector<std::uint8_t>> attributes;
     for (const Case& c : damagedCases())
         attributes.insert(attributes.end(), c.attributes.begin(), c.attributes.end());
-    CurrentRun r = runCurrent(attributes, false);
+    MethodRun r = runCurrent(attributes, false);
     EXPECT_EQ(r.run.status, 0);
     EXPECT_EQ(r.run.code, bytesAsString(methodClass(attributes)));
     EXPECT_EQ(occurrences(r.run.console, "; listed as raw bytes with ? <-- (at offset 0x"), 1u);
@@ -207,7 +207,7 @@ TEST(BoundedReading, OneReportPerInput)
 // the body cannot be read whole.
 TEST(BoundedReading, LengthBeyondTheInputEndsTheRead)
 {
-    CurrentRun r = runCurrent({withLength(LineNumberTable, 0xFFFFFFF0, ClassBuilder().u2(0))}, false);
+    MethodRun r = runCurrent({withLength(LineNumberTable, 0xFFFFFFF0, ClassBuilder().u2(0))}, false);
     EXPECT_EQ(r.run.status, 1);
     EXPECT_EQ(r.run.console, "Error while parsing: reached EOF");
     EXPECT_EQ(r.run.listing, "");
@@ -220,7 +220,7 @@ TEST(BoundedReading, DeepCodeNesting)
     std::vector<std::uint8_t> code = codeAttribute({0xB1});
     for (int level = 0; level < 40; ++level)
         code = codeAttribute({0xB1}, {code});
-    CurrentRun r = runCurrent({code}, true);
+    MethodRun r = runCurrent({code}, true);
     EXPECT_EQ(r.run.status, 0);
     EXPECT_EQ(r.run.console, "");
     EXPECT_EQ(r.run.code, bytesAsString(methodClass({code})));

@@ -217,7 +217,7 @@ TEST(CurrentAttributes, ListedFieldByFieldAndWrittenBack)
     const std::vector<std::uint8_t> bytes = methodClass(everyNewAttribute());
     for (bool braced : {true, false}) {
         SCOPED_TRACE(braced ? "braced" : "flat");
-        CurrentRun r = runCurrent(everyNewAttribute(), braced);
+        MethodRun r = runCurrent(everyNewAttribute(), braced);
         EXPECT_EQ(r.attributes, braced ? everyBraced : everyFlat);
         EXPECT_EQ(r.run.status, 0);
         EXPECT_EQ(r.run.code, bytesAsString(bytes));
@@ -231,7 +231,7 @@ TEST(CurrentAttributes, ListedFieldByFieldAndWrittenBack)
 TEST(CurrentAttributes, EarlyReadingListsThemAsGeneric)
 {
     const std::vector<std::uint8_t> bytes = methodClass(everyNewAttribute());
-    CurrentRun r = runCurrent(everyNewAttribute(), false, Reading::Early);
+    MethodRun r = runCurrent(everyNewAttribute(), false, Reading::Early);
     EXPECT_EQ(r.run.status, 0);
     EXPECT_EQ(r.run.code, bytesAsString(bytes));
     EXPECT_EQ(r.run.console, "");

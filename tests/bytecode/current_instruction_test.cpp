@@ -10,13 +10,6 @@
 
 namespace {
 
-fixture::MethodRun runCurrent(const std::vector<std::vector<std::uint8_t>>& attributes, bool braced)
-{
-    fixture::MethodRun method{runInMemory(fixture::methodClass(attributes), braced, Reading::Current), {}};
-    method.attributes = fixture::methodAttributes(method.run.listing);
-    return method;
-}
-
 const std::vector<std::uint8_t> currentFormsCode = {
     0x12, 0x10,                          // ldc
     0x13, 0x00, 0x11,                    // ldc_w
@@ -106,7 +99,7 @@ TEST(CurrentInstructions, ListInBothStyles)
 {
     const std::vector<std::vector<std::uint8_t>> attributes = {fixture::codeAttribute(currentFormsCode)};
     for (bool braced : {true, false}) {
-        fixture::MethodRun method = runCurrent(attributes, braced);
+        fixture::MethodRun method = fixture::runMethod(attributes, braced, Reading::Current);
         EXPECT_EQ(method.run.status, 0);
         EXPECT_EQ(method.run.console, "");
         EXPECT_EQ(instructionLines(method.attributes, braced), braced ? currentFormsBraced : currentFormsFlat)
@@ -134,7 +127,7 @@ TEST_P(CurrentCutOff, ListsTheRestOfTheCodeAsOneLine)
     for (std::size_t line = 0; line < braced.size(); line = braced.find('\n', line) + 1)
         braced.replace(line, 26, std::string(26, ' '));
     for (bool style : {false, true}) {
-        fixture::MethodRun method = runCurrent(attributes, style);
+        fixture::MethodRun method = fixture::runMethod(attributes, style, Reading::Current);
         EXPECT_EQ(method.run.status, 0);
         EXPECT_EQ(method.run.console, "");
         EXPECT_EQ(instructionLines(method.attributes, style), style ? braced : golden(c.flat))
@@ -198,7 +191,7 @@ const std::vector<std::uint8_t> switchesCode = {
 TEST(CurrentInstructions, SwitchOffsetsShowTheirKeyAndTarget)
 {
     const std::vector<std::vector<std::uint8_t>> attributes = {fixture::codeAttribute(switchesCode)};
-    const fixture::MethodRun method = runCurrent(attributes, false);
+    const fixture::MethodRun method = fixture::runMethod(attributes, false, Reading::Current);
     EXPECT_EQ(instructionLines(method.attributes, false), golden(R"(
 00000000 1B               iload_1             // LocalVar_1
 00000001 AA0000           tableswitch       |

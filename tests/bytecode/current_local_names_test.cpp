@@ -19,13 +19,6 @@ const std::string missingLocalReport =
     "LocalVariableTableAttribute - illegal impl (or obfuscated code) - looking for local variable in empty entry\n"
     "Search for '? <--' in output to find location\n\n";
 
-MethodRun runIn(Reading reading, const std::vector<std::vector<std::uint8_t>>& attributes, bool braced)
-{
-    MethodRun method{runInMemory(methodClass(attributes), braced, reading), {}};
-    method.attributes = methodAttributes(method.run.listing);
-    return method;
-}
-
 struct NameCase {
     const char* name;
     std::vector<std::uint8_t> code;   // ends with return
@@ -43,10 +36,10 @@ TEST_P(LocalNameRule, InEachReading)
     const NameCase& c = GetParam();
     const std::vector<std::vector<std::uint8_t>> attributes = {codeAttribute(c.code, {localVariableTable(c.table)})};
     const std::string indent(26, ' '), returnLine = indent + "return            \n";
-    MethodRun current = runIn(Reading::Current, attributes, true);
+    MethodRun current = runMethod(attributes, true, Reading::Current);
     EXPECT_EQ(instructionLines(current.attributes, true), indent + golden(c.current) + "\n" + returnLine);
     EXPECT_EQ(current.run.console, "");
-    MethodRun early = runIn(Reading::Early, attributes, true);
+    MethodRun early = runMethod(attributes, true, Reading::Early);
     EXPECT_EQ(instructionLines(early.attributes, true), indent + golden(c.early) + "\n" + returnLine);
     EXPECT_EQ(early.run.console, c.earlyReports ? missingLocalReport : "");
 }
@@ -97,7 +90,7 @@ TEST(CurrentLocalNames, WideForms)
          0xC4, 0x15, 0x01, 0x2D, 0xB1},
         {localVariableTable({{4, 17, NameX, SigI, 300}, {16, 5, NameY, SigI, 301}})})};
     for (bool braced : {false, true}) {
-        MethodRun method = runIn(Reading::Current, attributes, braced);
+        MethodRun method = runMethod(attributes, braced, Reading::Current);
         EXPECT_EQ(method.run.console, "");
         const std::string expected = braced ? golden(R"(
                           istore_w          0x012C  // x
@@ -120,7 +113,7 @@ TEST(CurrentLocalNames, WideForms)
 // Without a table the names are made up from the number in both readings.
 TEST(CurrentLocalNames, MadeUpNamesWithoutATable)
 {
-    MethodRun method = runIn(Reading::Current, {codeAttribute({0x2D, 0xC4, 0x36, 0xFF, 0xFF, 0xB1})}, true);
+    MethodRun method = runMethod({codeAttribute({0x2D, 0xC4, 0x36, 0xFF, 0xFF, 0xB1})}, true, Reading::Current);
     EXPECT_EQ(instructionLines(method.attributes, true), golden(R"(
                           aload_3             // LocalVar_3
                           istore_w          0xFFFF  // LocalVar_65535
@@ -165,7 +158,7 @@ TEST(CurrentLocalNames, RandomTablesFollowTheRule)
         }
         code.push_back(0xB1);
 
-        MethodRun method = runIn(Reading::Current, {codeAttribute(code, {localVariableTable(entries)})}, false);
+        MethodRun method = runMethod({codeAttribute(code, {localVariableTable(entries)})}, false, Reading::Current);
         EXPECT_EQ(method.run.console, "") << "round " << round;
         std::vector<std::string> listed;
         std::istringstream lines(method.attributes);

@@ -13,8 +13,14 @@
 // attribute "End" as in the method fixture.
 namespace current {
 
+// The pool starts with the method fixture's head, Code to MethodAB; its own
+// entries follow.
+using fixture::Code, fixture::End, fixture::ClassAB, fixture::NameAB, fixture::NameM, fixture::SigV,
+    fixture::NatMV, fixture::MethodAB;
+using fixture::MethodRun;
+
 enum PoolIndex : std::uint16_t {
-    Code = 1, End, ClassAB, NameAB, NameM, SigV, NatMV, MethodAB, ClassABC, NameABC,
+    ClassABC = fixture::MethodAB + 1, NameABC,
     Signature, SourceDebugExtension, BootstrapMethods, NestHost, NestMembers, PermittedSubclasses,
     EnclosingMethod, MethodParameters, LocalVariableTypeTable, ModulePackages, ModuleMainClass,
     Deprecated, Synthetic, LineNumberTable, LocalVariableTable, GenericSig, Int42, StrHi, TextHi, NameX,
@@ -36,16 +42,10 @@ inline std::vector<std::uint8_t> methodClass(const std::vector<std::vector<std::
     return fixture::methodClassAfter(b, attributes);
 }
 
-struct CurrentRun {
-    MemoryRun run;
-    std::string attributes;   // the method's attribute lines
-};
-inline CurrentRun runCurrent(const std::vector<std::vector<std::uint8_t>>& attributes, bool braced,
-                      Reading reading = Reading::Current)
+inline MethodRun runCurrent(const std::vector<std::vector<std::uint8_t>>& attributes, bool braced,
+                            Reading reading = Reading::Current)
 {
-    CurrentRun result{runInMemory(methodClass(attributes), braced, reading), {}};
-    result.attributes = fixture::methodAttributes(result.run.listing);
-    return result;
+    return fixture::runMethodClass(methodClass(attributes), braced, reading);
 }
 
 inline std::vector<std::uint8_t> raw(std::uint16_t name, const ClassBuilder& body)

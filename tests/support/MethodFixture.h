@@ -15,6 +15,7 @@
 // can be cut out of the whole class page.
 namespace fixture {
 
+// Code to MethodAB are the head that the current fixture's pool shares.
 enum PoolIndex : std::uint16_t {
     Code = 1, End, ClassAB, NameAB, NameM, SigV, NatMV, MethodAB, NameF, SigI, NatFI, FieldAB, IfaceAB,
     ClassArr, NameArr, Int42, StrHi, TextHi, Long5, Float15 = 21, LocalVariableTable, LineNumberTable,
@@ -109,16 +110,24 @@ inline std::string methodAttributes(const std::string& listing)
     return listing.substr(first, end - first);
 }
 
+// A listing of a class with one method, in memory, and the method's
+// attribute lines.
 struct MethodRun {
     MemoryRun run;
     std::string attributes;   // the method's attribute lines
 };
-inline MethodRun runMethod(const std::vector<std::vector<std::uint8_t>>& attributes, bool braced)
+inline MethodRun runMethodClass(const std::vector<std::uint8_t>& bytes, bool braced,
+                                Reading reading = Reading::Early)
 {
-    std::vector<std::uint8_t> bytes = methodClass(attributes);
-    MethodRun result{runInMemory(bytes, braced), {}};
+    MethodRun result{runInMemory(bytes, braced, reading), {}};
     result.attributes = methodAttributes(result.run.listing);
     return result;
+}
+// The class of the fixture's pool around one method, listed.
+inline MethodRun runMethod(const std::vector<std::vector<std::uint8_t>>& attributes, bool braced,
+                           Reading reading = Reading::Early)
+{
+    return runMethodClass(methodClass(attributes), braced, reading);
 }
 
 }  // namespace fixture
