@@ -242,13 +242,15 @@ constexpr KindRow kinds[KindCount + 1] = {
 };
 
 // The rows stand in the order of Kind; exactly the kinds from firstLayoutKind
-// on have a layout, which is titled by the kind's name and keeps its body.
+// on have a title (and a layout), the kind's name, and keep their body. (The
+// layouts' addresses are not compared: with the sanitizers they are not
+// constants.)
 constexpr bool kindsInStep()
 {
     for (std::size_t i = 0; i <= KindCount; ++i) {
         const KindRow& row = kinds[i];
         const bool layoutKind = i >= firstLayoutKind && i < KindCount;
-        if (row.kind != i || (row.layout != nullptr) != layoutKind || (row.name.empty() != (i == Raw)))
+        if (row.kind != i || row.title.empty() == layoutKind || (row.name.empty() != (i == Raw)))
             return false;
         if (layoutKind && (!row.keepsBody || row.length.known || row.title.size() != row.name.size() + 7 ||
                            !row.title.starts_with("// - ") || !row.title.ends_with(" -") ||
