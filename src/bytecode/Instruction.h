@@ -74,6 +74,7 @@ struct DecodeRow {
     FormatInfo format;
 };
 using DecodeRows = std::array<DecodeRow, 256>;
+// Made at compile time from the opcode tables, in OpcodeTable.cpp.
 extern const DecodeRows earlyDecodeRows;
 extern const DecodeRows currentDecodeRows;
 // The current reading's wide forms, by the opcode the prefix widens.

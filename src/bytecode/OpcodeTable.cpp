@@ -1,8 +1,8 @@
 #include "bytecode/OpcodeTable.h"
 
-#include "bytecode/Instruction.h"
-
 #include <span>
+
+#include "bytecode/Instruction.h"
 
 using K = OperandKind;
 constexpr FormatTableRows formatTable = {{
