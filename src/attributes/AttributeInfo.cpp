@@ -12,8 +12,8 @@
 #include "constpool/PoolEntries.h"
 #include "core/ListingOptions.h"
 #include "core/TextFormat.h"
-#include "io/ClassInput.h"
 #include "io/ClassOutput.h"
+#include "io/CodeSink.h"
 #include "io/Console.h"
 #include "io/Failure.h"
 
@@ -24,7 +24,7 @@ void AttributeInfo::print(std::uint32_t) const
     fatalStop("internal error - AttributeInfo::print\n", 2);
 }
 
-void AttributeInfo::dump() const
+void AttributeInfo::dump(CodeSink&) const
 {
     fatalStop("internal error - AttributeInfo::dump\n", 2);
 }
@@ -39,10 +39,10 @@ void AttributeInfo::printHeader(std::string_view comment) const
     CO::newLine();
 }
 
-void AttributeInfo::dumpHeader() const
+void AttributeInfo::dumpHeader(CodeSink& sink) const
 {
-    CO::writeU2(attribute_name);
-    CO::writeU4(attribute_length);
+    sink.writeU2(attribute_name);
+    sink.writeU4(attribute_length);
 }
 
 void printLabelHex16(std::string_view label, std::uint16_t value)
@@ -101,10 +101,10 @@ void printRawBody(std::span<const std::uint8_t> bytes)
     CO::newLine();
 }
 
-ArenaPtr<GenericAttribute> GenericAttribute::create(AttributeHead head, ModelArena& arena)
+ArenaPtr<GenericAttribute> GenericAttribute::create(ClassInput& in, AttributeHead head, ModelArena& arena)
 {
     void* room = nullptr;
-    ClassInput::readRun(head.length, [&] {
+    in.readRun(head.length, [&] {
         room = arena.allocate(sizeof(GenericAttribute) + std::size_t{head.length}, alignof(GenericAttribute));
         return static_cast<std::uint8_t*>(room) + sizeof(GenericAttribute);
     });
@@ -118,10 +118,10 @@ void GenericAttribute::print(std::uint32_t) const
     printRawBody(bytes());
 }
 
-void GenericAttribute::dump() const
+void GenericAttribute::dump(CodeSink& sink) const
 {
-    dumpHeader();
-    CO::writeBytes(bytes().data(), bytes().size());
+    dumpHeader(sink);
+    sink.writeBytes(bytes().data(), bytes().size());
 }
 
 void RawAttribute::print(std::uint32_t) const
@@ -134,10 +134,10 @@ void RawAttribute::print(std::uint32_t) const
     printRawBody(bytes());
 }
 
-void RawAttribute::dump() const
+void RawAttribute::dump(CodeSink& sink) const
 {
-    dumpHeader();
-    CO::writeBytes(body, attribute_length);
+    dumpHeader(sink);
+    sink.writeBytes(body, attribute_length);
 }
 
 namespace {
@@ -262,44 +262,44 @@ constexpr bool kindsInStep()
 static_assert(kindsInStep(), "the rows of kinds must follow Kind");
 
 // One of the early seven, or a generic attribute.
-inline ArenaPtr<AttributeInfo> makeEarly(Kind kind, AttributeHead head, ModelArena& arena, int codeNesting)
+inline ArenaPtr<AttributeInfo> makeEarly(ClassInput& in, Kind kind, AttributeHead head, ModelArena& arena, int codeNesting)
 {
     switch (kind) {
-    case Code: return arena.make<CodeAttribute>(head, arena, codeNesting);
-    case SourceFile: return arena.make<SourceFileAttribute>(head, arena);
-    case ConstantValue: return arena.make<ConstantValueAttribute>(head, arena);
-    case LineNumberTable: return arena.make<LineNumberTableAttribute>(head, arena);
-    case Exceptions: return arena.make<ExceptionsAttribute>(head, arena);
-    case LocalVariableTable: return arena.make<LocalVariableTableAttribute>(head, arena);
-    case InnerClasses: return arena.make<InnerClassesAttribute>(head, arena);
-    default: return GenericAttribute::create(head, arena);
+    case Code: return arena.make<CodeAttribute>(in, head, arena, codeNesting);
+    case SourceFile: return arena.make<SourceFileAttribute>(in, head, arena);
+    case ConstantValue: return arena.make<ConstantValueAttribute>(in, head, arena);
+    case LineNumberTable: return arena.make<LineNumberTableAttribute>(in, head, arena);
+    case Exceptions: return arena.make<ExceptionsAttribute>(in, head, arena);
+    case LocalVariableTable: return arena.make<LocalVariableTableAttribute>(in, head, arena);
+    case InnerClasses: return arena.make<InnerClassesAttribute>(in, head, arena);
+    default: return GenericAttribute::create(in, head, arena);
     }
 }
 
 // Inline, as the current reading makes every attribute through it. `body`
 // is where the body is held, for the kinds that keep it.
-[[gnu::always_inline]] inline ArenaPtr<AttributeInfo> make(Kind kind, AttributeHead head, ModelArena& arena,
+[[gnu::always_inline]] inline ArenaPtr<AttributeInfo> make(ClassInput& in, Kind kind, AttributeHead head, ModelArena& arena,
                                                            int codeNesting, const std::uint8_t* body = nullptr)
 {
     if (kind >= firstLayoutKind && kind < KindCount) {
         const KindRow& described = kinds[kind];
-        return arena.make<LayoutAttribute>(head, described.title, *described.layout, body, arena, codeNesting);
+        return arena.make<LayoutAttribute>(in, head, described.title, *described.layout, body, arena, codeNesting);
     }
     switch (kind) {
-    case Signature: return arena.make<IndexFieldsAttribute>(head, signatureShape);
-    case SourceDebugExtension: return arena.make<SourceDebugExtensionAttribute>(head, arena);
-    case BootstrapMethods: return arena.make<BootstrapMethodsAttribute>(head, arena);
-    case NestHost: return arena.make<IndexFieldsAttribute>(head, nestHostShape);
-    case NestMembers: return arena.make<IndexListAttribute>(head, arena, nestMembersShape);
-    case PermittedSubclasses: return arena.make<IndexListAttribute>(head, arena, permittedShape);
-    case EnclosingMethod: return arena.make<IndexFieldsAttribute>(head, enclosingMethodShape);
-    case MethodParameters: return arena.make<MethodParametersAttribute>(head, arena);
-    case LocalVariableTypeTable: return arena.make<LocalVariableTypeTableAttribute>(head, arena);
-    case ModulePackages: return arena.make<IndexListAttribute>(head, arena, packagesShape);
-    case ModuleMainClass: return arena.make<IndexFieldsAttribute>(head, mainClassShape);
-    case Deprecated: return arena.make<IndexFieldsAttribute>(head, deprecatedShape);
-    case Synthetic: return arena.make<IndexFieldsAttribute>(head, syntheticShape);
-    default: return makeEarly(kind, head, arena, codeNesting);
+    case Signature: return arena.make<IndexFieldsAttribute>(in, head, signatureShape);
+    case SourceDebugExtension: return arena.make<SourceDebugExtensionAttribute>(in, head, arena);
+    case BootstrapMethods: return arena.make<BootstrapMethodsAttribute>(in, head, arena);
+    case NestHost: return arena.make<IndexFieldsAttribute>(in, head, nestHostShape);
+    case NestMembers: return arena.make<IndexListAttribute>(in, head, arena, nestMembersShape);
+    case PermittedSubclasses: return arena.make<IndexListAttribute>(in, head, arena, permittedShape);
+    case EnclosingMethod: return arena.make<IndexFieldsAttribute>(in, head, enclosingMethodShape);
+    case MethodParameters: return arena.make<MethodParametersAttribute>(in, head, arena);
+    case LocalVariableTypeTable: return arena.make<LocalVariableTypeTableAttribute>(in, head, arena);
+    case ModulePackages: return arena.make<IndexListAttribute>(in, head, arena, packagesShape);
+    case ModuleMainClass: return arena.make<IndexFieldsAttribute>(in, head, mainClassShape);
+    case Deprecated: return arena.make<IndexFieldsAttribute>(in, head, deprecatedShape);
+    case Synthetic: return arena.make<IndexFieldsAttribute>(in, head, syntheticShape);
+    default: return makeEarly(in, kind, head, arena, codeNesting);
     }
 }
 
@@ -346,16 +346,16 @@ void reportDamaged(AttributeHead head, const Damage& damage)
 
 // The attribute parsed within its body, or null, with why in `damage`, when
 // its contents do not fill exactly the body or do not follow its layout.
-ArenaPtr<AttributeInfo> parseWithin(Kind kind, AttributeHead head, const std::uint8_t* body,
+ArenaPtr<AttributeInfo> parseWithin(const ClassInput& in, Kind kind, AttributeHead head, const std::uint8_t* body,
                                     std::uint32_t bodyOffset, ModelArena& arena, int codeNesting, Damage& damage)
 {
     const auto length = [&] { return "attribute_length 0x" + text::upperHex(head.length, 8); };
-    ClassInput::Window window({body, head.length}, bodyOffset);
+    ClassInput window = in.window({body, head.length}, bodyOffset);
     try {
-        ArenaPtr<AttributeInfo> parsed = make(kind, head, arena, codeNesting, body);
+        ArenaPtr<AttributeInfo> parsed = make(window, kind, head, arena, codeNesting, body);
         if (window.usedUp())
             return parsed;
-        const std::uint32_t end = ClassInput::bytesRead();
+        const std::uint32_t end = window.bytesRead();
         const std::uint32_t left = bodyOffset + head.length - end;
         damage = {"ends " + std::to_string(left) + (left == 1 ? " byte" : " bytes") + " before the end that its " +
                       length() + " gives",
@@ -372,14 +372,14 @@ ArenaPtr<AttributeInfo> parseWithin(Kind kind, AttributeHead head, const std::ui
 // True when the body about to be read has the length that its kind and its
 // count give, which the input shows without reading: then its fields take
 // exactly its length, and it can be read without a window.
-bool hasItsLength(Kind kind, std::uint32_t length)
+bool hasItsLength(const ClassInput& in, Kind kind, std::uint32_t length)
 {
     const LengthRule rule = kinds[kind].length;
     if (!rule.known)
         return false;
     std::uint64_t entries = 1;
     if (rule.countBytes != 0) {
-        const std::uint8_t* count = ClassInput::peek(rule.countBytes);
+        const std::uint8_t* count = in.peek(rule.countBytes);
         if (!count)
             return false;
         entries = rule.countBytes == 1 ? count[0] : static_cast<std::uint32_t>(count[0] << 8 | count[1]);
@@ -390,28 +390,28 @@ bool hasItsLength(Kind kind, std::uint32_t length)
 // The current reading: the body is read whole, then parsed within it. A body
 // that the attribute does not keep is parsed where the input holds it, when
 // it can be, and copied only if it turns out damaged.
-[[gnu::always_inline]] inline ArenaPtr<AttributeInfo> createBounded(std::uint16_t nameIndex, const ConstantPoolArray* pool, ModelArena& arena,
-                                      int codeNesting)
+[[gnu::always_inline]] inline ArenaPtr<AttributeInfo> createBounded(ClassInput& in, std::uint16_t nameIndex, const ConstantPoolArray* pool,
+                                      ModelArena& arena, int codeNesting)
 {
     const Kind kind = [&] {
-        LookupSite site(pool, ClassInput::bytesRead() - 2, nameIndex, "a Utf8 entry");
+        LookupSite site(pool, in.bytesRead() - 2, nameIndex, "a Utf8 entry");
         return findKind<KindCount>(utf8Text(pool, nameIndex), codeNesting);
     }();
-    const AttributeHead head{nameIndex, ClassInput::readU4(), pool};
-    if (kind == Raw && !ClassInput::inWindow())
-        return GenericAttribute::create(head, arena);
-    const std::uint32_t bodyOffset = ClassInput::bytesRead();
-    if (hasItsLength(kind, head.length)) {
-        ArenaPtr<AttributeInfo> parsed = make(kind, head, arena, codeNesting);
-        if (ClassInput::bytesRead() - bodyOffset != head.length)
+    const AttributeHead head{nameIndex, in.readU4(), pool};
+    if (kind == Raw && !in.inWindow())
+        return GenericAttribute::create(in, head, arena);
+    const std::uint32_t bodyOffset = in.bytesRead();
+    if (hasItsLength(in, kind, head.length)) {
+        ArenaPtr<AttributeInfo> parsed = make(in, kind, head, arena, codeNesting);
+        if (in.bytesRead() - bodyOffset != head.length)
             throw FailureMessage{"internal error - " + std::string(kinds[kind].name) + " read past its length"};
         return parsed;
     }
     if (kind != Raw && !kinds[kind].keepsBody) {
-        if (const std::uint8_t* buffered = ClassInput::takeBuffered(head.length)) {
+        if (const std::uint8_t* buffered = in.takeBuffered(head.length)) {
             Damage damage;
             if (ArenaPtr<AttributeInfo> parsed =
-                    parseWithin(kind, head, buffered, bodyOffset, arena, codeNesting, damage))
+                    parseWithin(in, kind, head, buffered, bodyOffset, arena, codeNesting, damage))
                 return parsed;
             reportDamaged(head, damage);
             std::uint8_t* copy = head.length ? arena.allocateBytes(head.length) : nullptr;
@@ -420,33 +420,33 @@ bool hasItsLength(Kind kind, std::uint32_t length)
         }
     }
     const std::uint8_t* body =
-        ClassInput::readInPlace(head.length, [&] { return head.length ? arena.allocateBytes(head.length) : nullptr; });
+        in.readInPlace(head.length, [&] { return head.length ? arena.allocateBytes(head.length) : nullptr; });
     if (kind == Raw)
         return arena.make<RawAttribute>(head, body, false);
     Damage damage;
-    if (ArenaPtr<AttributeInfo> parsed = parseWithin(kind, head, body, bodyOffset, arena, codeNesting, damage))
+    if (ArenaPtr<AttributeInfo> parsed = parseWithin(in, kind, head, body, bodyOffset, arena, codeNesting, damage))
         return parsed;
     reportDamaged(head, damage);
     return arena.make<RawAttribute>(head, body, true);
 }
 }
 
-ArenaPtr<AttributeInfo> createAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool, ModelArena& arena,
-                                        int codeNesting)
+ArenaPtr<AttributeInfo> createAttribute(ClassInput& in, std::uint16_t nameIndex, const ConstantPoolArray* pool,
+                                        ModelArena& arena, int codeNesting)
 {
-    if (listingOptions.current())
-        return createBounded(nameIndex, pool, arena, codeNesting);
+    if (in.current())
+        return createBounded(in, nameIndex, pool, arena, codeNesting);
     const Kind kind = findKind<earlyKinds>(utf8Text(pool, nameIndex), codeNesting);
-    return makeEarly(kind, AttributeHead{nameIndex, ClassInput::readU4(), pool}, arena, codeNesting);
+    return makeEarly(in, kind, AttributeHead{nameIndex, in.readU4(), pool}, arena, codeNesting);
 }
 
-void readAttributes(std::uint16_t count, AttributeArray& into, const ConstantPoolArray* pool, ModelArena& arena,
-                    int codeNesting)
+void readAttributes(ClassInput& in, std::uint16_t count, AttributeArray& into, const ConstantPoolArray* pool,
+                    ModelArena& arena, int codeNesting)
 {
     // An attribute takes at least its name index and length: 6 bytes.
-    readEntries(count, 6, into, arena, [&] {
-        const std::uint16_t nameIndex = ClassInput::readU2();
-        return createAttribute(nameIndex, pool, arena, codeNesting);
+    readEntries(in, count, 6, into, arena, [&] {
+        const std::uint16_t nameIndex = in.readU2();
+        return createAttribute(in, nameIndex, pool, arena, codeNesting);
     });
 }
 
@@ -474,8 +474,8 @@ void printNestedAttributes(std::uint16_t count, const AttributeArray& attributes
     printAttributeList(attributes, offset + 2);
 }
 
-void dumpAttributes(const AttributeArray& attributes)
+void dumpAttributes(CodeSink& sink, const AttributeArray& attributes)
 {
     for (const auto& attribute : attributes)
-        attribute->dump();
+        attribute->dump(sink);
 }

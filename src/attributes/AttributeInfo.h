@@ -33,7 +33,7 @@ public:
     // Lists the attribute at the listing's indent; `offset` is where it
     // stands in the file, which the reports of its lookups name.
     virtual void print(std::uint32_t offset) const;
-    virtual void dump() const;
+    virtual void dump(CodeSink& sink) const;
 
     const ConstantPoolArray* pool;
     std::uint16_t attribute_name = 0;
@@ -43,7 +43,7 @@ protected:
     // The two lines every attribute starts with: its name index with the
     // class's comment, then its length.
     void printHeader(std::string_view comment) const;
-    void dumpHeader() const;
+    void dumpHeader(CodeSink& sink) const;
 };
 
 using AttributeArray = ArenaArray<ArenaPtr<AttributeInfo>>;
@@ -58,11 +58,11 @@ class GenericAttribute final : public AttributeInfo {
 
 public:
     // Reads the body into a new attribute in `arena`.
-    static ArenaPtr<GenericAttribute> create(AttributeHead head, ModelArena& arena);
+    static ArenaPtr<GenericAttribute> create(ClassInput& in, AttributeHead head, ModelArena& arena);
     // Only create() constructs one, in room that holds the body behind it.
     GenericAttribute(Key, AttributeHead head) : AttributeInfo(head) {}
     void print(std::uint32_t offset) const override;
-    void dump() const override;
+    void dump(CodeSink& sink) const override;
 
     // The body: `attribute_length` bytes.
     std::span<const std::uint8_t> bytes() const
@@ -82,7 +82,7 @@ public:
     {
     }
     void print(std::uint32_t offset) const override;
-    void dump() const override;
+    void dump(CodeSink& sink) const override;
 
     std::span<const std::uint8_t> bytes() const { return {body, attribute_length}; }
 
@@ -99,27 +99,28 @@ inline constexpr int maxCodeNesting = 32;
 // attributes around this one. In the current reading the body is read whole
 // first and the attribute parsed within it, so that one that does not fill
 // exactly its length is kept as its raw bytes and the input goes on after it.
-ArenaPtr<AttributeInfo> createAttribute(std::uint16_t nameIndex, const ConstantPoolArray* pool, ModelArena& arena,
-                                        int codeNesting = 0);
+ArenaPtr<AttributeInfo> createAttribute(ClassInput& in, std::uint16_t nameIndex, const ConstantPoolArray* pool,
+                                        ModelArena& arena, int codeNesting = 0);
 
 // Reads `count` attributes, each a name index followed by its body, one by
 // one until the input ends.
-void readAttributes(std::uint16_t count, AttributeArray& into, const ConstantPoolArray* pool, ModelArena& arena,
-                    int codeNesting = 0);
+void readAttributes(ClassInput& in, std::uint16_t count, AttributeArray& into, const ConstantPoolArray* pool,
+                    ModelArena& arena, int codeNesting = 0);
 
 // Reads `count` entries into `into` with `readOne`, each taking at least
 // `entryBytes` bytes of input: room is made for as many as the input is
 // known to hold, and grows only with entries really read.
 template <class T, class ReadOne>
-void readEntries(std::uint16_t count, std::size_t entryBytes, ArenaArray<T>& into, ModelArena& arena, ReadOne readOne)
+void readEntries(ClassInput& in, std::uint16_t count, std::size_t entryBytes, ArenaArray<T>& into, ModelArena& arena,
+                 ReadOne readOne)
 {
     into.clear();
-    into.reserve(arena, ClassInput::countThatFits(count, entryBytes));
+    into.reserve(arena, in.countThatFits(count, entryBytes));
     for (std::uint32_t i = 0; i < count; ++i)
         into.push_back(arena, readOne());
 }
 
-void dumpAttributes(const AttributeArray& attributes);
+void dumpAttributes(CodeSink& sink, const AttributeArray& attributes);
 // Lists the attributes, the first of which stands at `offset` in the file.
 void printAttributeList(const AttributeArray& attributes, std::uint32_t offset);
 // The count of the attributes that another holds, at `offset`, and the

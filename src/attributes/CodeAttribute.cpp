@@ -9,15 +9,16 @@
 #include "core/ListingOptions.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
+#include "io/CodeSink.h"
 
 using CO = ClassOutput;
 
-void ExceptionTableEntry::read()
+void ExceptionTableEntry::read(ClassInput& in)
 {
-    start_pc = ClassInput::readU2();
-    end_pc = ClassInput::readU2();
-    handler_pc = ClassInput::readU2();
-    catch_type = ClassInput::readU2();
+    start_pc = in.readU2();
+    end_pc = in.readU2();
+    handler_pc = in.readU2();
+    catch_type = in.readU2();
 }
 
 void ExceptionTableEntry::print(const ConstantPoolArray* pool, std::uint32_t offset) const
@@ -39,32 +40,32 @@ void ExceptionTableEntry::print(const ConstantPoolArray* pool, std::uint32_t off
     endWithComment(catch_type == 0 ? std::string("any") : classNameAt(pool, catch_type, offset + 6));
 }
 
-void ExceptionTableEntry::dump() const
+void ExceptionTableEntry::dump(CodeSink& sink) const
 {
-    CO::writeU2(start_pc);
-    CO::writeU2(end_pc);
-    CO::writeU2(handler_pc);
-    CO::writeU2(catch_type);
+    sink.writeU2(start_pc);
+    sink.writeU2(end_pc);
+    sink.writeU2(handler_pc);
+    sink.writeU2(catch_type);
 }
 
-CodeAttribute::CodeAttribute(AttributeHead head, ModelArena& arena, int codeNesting) : AttributeInfo(head)
+CodeAttribute::CodeAttribute(ClassInput& in, AttributeHead head, ModelArena& arena, int codeNesting)
+    : AttributeInfo(head)
 {
-    max_stack = ClassInput::readU2();
-    max_locals = ClassInput::readU2();
-    code_length = ClassInput::readU4();
+    max_stack = in.readU2();
+    max_locals = in.readU2();
+    code_length = in.readU4();
     // Within a window the bytecode stays in the body already read.
-    code = ClassInput::readInPlace(code_length,
-                                   [&] { return code_length ? arena.allocateBytes(code_length) : nullptr; });
-    excep_length = ClassInput::readU2();
-    readEntries(excep_length, 8, exceptionTable, arena, [] {
+    code = in.readInPlace(code_length, [&] { return code_length ? arena.allocateBytes(code_length) : nullptr; });
+    excep_length = in.readU2();
+    readEntries(in, excep_length, 8, exceptionTable, arena, [&] {
         ExceptionTableEntry entry;
-        entry.read();
+        entry.read(in);
         return entry;
     });
-    attributes_count = ClassInput::readU2();
-    readEntries(attributes_count, 6, attributes, arena, [&] {
-        const std::uint16_t index = ClassInput::readU2();
-        ArenaPtr<AttributeInfo> attribute = createAttribute(index, pool, arena, codeNesting + 1);
+    attributes_count = in.readU2();
+    readEntries(in, attributes_count, 6, attributes, arena, [&] {
+        const std::uint16_t index = in.readU2();
+        ArenaPtr<AttributeInfo> attribute = createAttribute(in, index, pool, arena, codeNesting + 1);
         if (utf8Text(pool, index) == "LocalVariableTable")
             localVariableTable = dynamic_cast<const LocalVariableTableAttribute*>(attribute.get());
         return attribute;
@@ -121,16 +122,16 @@ void CodeAttribute::print(std::uint32_t offset) const
     printNestedAttributes(attributes_count, attributes, attributesOffset);
 }
 
-void CodeAttribute::dump() const
+void CodeAttribute::dump(CodeSink& sink) const
 {
-    dumpHeader();
-    CO::writeU2(max_stack);
-    CO::writeU2(max_locals);
-    CO::writeU4(code_length);
-    CO::writeBytes(code, code_length);
-    CO::writeU2(excep_length);
+    dumpHeader(sink);
+    sink.writeU2(max_stack);
+    sink.writeU2(max_locals);
+    sink.writeU4(code_length);
+    sink.writeBytes(code, code_length);
+    sink.writeU2(excep_length);
     for (const ExceptionTableEntry& entry : exceptionTable)
-        entry.dump();
-    CO::writeU2(attributes_count);
-    dumpAttributes(attributes);
+        entry.dump(sink);
+    sink.writeU2(attributes_count);
+    dumpAttributes(sink, attributes);
 }

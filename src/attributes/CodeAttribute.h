@@ -13,19 +13,19 @@ struct ExceptionTableEntry {
     std::uint16_t handler_pc = 0;
     std::uint16_t catch_type = 0;
 
-    void read();
+    void read(ClassInput& in);
     // `offset`: where the entry stands in the file.
     void print(const ConstantPoolArray* pool, std::uint32_t offset) const;
-    void dump() const;
+    void dump(CodeSink& sink) const;
 };
 
 // A method body: limits, bytecode, exception table and nested attributes.
 // The bytecode and both tables live in the arena.
 class CodeAttribute : public AttributeInfo {
 public:
-    CodeAttribute(AttributeHead head, ModelArena& arena, int codeNesting = 0);
+    CodeAttribute(ClassInput& in, AttributeHead head, ModelArena& arena, int codeNesting = 0);
     void print(std::uint32_t offset) const override;
-    void dump() const override;
+    void dump(CodeSink& sink) const override;
 
     std::span<const std::uint8_t> codeBytes() const { return {code, code_length}; }
 

@@ -7,6 +7,7 @@
 #include "core/ListingOptions.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
+#include "io/CodeSink.h"
 
 using CO = ClassOutput;
 
@@ -42,17 +43,17 @@ void printListIndex(const ConstantPoolArray* pool, IndexComment comment, std::ui
     endIndexLine(pool, comment, index, offset);
 }
 
-ArenaArray<std::uint16_t> readIndexes(std::uint16_t count, ModelArena& arena)
+ArenaArray<std::uint16_t> readIndexes(ClassInput& in, std::uint16_t count, ModelArena& arena)
 {
     ArenaArray<std::uint16_t> indexes;
-    readEntries(count, 2, indexes, arena, [] { return ClassInput::readU2(); });
+    readEntries(in, count, 2, indexes, arena, [&] { return in.readU2(); });
     return indexes;
 }
 
-void dumpIndexes(const ArenaArray<std::uint16_t>& indexes)
+void dumpIndexes(CodeSink& sink, const ArenaArray<std::uint16_t>& indexes)
 {
     for (std::uint16_t index : indexes)
-        CO::writeU2(index);
+        sink.writeU2(index);
 }
 
 // Text that listing lines can hold: printable characters and line ends.
@@ -62,11 +63,11 @@ bool isListableText(std::span<const std::uint8_t> bytes)
 }
 }
 
-IndexFieldsAttribute::IndexFieldsAttribute(AttributeHead head, const FieldsShape& shape)
+IndexFieldsAttribute::IndexFieldsAttribute(ClassInput& in, AttributeHead head, const FieldsShape& shape)
     : AttributeInfo(head), shape(&shape)
 {
     for (std::size_t i = 0; i < shape.count; ++i)
-        values[i] = ClassInput::readU2();
+        values[i] = in.readU2();
 }
 
 void IndexFieldsAttribute::print(std::uint32_t offset) const
@@ -80,15 +81,15 @@ void IndexFieldsAttribute::print(std::uint32_t offset) const
     }
 }
 
-void IndexFieldsAttribute::dump() const
+void IndexFieldsAttribute::dump(CodeSink& sink) const
 {
-    dumpHeader();
+    dumpHeader(sink);
     for (std::size_t i = 0; i < shape->count; ++i)
-        CO::writeU2(values[i]);
+        sink.writeU2(values[i]);
 }
 
-IndexListAttribute::IndexListAttribute(AttributeHead head, ModelArena& arena, const ListShape& shape)
-    : AttributeInfo(head), shape(&shape), count(ClassInput::readU2()), indexes(readIndexes(count, arena))
+IndexListAttribute::IndexListAttribute(ClassInput& in, AttributeHead head, ModelArena& arena, const ListShape& shape)
+    : AttributeInfo(head), shape(&shape), count(in.readU2()), indexes(readIndexes(in, count, arena))
 {
 }
 
@@ -104,23 +105,23 @@ void IndexListAttribute::print(std::uint32_t offset) const
     }
 }
 
-void IndexListAttribute::dump() const
+void IndexListAttribute::dump(CodeSink& sink) const
 {
-    dumpHeader();
-    CO::writeU2(count);
-    dumpIndexes(indexes);
+    dumpHeader(sink);
+    sink.writeU2(count);
+    dumpIndexes(sink, indexes);
 }
 
-BootstrapMethodsAttribute::BootstrapMethodsAttribute(AttributeHead head, ModelArena& arena)
+BootstrapMethodsAttribute::BootstrapMethodsAttribute(ClassInput& in, AttributeHead head, ModelArena& arena)
     : AttributeInfo(head)
 {
-    num_bootstrap_methods = ClassInput::readU2();
+    num_bootstrap_methods = in.readU2();
     // A method takes at least its handle index and its argument count.
-    readEntries(num_bootstrap_methods, 4, methods, arena, [&] {
+    readEntries(in, num_bootstrap_methods, 4, methods, arena, [&] {
         BootstrapMethod method;
-        method.bootstrap_method_ref = ClassInput::readU2();
-        method.num_bootstrap_arguments = ClassInput::readU2();
-        method.arguments = readIndexes(method.num_bootstrap_arguments, arena);
+        method.bootstrap_method_ref = in.readU2();
+        method.num_bootstrap_arguments = in.readU2();
+        method.arguments = readIndexes(in, method.num_bootstrap_arguments, arena);
         return method;
     });
 }
@@ -145,25 +146,25 @@ void BootstrapMethodsAttribute::print(std::uint32_t offset) const
     }
 }
 
-void BootstrapMethodsAttribute::dump() const
+void BootstrapMethodsAttribute::dump(CodeSink& sink) const
 {
-    dumpHeader();
-    CO::writeU2(num_bootstrap_methods);
+    dumpHeader(sink);
+    sink.writeU2(num_bootstrap_methods);
     for (const BootstrapMethod& method : methods) {
-        CO::writeU2(method.bootstrap_method_ref);
-        CO::writeU2(method.num_bootstrap_arguments);
-        dumpIndexes(method.arguments);
+        sink.writeU2(method.bootstrap_method_ref);
+        sink.writeU2(method.num_bootstrap_arguments);
+        dumpIndexes(sink, method.arguments);
     }
 }
 
-MethodParametersAttribute::MethodParametersAttribute(AttributeHead head, ModelArena& arena)
+MethodParametersAttribute::MethodParametersAttribute(ClassInput& in, AttributeHead head, ModelArena& arena)
     : AttributeInfo(head)
 {
-    parameters_count = ClassInput::readU1();
-    readEntries(parameters_count, 4, parameters, arena, [] {
+    parameters_count = in.readU1();
+    readEntries(in, parameters_count, 4, parameters, arena, [&] {
         MethodParameter parameter;
-        parameter.name_index = ClassInput::readU2();
-        parameter.access_flags = ClassInput::readU2();
+        parameter.name_index = in.readU2();
+        parameter.access_flags = in.readU2();
         return parameter;
     });
 }
@@ -188,20 +189,20 @@ void MethodParametersAttribute::print(std::uint32_t offset) const
     }
 }
 
-void MethodParametersAttribute::dump() const
+void MethodParametersAttribute::dump(CodeSink& sink) const
 {
-    dumpHeader();
-    CO::writeU1(parameters_count);
+    dumpHeader(sink);
+    sink.writeU1(parameters_count);
     for (const MethodParameter& parameter : parameters) {
-        CO::writeU2(parameter.name_index);
-        CO::writeU2(parameter.access_flags);
+        sink.writeU2(parameter.name_index);
+        sink.writeU2(parameter.access_flags);
     }
 }
 
-SourceDebugExtensionAttribute::SourceDebugExtensionAttribute(AttributeHead head, ModelArena& arena)
+SourceDebugExtensionAttribute::SourceDebugExtensionAttribute(ClassInput& in, AttributeHead head, ModelArena& arena)
     : AttributeInfo(head)
 {
-    debug_extension = ClassInput::readInPlace(
+    debug_extension = in.readInPlace(
         attribute_length, [&] { return attribute_length ? arena.allocateBytes(attribute_length) : nullptr; });
 }
 
@@ -225,8 +226,8 @@ void SourceDebugExtensionAttribute::print(std::uint32_t) const
     }
 }
 
-void SourceDebugExtensionAttribute::dump() const
+void SourceDebugExtensionAttribute::dump(CodeSink& sink) const
 {
-    dumpHeader();
-    CO::writeBytes(debug_extension, attribute_length);
+    dumpHeader(sink);
+    sink.writeBytes(debug_extension, attribute_length);
 }

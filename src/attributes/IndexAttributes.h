@@ -37,9 +37,9 @@ struct FieldsShape {
 
 class IndexFieldsAttribute final : public AttributeInfo {
 public:
-    IndexFieldsAttribute(AttributeHead head, const FieldsShape& shape);
+    IndexFieldsAttribute(ClassInput& in, AttributeHead head, const FieldsShape& shape);
     void print(std::uint32_t offset) const override;
-    void dump() const override;
+    void dump(CodeSink& sink) const override;
 
     const FieldsShape* shape;
     std::array<std::uint16_t, 2> values{};
@@ -54,9 +54,9 @@ struct ListShape {
 
 class IndexListAttribute final : public AttributeInfo {
 public:
-    IndexListAttribute(AttributeHead head, ModelArena& arena, const ListShape& shape);
+    IndexListAttribute(ClassInput& in, AttributeHead head, ModelArena& arena, const ListShape& shape);
     void print(std::uint32_t offset) const override;
-    void dump() const override;
+    void dump(CodeSink& sink) const override;
 
     const ListShape* shape;
     std::uint16_t count = 0;
@@ -73,9 +73,9 @@ struct BootstrapMethod {
 // call sites and constants start from.
 class BootstrapMethodsAttribute final : public AttributeInfo {
 public:
-    BootstrapMethodsAttribute(AttributeHead head, ModelArena& arena);
+    BootstrapMethodsAttribute(ClassInput& in, AttributeHead head, ModelArena& arena);
     void print(std::uint32_t offset) const override;
-    void dump() const override;
+    void dump(CodeSink& sink) const override;
 
     std::uint16_t num_bootstrap_methods = 0;
     ArenaArray<BootstrapMethod> methods;
@@ -89,9 +89,9 @@ struct MethodParameter {
 // "MethodParameters": the names and flags of a method's parameters.
 class MethodParametersAttribute final : public AttributeInfo {
 public:
-    MethodParametersAttribute(AttributeHead head, ModelArena& arena);
+    MethodParametersAttribute(ClassInput& in, AttributeHead head, ModelArena& arena);
     void print(std::uint32_t offset) const override;
-    void dump() const override;
+    void dump(CodeSink& sink) const override;
 
     std::uint8_t parameters_count = 0;
     ArenaArray<MethodParameter> parameters;
@@ -101,9 +101,9 @@ public:
 // the body was read.
 class SourceDebugExtensionAttribute final : public AttributeInfo {
 public:
-    SourceDebugExtensionAttribute(AttributeHead head, ModelArena& arena);
+    SourceDebugExtensionAttribute(ClassInput& in, AttributeHead head, ModelArena& arena);
     void print(std::uint32_t offset) const override;
-    void dump() const override;
+    void dump(CodeSink& sink) const override;
 
     std::span<const std::uint8_t> bytes() const { return {debug_extension, attribute_length}; }
 

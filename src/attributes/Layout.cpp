@@ -10,6 +10,7 @@
 #include "core/TextFormat.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
+#include "io/CodeSink.h"
 
 using CO = ClassOutput;
 
@@ -109,17 +110,18 @@ std::string knownTags(std::span<const Case> cases)
 // Reading: the values come from the input, within the attribute's window.
 class Reader {
 public:
-    Reader(const ConstantPoolArray* pool, ModelArena& arena, int nesting, ArenaArray<AttributeArray>& lists)
-        : pool_(pool), arena_(arena), nesting_(nesting), lists_(lists)
+    Reader(ClassInput& in, const ConstantPoolArray* pool, ModelArena& arena, int nesting,
+           ArenaArray<AttributeArray>& lists)
+        : in_(in), pool_(pool), arena_(arena), nesting_(nesting), lists_(lists)
     {
     }
 
     std::uint32_t take(std::uint8_t width)
     {
         switch (width) {
-        case 1: return ClassInput::readU1();
-        case 2: return ClassInput::readU2();
-        default: return ClassInput::readU4();
+        case 1: return in_.readU1();
+        case 2: return in_.readU2();
+        default: return in_.readU4();
         }
     }
     void field(const Part&, std::uint32_t) {}
@@ -130,9 +132,9 @@ public:
     void attributes(const Part&, std::uint32_t count)
     {
         if (lists_.size() == ArenaArray<AttributeArray>::maxSize)
-            throw LayoutFault{"holds more lists of attributes than can be kept", ClassInput::bytesRead() - 2};
+            throw LayoutFault{"holds more lists of attributes than can be kept", in_.bytesRead() - 2};
         AttributeArray list;
-        readAttributes(static_cast<std::uint16_t>(count), list, pool_, arena_, nesting_ + 1);
+        readAttributes(in_, static_cast<std::uint16_t>(count), list, pool_, arena_, nesting_ + 1);
         lists_.push_back(arena_, std::move(list));
     }
 
@@ -140,15 +142,15 @@ public:
     {
         throw LayoutFault{"holds an unknown " + std::string(part.label) + " 0x" + text::upperHex(value, 2) +
                               ", where " + knownTags(part.cases) + " was expected",
-                          ClassInput::bytesRead() - part.width};
+                          in_.bytesRead() - part.width};
     }
     [[noreturn]] void tooDeep()
     {
-        throw LayoutFault{"nests deeper than " + std::to_string(maxValueNesting) + " levels",
-                          ClassInput::bytesRead()};
+        throw LayoutFault{"nests deeper than " + std::to_string(maxValueNesting) + " levels", in_.bytesRead()};
     }
 
 private:
+    ClassInput& in_;
     const ConstantPoolArray* pool_;
     ModelArena& arena_;
     int nesting_;
@@ -320,11 +322,11 @@ private:
 };
 }  // namespace
 
-LayoutAttribute::LayoutAttribute(AttributeHead head, std::string_view title, const Layout& layout,
+LayoutAttribute::LayoutAttribute(ClassInput& in, AttributeHead head, std::string_view title, const Layout& layout,
                                  const std::uint8_t* body, ModelArena& arena, int nesting)
     : AttributeInfo(head), title(title), layout(&layout), body(body)
 {
-    Reader reader(pool, arena, nesting, attributeLists);
+    Reader reader(in, pool, arena, nesting, attributeLists);
     Walk<Reader>(reader).layout(layout, 0, 0, nullptr);
 }
 
@@ -335,8 +337,8 @@ void LayoutAttribute::print(std::uint32_t offset) const
     Walk<Lister>(lister).layout(*layout, 0, 0, nullptr);
 }
 
-void LayoutAttribute::dump() const
+void LayoutAttribute::dump(CodeSink& sink) const
 {
-    dumpHeader();
-    CO::writeBytes(body, attribute_length);
+    dumpHeader(sink);
+    sink.writeBytes(body, attribute_length);
 }

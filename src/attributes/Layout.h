@@ -84,10 +84,10 @@ class LayoutAttribute final : public AttributeInfo {
 public:
     // Reads the body at `body` through the input, within its window, and
     // throws LayoutFault where it does not follow the layout.
-    LayoutAttribute(AttributeHead head, std::string_view title, const Layout& layout, const std::uint8_t* body,
-                    ModelArena& arena, int nesting);
+    LayoutAttribute(ClassInput& in, AttributeHead head, std::string_view title, const Layout& layout,
+                    const std::uint8_t* body, ModelArena& arena, int nesting);
     void print(std::uint32_t offset) const override;
-    void dump() const override;
+    void dump(CodeSink& sink) const override;
 
     std::string_view title;
     const Layout* layout;

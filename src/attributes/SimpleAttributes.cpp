@@ -4,14 +4,15 @@
 #include "core/ListingOptions.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
+#include "io/CodeSink.h"
 
 using CO = ClassOutput;
 
-ExceptionsAttribute::ExceptionsAttribute(AttributeHead head, ModelArena& arena)
+ExceptionsAttribute::ExceptionsAttribute(ClassInput& in, AttributeHead head, ModelArena& arena)
     : AttributeInfo(head)
 {
-    number_of_exceptions = ClassInput::readU2();
-    readEntries(number_of_exceptions, 2, exceptionIndexes, arena, [] { return ClassInput::readU2(); });
+    number_of_exceptions = in.readU2();
+    readEntries(in, number_of_exceptions, 2, exceptionIndexes, arena, [&] { return in.readU2(); });
 }
 
 void ExceptionsAttribute::print(std::uint32_t offset) const
@@ -32,18 +33,18 @@ void ExceptionsAttribute::print(std::uint32_t offset) const
     }
 }
 
-void ExceptionsAttribute::dump() const
+void ExceptionsAttribute::dump(CodeSink& sink) const
 {
-    dumpHeader();
-    CO::writeU2(number_of_exceptions);
+    dumpHeader(sink);
+    sink.writeU2(number_of_exceptions);
     for (std::uint16_t index : exceptionIndexes)
-        CO::writeU2(index);
+        sink.writeU2(index);
 }
 
-SourceFileAttribute::SourceFileAttribute(AttributeHead head, ModelArena&)
+SourceFileAttribute::SourceFileAttribute(ClassInput& in, AttributeHead head, ModelArena&)
     : AttributeInfo(head)
 {
-    source_file_index = ClassInput::readU2();
+    source_file_index = in.readU2();
 }
 
 void SourceFileAttribute::print(std::uint32_t offset) const
@@ -56,16 +57,16 @@ void SourceFileAttribute::print(std::uint32_t offset) const
     CO::newLine();
 }
 
-void SourceFileAttribute::dump() const
+void SourceFileAttribute::dump(CodeSink& sink) const
 {
-    dumpHeader();
-    CO::writeU2(source_file_index);
+    dumpHeader(sink);
+    sink.writeU2(source_file_index);
 }
 
-ConstantValueAttribute::ConstantValueAttribute(AttributeHead head, ModelArena&)
+ConstantValueAttribute::ConstantValueAttribute(ClassInput& in, AttributeHead head, ModelArena&)
     : AttributeInfo(head)
 {
-    constant_value_index = ClassInput::readU2();
+    constant_value_index = in.readU2();
 }
 
 void ConstantValueAttribute::print(std::uint32_t offset) const
@@ -77,8 +78,8 @@ void ConstantValueAttribute::print(std::uint32_t offset) const
     CO::newLine();
 }
 
-void ConstantValueAttribute::dump() const
+void ConstantValueAttribute::dump(CodeSink& sink) const
 {
-    dumpHeader();
-    CO::writeU2(constant_value_index);
+    dumpHeader(sink);
+    sink.writeU2(constant_value_index);
 }

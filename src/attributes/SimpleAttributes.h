@@ -7,9 +7,9 @@
 // "Exceptions": the classes a method declares that it throws.
 class ExceptionsAttribute : public AttributeInfo {
 public:
-    ExceptionsAttribute(AttributeHead head, ModelArena& arena);
+    ExceptionsAttribute(ClassInput& in, AttributeHead head, ModelArena& arena);
     void print(std::uint32_t offset) const override;
-    void dump() const override;
+    void dump(CodeSink& sink) const override;
 
     std::uint16_t number_of_exceptions = 0;
     ArenaArray<std::uint16_t> exceptionIndexes;
@@ -18,9 +18,9 @@ public:
 // "SourceFile": the name of the class's source file.
 class SourceFileAttribute : public AttributeInfo {
 public:
-    SourceFileAttribute(AttributeHead head, ModelArena& arena);
+    SourceFileAttribute(ClassInput& in, AttributeHead head, ModelArena& arena);
     void print(std::uint32_t offset) const override;
-    void dump() const override;
+    void dump(CodeSink& sink) const override;
 
     std::uint16_t source_file_index = 0;
 };
@@ -28,9 +28,9 @@ public:
 // "ConstantValue": the constant initial value of a field.
 class ConstantValueAttribute : public AttributeInfo {
 public:
-    ConstantValueAttribute(AttributeHead head, ModelArena& arena);
+    ConstantValueAttribute(ClassInput& in, AttributeHead head, ModelArena& arena);
     void print(std::uint32_t offset) const override;
-    void dump() const override;
+    void dump(CodeSink& sink) const override;
 
     std::uint16_t constant_value_index = 0;
 };

@@ -5,6 +5,7 @@
 #include "core/ListingOptions.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
+#include "io/CodeSink.h"
 
 using CO = ClassOutput;
 
@@ -25,14 +26,14 @@ void printNumberLine(const char* label, std::uint16_t value)
 }
 }
 
-LineNumberTableAttribute::LineNumberTableAttribute(AttributeHead head, ModelArena& arena)
+LineNumberTableAttribute::LineNumberTableAttribute(ClassInput& in, AttributeHead head, ModelArena& arena)
     : AttributeInfo(head)
 {
-    line_number_table_length = ClassInput::readU2();
-    readEntries(line_number_table_length, 4, entries, arena, [] {
+    line_number_table_length = in.readU2();
+    readEntries(in, line_number_table_length, 4, entries, arena, [&] {
         LineNumberEntry entry;
-        entry.start_pc = ClassInput::readU2();
-        entry.linenumber = ClassInput::readU2();
+        entry.start_pc = in.readU2();
+        entry.linenumber = in.readU2();
         return entry;
     });
 }
@@ -48,27 +49,27 @@ void LineNumberTableAttribute::print(std::uint32_t) const
     }
 }
 
-void LineNumberTableAttribute::dump() const
+void LineNumberTableAttribute::dump(CodeSink& sink) const
 {
-    dumpHeader();
-    CO::writeU2(line_number_table_length);
+    dumpHeader(sink);
+    sink.writeU2(line_number_table_length);
     for (const LineNumberEntry& entry : entries) {
-        CO::writeU2(entry.start_pc);
-        CO::writeU2(entry.linenumber);
+        sink.writeU2(entry.start_pc);
+        sink.writeU2(entry.linenumber);
     }
 }
 
-LocalVariableTableAttribute::LocalVariableTableAttribute(AttributeHead head, ModelArena& arena)
+LocalVariableTableAttribute::LocalVariableTableAttribute(ClassInput& in, AttributeHead head, ModelArena& arena)
     : AttributeInfo(head)
 {
-    local_variable_table_length = ClassInput::readU2();
-    readEntries(local_variable_table_length, 10, entries, arena, [] {
+    local_variable_table_length = in.readU2();
+    readEntries(in, local_variable_table_length, 10, entries, arena, [&] {
         LocalVariableEntry entry;
-        entry.start_pc = ClassInput::readU2();
-        entry.length = ClassInput::readU2();
-        entry.name_index = ClassInput::readU2();
-        entry.signature_index = ClassInput::readU2();
-        entry.slot = ClassInput::readU2();
+        entry.start_pc = in.readU2();
+        entry.length = in.readU2();
+        entry.name_index = in.readU2();
+        entry.signature_index = in.readU2();
+        entry.slot = in.readU2();
         return entry;
     });
 }
@@ -112,29 +113,29 @@ void LocalVariableTableAttribute::printTable(std::string_view title, std::string
     }
 }
 
-void LocalVariableTableAttribute::dump() const
+void LocalVariableTableAttribute::dump(CodeSink& sink) const
 {
-    dumpHeader();
-    CO::writeU2(local_variable_table_length);
+    dumpHeader(sink);
+    sink.writeU2(local_variable_table_length);
     for (const LocalVariableEntry& entry : entries) {
-        CO::writeU2(entry.start_pc);
-        CO::writeU2(entry.length);
-        CO::writeU2(entry.name_index);
-        CO::writeU2(entry.signature_index);
-        CO::writeU2(entry.slot);
+        sink.writeU2(entry.start_pc);
+        sink.writeU2(entry.length);
+        sink.writeU2(entry.name_index);
+        sink.writeU2(entry.signature_index);
+        sink.writeU2(entry.slot);
     }
 }
 
-InnerClassesAttribute::InnerClassesAttribute(AttributeHead head, ModelArena& arena)
+InnerClassesAttribute::InnerClassesAttribute(ClassInput& in, AttributeHead head, ModelArena& arena)
     : AttributeInfo(head)
 {
-    number_of_classes = ClassInput::readU2();
-    readEntries(number_of_classes, 8, entries, arena, [] {
+    number_of_classes = in.readU2();
+    readEntries(in, number_of_classes, 8, entries, arena, [&] {
         InnerClassEntry entry;
-        entry.inner_class = ClassInput::readU2();
-        entry.outer_class = ClassInput::readU2();
-        entry.inner_class_name = ClassInput::readU2();
-        entry.inner_class_access_flags = ClassInput::readU2();
+        entry.inner_class = in.readU2();
+        entry.outer_class = in.readU2();
+        entry.inner_class_name = in.readU2();
+        entry.inner_class_access_flags = in.readU2();
         return entry;
     });
 }
@@ -165,14 +166,14 @@ void InnerClassesAttribute::print(std::uint32_t offset) const
     }
 }
 
-void InnerClassesAttribute::dump() const
+void InnerClassesAttribute::dump(CodeSink& sink) const
 {
-    dumpHeader();
-    CO::writeU2(number_of_classes);
+    dumpHeader(sink);
+    sink.writeU2(number_of_classes);
     for (const InnerClassEntry& entry : entries) {
-        CO::writeU2(entry.inner_class);
-        CO::writeU2(entry.outer_class);
-        CO::writeU2(entry.inner_class_name);
-        CO::writeU2(entry.inner_class_access_flags);
+        sink.writeU2(entry.inner_class);
+        sink.writeU2(entry.outer_class);
+        sink.writeU2(entry.inner_class_name);
+        sink.writeU2(entry.inner_class_access_flags);
     }
 }

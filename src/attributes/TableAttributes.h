@@ -30,9 +30,9 @@ struct InnerClassEntry {
 // "LineNumberTable": pc to source line.
 class LineNumberTableAttribute : public AttributeInfo {
 public:
-    LineNumberTableAttribute(AttributeHead head, ModelArena& arena);
+    LineNumberTableAttribute(ClassInput& in, AttributeHead head, ModelArena& arena);
     void print(std::uint32_t offset) const override;
-    void dump() const override;
+    void dump(CodeSink& sink) const override;
 
     std::uint16_t line_number_table_length = 0;
     ArenaArray<LineNumberEntry> entries;
@@ -41,9 +41,9 @@ public:
 // "LocalVariableTable": names and signatures of a method's local variables.
 class LocalVariableTableAttribute : public AttributeInfo {
 public:
-    LocalVariableTableAttribute(AttributeHead head, ModelArena& arena);
+    LocalVariableTableAttribute(ClassInput& in, AttributeHead head, ModelArena& arena);
     void print(std::uint32_t offset) const override;
-    void dump() const override;
+    void dump(CodeSink& sink) const override;
 
     // What the code listing needs to name the variables.
     std::vector<LocalVariableRange> ranges() const;
@@ -66,9 +66,9 @@ public:
 // "InnerClasses": the inner classes a class refers to.
 class InnerClassesAttribute : public AttributeInfo {
 public:
-    InnerClassesAttribute(AttributeHead head, ModelArena& arena);
+    InnerClassesAttribute(ClassInput& in, AttributeHead head, ModelArena& arena);
     void print(std::uint32_t offset) const override;
-    void dump() const override;
+    void dump(CodeSink& sink) const override;
 
     std::uint16_t number_of_classes = 0;
     ArenaArray<InnerClassEntry> entries;

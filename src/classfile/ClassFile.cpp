@@ -8,6 +8,7 @@
 #include "core/TextFormat.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
+#include "io/CodeSink.h"
 #include "io/Failure.h"
 
 using CO = ClassOutput;
@@ -22,14 +23,14 @@ bool takesTwoSlots(const ConstantPool& entry)
 // at least 8 bytes of input, so room is made for no more than the input is
 // known to hold.
 template <class Record>
-void readRecords(std::uint16_t count, ArenaArray<ArenaPtr<Record>>& into, const ConstantPoolArray* pool,
+void readRecords(ClassInput& in, std::uint16_t count, ArenaArray<ArenaPtr<Record>>& into, const ConstantPoolArray* pool,
                  ModelArena& arena)
 {
     into.clear();
-    into.reserve(arena, ClassInput::countThatFits(count, 8));
+    into.reserve(arena, in.countThatFits(count, 8));
     for (std::uint32_t i = 0; i < count; ++i) {
         into.push_back(arena, arena.make<Record>(pool));
-        into.back()->read(arena);
+        into.back()->read(in, arena);
     }
 }
 
@@ -83,7 +84,7 @@ struct ArrayBlock {
 };
 }
 
-void ClassFile::read()
+void ClassFile::read(ClassInput& in)
 {
     // Whatever an earlier read left ends before its memory goes.
     attributes.clear();
@@ -92,27 +93,27 @@ void ClassFile::read()
     constant_pool.clear();
     arena.release();
 
-    magic = ClassInput::readU4();
-    minor_version = ClassInput::readU2();
-    major_version = ClassInput::readU2();
-    constant_pool_size = ClassInput::readU2();
+    magic = in.readU4();
+    minor_version = in.readU2();
+    major_version = in.readU2();
+    constant_pool_size = in.readU2();
     constant_pool.resize(constant_pool_size > 0 ? constant_pool_size : 1);
-    readConstantPool();
-    accessFlagsOffset = ClassInput::bytesRead();
-    access_flags = ClassInput::readU2();
-    this_class = ClassInput::readU2();
-    super_class = ClassInput::readU2();
-    interfaces_count = ClassInput::readU2();
+    readConstantPool(in);
+    accessFlagsOffset = in.bytesRead();
+    access_flags = in.readU2();
+    this_class = in.readU2();
+    super_class = in.readU2();
+    interfaces_count = in.readU2();
     interfaces.clear();
     for (std::uint32_t i = 0; i < interfaces_count; ++i)
-        interfaces.push_back(ClassInput::readU2());
-    fields_count = ClassInput::readU2();
-    readRecords(fields_count, fields, &constant_pool, arena);
-    methods_count = ClassInput::readU2();
-    readRecords(methods_count, methods, &constant_pool, arena);
-    attributesOffset = ClassInput::bytesRead();
-    attributes_count = ClassInput::readU2();
-    readAttributes(attributes_count, attributes, &constant_pool, arena);
+        interfaces.push_back(in.readU2());
+    fields_count = in.readU2();
+    readRecords(in, fields_count, fields, &constant_pool, arena);
+    methods_count = in.readU2();
+    readRecords(in, methods_count, methods, &constant_pool, arena);
+    attributesOffset = in.bytesRead();
+    attributes_count = in.readU2();
+    readAttributes(in, attributes_count, attributes, &constant_pool, arena);
 }
 
 namespace {
@@ -125,22 +126,22 @@ namespace {
 }
 }
 
-void ClassFile::readConstantPool()
+void ClassFile::readConstantPool(ClassInput& in)
 {
     constant_pool[0] = arena.make<ConstantPool>();
     for (std::uint32_t i = 1; i < constant_pool_size; ++i) {
-        const std::uint32_t offset = ClassInput::bytesRead();
-        std::uint8_t tagByte = ClassInput::readU1();
-        ArenaPtr<ConstantPool> entry = createConstant(tagByte, &constant_pool, &arena);
-        if (!entry && listingOptions.current())
-            failUnknownTag(tagByte, i, ClassInput::bytesRead() - 1);
+        const std::uint32_t offset = in.bytesRead();
+        std::uint8_t tagByte = in.readU1();
+        ArenaPtr<ConstantPool> entry = createConstant(in.reading(), tagByte, &constant_pool, &arena);
+        if (!entry && in.current())
+            failUnknownTag(tagByte, i, in.bytesRead() - 1);
         if (!entry)
-            fatalStop("ClassFile::readConstantPool - illegal case\naddress " + text::lowerHex(ClassInput::bytesRead()) +
+            fatalStop("ClassFile::readConstantPool - illegal case\naddress " + text::lowerHex(in.bytesRead()) +
                           " - tag " + text::lowerHex(tagByte) + " - index " + text::lowerHex(i) + "\n",
                       1);
         entry->offset = offset;
         constant_pool[i] = std::move(entry);
-        constant_pool[i]->read();
+        constant_pool[i]->read(in);
         if (tagByte == pool_tag::MethodHandle)
             static_cast<const ConstantMethodHandle&>(*constant_pool[i]).reportUnknownKind(i);
         if ((tagByte == pool_tag::Long || tagByte == pool_tag::Double) && i + 1 < constant_pool_size)
@@ -150,34 +151,34 @@ void ClassFile::readConstantPool()
     }
 }
 
-void ClassFile::dump() const
+void ClassFile::dump(CodeSink& sink) const
 {
-    CO::writeU4(magic);
-    CO::writeU2(minor_version);
-    CO::writeU2(major_version);
-    CO::writeU2(constant_pool_size);
-    dumpConstantPool();
-    CO::writeU2(access_flags);
-    CO::writeU2(this_class);
-    CO::writeU2(super_class);
-    CO::writeU2(interfaces_count);
+    sink.writeU4(magic);
+    sink.writeU2(minor_version);
+    sink.writeU2(major_version);
+    sink.writeU2(constant_pool_size);
+    dumpConstantPool(sink);
+    sink.writeU2(access_flags);
+    sink.writeU2(this_class);
+    sink.writeU2(super_class);
+    sink.writeU2(interfaces_count);
     for (std::uint16_t index : interfaces)
-        CO::writeU2(index);
-    CO::writeU2(fields_count);
+        sink.writeU2(index);
+    sink.writeU2(fields_count);
     for (const auto& field : fields)
-        field->dump();
-    CO::writeU2(methods_count);
+        field->dump(sink);
+    sink.writeU2(methods_count);
     for (const auto& method : methods)
-        method->dump();
-    CO::writeU2(attributes_count);
-    dumpAttributes(attributes);
+        method->dump(sink);
+    sink.writeU2(attributes_count);
+    dumpAttributes(sink, attributes);
 }
 
-void ClassFile::dumpConstantPool() const
+void ClassFile::dumpConstantPool(CodeSink& sink) const
 {
     for (std::uint32_t i = 1; i < constant_pool_size; ++i) {
         const ConstantPool& entry = poolEntry(&constant_pool, i);
-        entry.dump();
+        entry.dump(sink);
         if (takesTwoSlots(entry))
             ++i;
     }

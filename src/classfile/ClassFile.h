@@ -17,12 +17,12 @@ public:
     // attributes. Declared first, it outlives everything placed in it.
     ModelArena arena;
 
-    void read();
+    void read(ClassInput& in);
     void print() const;
-    void dump() const;
+    void dump(CodeSink& sink) const;
 
-    void readConstantPool();
-    void dumpConstantPool() const;
+    void readConstantPool(ClassInput& in);
+    void dumpConstantPool(CodeSink& sink) const;
     void printConstantPool() const;
 
     std::uint32_t magic = 0;

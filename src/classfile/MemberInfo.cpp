@@ -5,26 +5,27 @@
 #include "core/ListingOptions.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
+#include "io/CodeSink.h"
 
 using CO = ClassOutput;
 
-void FieldInfo::read(ModelArena& arena)
+void FieldInfo::read(ClassInput& in, ModelArena& arena)
 {
-    offset = ClassInput::bytesRead();
-    access_flags = ClassInput::readU2();
-    name_index = ClassInput::readU2();
-    signature_index = ClassInput::readU2();
-    attribute_count = ClassInput::readU2();
-    readAttributes(attribute_count, attributes, pool, arena);
+    offset = in.bytesRead();
+    access_flags = in.readU2();
+    name_index = in.readU2();
+    signature_index = in.readU2();
+    attribute_count = in.readU2();
+    readAttributes(in, attribute_count, attributes, pool, arena);
 }
 
-void FieldInfo::dump() const
+void FieldInfo::dump(CodeSink& sink) const
 {
-    CO::writeU2(access_flags);
-    CO::writeU2(name_index);
-    CO::writeU2(signature_index);
-    CO::writeU2(attribute_count);
-    dumpAttributes(attributes);
+    sink.writeU2(access_flags);
+    sink.writeU2(name_index);
+    sink.writeU2(signature_index);
+    sink.writeU2(attribute_count);
+    dumpAttributes(sink, attributes);
 }
 
 void FieldInfo::print() const

@@ -15,9 +15,9 @@ public:
     }
 
     // Reads the record; its attributes go into `arena`.
-    void read(ModelArena& arena);
+    void read(ClassInput& in, ModelArena& arena);
     void print() const;
-    void dump() const;
+    void dump(CodeSink& sink) const;
 
     const ConstantPoolArray* pool = nullptr;
     FlagContext flagContext = FlagContext::Field;   // what its access flags mean

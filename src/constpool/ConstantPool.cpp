@@ -6,6 +6,7 @@
 #include "core/TextFormat.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
+#include "io/CodeSink.h"
 #include "io/Console.h"
 #include "io/Failure.h"
 
@@ -43,7 +44,8 @@ void reportIllegalLookup(const char* operation)
     std::string report = "ConstantPool - illegal impl (or obfuscated code) - looking for ";
     report += operation;
     report += " in empty ConstantPool entry\naddress - ";
-    report += text::lowerHex(ClassInput::bytesRead());
+    const ClassInput* in = ReportedInput::current();
+    report += text::lowerHex(in ? in->bytesRead() : 0);
     report += "\nSearch for '? <--' in output to find location\n\n";
     Console::reportOnce(Report::IllegalLookup, report);
 }
@@ -164,12 +166,12 @@ std::string_view ConstantPool::textAnswer(Lookup which, int) const
     return baseText(which);
 }
 
-void ConstantPool::writeTag() const
+void ConstantPool::writeTag(CodeSink& sink) const
 {
-    ClassOutput::writeU1(static_cast<std::uint32_t>(tag));
+    sink.writeU1(static_cast<std::uint32_t>(tag));
 }
 
-void ConstantPool::read()
+void ConstantPool::read(ClassInput&)
 {
     fatalStop("ConstantPool::read - internal error\n", 1);
 }
@@ -179,7 +181,7 @@ void ConstantPool::scan()
     fatalStop("ConstantPool::scan - internal error\n", 1);
 }
 
-void ConstantPool::dump() const
+void ConstantPool::dump(CodeSink&) const
 {
     fatalStop("ConstantPool::dump - internal error\n", 1);
 }

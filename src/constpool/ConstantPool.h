@@ -8,6 +8,8 @@
 
 #include "core/ModelArena.h"
 
+class ClassInput;
+class CodeSink;
 class ConstantPool;
 
 // The pool array: one slot per pool index, owned by the ClassFile; the
@@ -88,9 +90,9 @@ public:
     ConstantPool& operator=(const ConstantPool&) = delete;
 
     int getTag() const { return tag; }
-    void writeTag() const;
+    void writeTag(CodeSink& sink) const;
 
-    virtual void read();
+    virtual void read(ClassInput& in);
     virtual void print() const;
     virtual void scan();
     virtual std::string getVirtualConstant(int depth = 0) const;
@@ -104,7 +106,7 @@ public:
     virtual std::string getDouble(int depth = 0) const;
     virtual std::string getUtf8(int depth = 0) const;
     virtual std::string getUnicode(int depth = 0) const;
-    virtual void dump() const;
+    virtual void dump(CodeSink& sink) const;
 
     // The answer of a lookup whose answers are always stored texts (ClassName,
     // Name, Signature, String, Utf8): a Utf8 entry's own text or the marker,
@@ -128,6 +130,24 @@ public:
     // Where the entry's tag byte stands in the file (after `tag`, so that
     // both share one word).
     std::uint32_t offset = 0;
+};
+
+// The reader whose count of bytes read the early reading's lookup report
+// names, while the scope lasts: the phases hold one over the reading and
+// the listing of a class. Scopes nest.
+class ReportedInput {
+public:
+    explicit ReportedInput(const ClassInput& in) : outer_(current_) { current_ = &in; }
+    ~ReportedInput() { current_ = outer_; }
+    ReportedInput(const ReportedInput&) = delete;
+    ReportedInput& operator=(const ReportedInput&) = delete;
+
+    // The innermost scope's reader, or null outside every scope.
+    static const ClassInput* current() { return current_; }
+
+private:
+    const ClassInput* outer_;
+    static inline const ClassInput* current_ = nullptr;
 };
 
 // Writes the lookup report if it is still pending: in the early reading

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "core/ListingOptions.h"
 #include "core/ModifiedUtf8.h"
 #include "core/TextFormat.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
+#include "io/CodeSink.h"
 #include "io/Console.h"
 
 using CO = ClassOutput;
@@ -23,19 +23,19 @@ void printSecondLine(std::uint16_t index, const char* comment)
 }
 }
 
-void ConstantBytes::read()
+void ConstantBytes::read(ClassInput& in)
 {
-    length = ClassInput::readU2();
+    length = in.readU2();
     bytes = nullptr;
     textStart = nullptr;
     textLength = 0;
     if (length == 0)
         return;
     std::uint8_t* room = store->allocateBytes(length);
-    ClassInput::readInto(room, length);
+    in.readInto(room, length);
     bytes = room;
     textStart = reinterpret_cast<const char*>(bytes);
-    if (listingOptions.current()) {
+    if (in.current()) {
         const std::span<const std::uint8_t> all(bytes, length);
         textLength = length;
         if (utf8::isPlain(all))
@@ -52,10 +52,10 @@ void ConstantBytes::read()
     textLength = zero ? static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(zero) - bytes) : length;
 }
 
-void ConstantBytes::dump() const
+void ConstantBytes::dump(CodeSink& sink) const
 {
-    CO::writeU2(length);
-    CO::writeBytes(bytes, length);
+    sink.writeU2(length);
+    sink.writeBytes(bytes, length);
 }
 
 void ConstantBytes::print(const char* keyword) const
@@ -73,13 +73,13 @@ std::string_view ConstantUtf8::textAnswer(Lookup which, int depth) const
 {
     return which == Lookup::Utf8 ? text() : ConstantPool::textAnswer(which, depth);
 }
-void ConstantUtf8::dump() const { writeTag(); body.dump(); }
+void ConstantUtf8::dump(CodeSink& sink) const { writeTag(sink); body.dump(sink); }
 
 std::string ConstantUnicode::getVirtualConstant(int) const { return "Unicode: " + std::string(body.text()); }
 std::string ConstantUnicode::getUnicode(int) const { return std::string(body.text()); }
-void ConstantUnicode::dump() const { writeTag(); body.dump(); }
+void ConstantUnicode::dump(CodeSink& sink) const { writeTag(sink); body.dump(sink); }
 
-void ConstantInteger::read() { value = static_cast<std::int32_t>(ClassInput::readU4()); }
+void ConstantInteger::read(ClassInput& in) { value = static_cast<std::int32_t>(in.readU4()); }
 void ConstantInteger::print() const
 {
     CO::printString("integer");
@@ -93,9 +93,9 @@ std::string ConstantInteger::getInteger(int) const
     text::appendSigned(s, value);
     return s;
 }
-void ConstantInteger::dump() const { writeTag(); CO::writeU4(static_cast<std::uint32_t>(value)); }
+void ConstantInteger::dump(CodeSink& sink) const { writeTag(sink); sink.writeU4(static_cast<std::uint32_t>(value)); }
 
-void ConstantFloat::read() { bits = ClassInput::readU4(); }
+void ConstantFloat::read(ClassInput& in) { bits = in.readU4(); }
 void ConstantFloat::print() const
 {
     CO::printString("float");
@@ -110,12 +110,12 @@ std::string ConstantFloat::getFloat(int) const
 {
     return listingOptions.current() ? text::exactFloat(bits) : text::fixed(floatFromBits(bits));
 }
-void ConstantFloat::dump() const { writeTag(); CO::writeU4(bits); }
+void ConstantFloat::dump(CodeSink& sink) const { writeTag(sink); sink.writeU4(bits); }
 
-void ConstantLong::read()
+void ConstantLong::read(ClassInput& in)
 {
-    high_bytes = ClassInput::readU4();
-    low_bytes = ClassInput::readU4();
+    high_bytes = in.readU4();
+    low_bytes = in.readU4();
 }
 void ConstantLong::print() const
 {
@@ -130,12 +130,12 @@ std::string ConstantLong::getLong(int) const
     text::appendSigned(s, static_cast<std::int64_t>(static_cast<std::uint64_t>(high_bytes) << 32 | low_bytes));
     return s;
 }
-void ConstantLong::dump() const { writeTag(); CO::writeU4(high_bytes); CO::writeU4(low_bytes); }
+void ConstantLong::dump(CodeSink& sink) const { writeTag(sink); sink.writeU4(high_bytes); sink.writeU4(low_bytes); }
 
-void ConstantDouble::read()
+void ConstantDouble::read(ClassInput& in)
 {
-    high_bytes = ClassInput::readU4();
-    low_bytes = ClassInput::readU4();
+    high_bytes = in.readU4();
+    low_bytes = in.readU4();
 }
 void ConstantDouble::print() const
 {
@@ -153,9 +153,9 @@ std::string ConstantDouble::getDouble(int) const
         return text::exactDouble(static_cast<std::uint64_t>(high_bytes) << 32 | low_bytes);
     return text::fixed(doubleFromBits(high_bytes, low_bytes));
 }
-void ConstantDouble::dump() const { writeTag(); CO::writeU4(high_bytes); CO::writeU4(low_bytes); }
+void ConstantDouble::dump(CodeSink& sink) const { writeTag(sink); sink.writeU4(high_bytes); sink.writeU4(low_bytes); }
 
-void ConstantClass::read() { name_index = ClassInput::readU2(); }
+void ConstantClass::read(ClassInput& in) { name_index = in.readU2(); }
 void ConstantClass::print() const
 {
     CO::printString("class");
@@ -172,9 +172,9 @@ std::string_view ConstantClass::textAnswer(Lookup which, int depth) const
     return which == Lookup::ClassName ? followText(name_index, 1, Lookup::Utf8, depth)
                                       : ConstantPool::textAnswer(which, depth);
 }
-void ConstantClass::dump() const { writeTag(); CO::writeU2(name_index); }
+void ConstantClass::dump(CodeSink& sink) const { writeTag(sink); sink.writeU2(name_index); }
 
-void ConstantString::read() { string_index = ClassInput::readU2(); }
+void ConstantString::read(ClassInput& in) { string_index = in.readU2(); }
 void ConstantString::print() const
 {
     CO::printString("string");
@@ -188,12 +188,12 @@ std::string_view ConstantString::textAnswer(Lookup which, int depth) const
     return which == Lookup::String ? followText(string_index, 1, Lookup::Utf8, depth)
                                    : ConstantPool::textAnswer(which, depth);
 }
-void ConstantString::dump() const { writeTag(); CO::writeU2(string_index); }
+void ConstantString::dump(CodeSink& sink) const { writeTag(sink); sink.writeU2(string_index); }
 
-void ConstantRef::read()
+void ConstantRef::read(ClassInput& in)
 {
-    class_index = ClassInput::readU2();
-    name_and_type_index = ClassInput::readU2();
+    class_index = in.readU2();
+    name_and_type_index = in.readU2();
 }
 std::string ConstantRef::getClassName(int depth) const
 {
@@ -213,7 +213,7 @@ std::string_view ConstantRef::textAnswer(Lookup which, int depth) const
     default: return ConstantPool::textAnswer(which, depth);
     }
 }
-void ConstantRef::dump() const { writeTag(); CO::writeU2(class_index); CO::writeU2(name_and_type_index); }
+void ConstantRef::dump(CodeSink& sink) const { writeTag(sink); sink.writeU2(class_index); sink.writeU2(name_and_type_index); }
 
 void ConstantRef::printRef(const char* keyword) const
 {
@@ -231,10 +231,10 @@ std::string ConstantRef::describe(const char* prefix, int depth) const
     return prefix + className + "." + name;
 }
 
-void ConstantNameAndType::read()
+void ConstantNameAndType::read(ClassInput& in)
 {
-    name_index = ClassInput::readU2();
-    signature_index = ClassInput::readU2();
+    name_index = in.readU2();
+    signature_index = in.readU2();
 }
 void ConstantNameAndType::print() const
 {
@@ -263,7 +263,7 @@ std::string_view ConstantNameAndType::textAnswer(Lookup which, int depth) const
     default: return ConstantPool::textAnswer(which, depth);
     }
 }
-void ConstantNameAndType::dump() const { writeTag(); CO::writeU2(name_index); CO::writeU2(signature_index); }
+void ConstantNameAndType::dump(CodeSink& sink) const { writeTag(sink); sink.writeU2(name_index); sink.writeU2(signature_index); }
 
 const char* referenceKindName(std::uint8_t kind)
 {
@@ -282,10 +282,10 @@ std::string_view kindText(std::uint8_t kind)
 }
 }
 
-void ConstantMethodHandle::read()
+void ConstantMethodHandle::read(ClassInput& in)
 {
-    reference_kind = ClassInput::readU1();
-    reference_index = ClassInput::readU2();
+    reference_kind = in.readU1();
+    reference_index = in.readU2();
 }
 void ConstantMethodHandle::print() const
 {
@@ -323,7 +323,7 @@ std::string_view ConstantMethodHandle::textAnswer(Lookup which, int depth) const
     default: return ConstantPool::textAnswer(which, depth);
     }
 }
-void ConstantMethodHandle::dump() const { writeTag(); CO::writeU1(reference_kind); CO::writeU2(reference_index); }
+void ConstantMethodHandle::dump(CodeSink& sink) const { writeTag(sink); sink.writeU1(reference_kind); sink.writeU2(reference_index); }
 void ConstantMethodHandle::reportUnknownKind(std::uint32_t index) const
 {
     if (referenceKindName(reference_kind) || !Console::pending(Report::ReferenceKind))
@@ -334,7 +334,7 @@ void ConstantMethodHandle::reportUnknownKind(std::uint32_t index) const
                                                    " (at offset 0x" + text::upperHex(offset + 1, 4) + ")\n");
 }
 
-void ConstantMethodType::read() { descriptor_index = ClassInput::readU2(); }
+void ConstantMethodType::read(ClassInput& in) { descriptor_index = in.readU2(); }
 void ConstantMethodType::print() const
 {
     CO::printString("methodtype");
@@ -351,12 +351,12 @@ std::string_view ConstantMethodType::textAnswer(Lookup which, int depth) const
     return which == Lookup::Signature ? followText(descriptor_index, 1, Lookup::Utf8, depth)
                                       : ConstantPool::textAnswer(which, depth);
 }
-void ConstantMethodType::dump() const { writeTag(); CO::writeU2(descriptor_index); }
+void ConstantMethodType::dump(CodeSink& sink) const { writeTag(sink); sink.writeU2(descriptor_index); }
 
-void ConstantDynamicBase::read()
+void ConstantDynamicBase::read(ClassInput& in)
 {
-    bootstrap_method_attr_index = ClassInput::readU2();
-    name_and_type_index = ClassInput::readU2();
+    bootstrap_method_attr_index = in.readU2();
+    name_and_type_index = in.readU2();
 }
 void ConstantDynamicBase::printDynamic(const char* keyword) const
 {
@@ -385,14 +385,14 @@ std::string_view ConstantDynamicBase::textAnswer(Lookup which, int depth) const
     default: return ConstantPool::textAnswer(which, depth);
     }
 }
-void ConstantDynamicBase::dump() const
+void ConstantDynamicBase::dump(CodeSink& sink) const
 {
-    writeTag();
-    CO::writeU2(bootstrap_method_attr_index);
-    CO::writeU2(name_and_type_index);
+    writeTag(sink);
+    sink.writeU2(bootstrap_method_attr_index);
+    sink.writeU2(name_and_type_index);
 }
 
-void ConstantNamed::read() { name_index = ClassInput::readU2(); }
+void ConstantNamed::read(ClassInput& in) { name_index = in.readU2(); }
 void ConstantNamed::print() const
 {
     CO::printString(keyword);
@@ -405,7 +405,7 @@ std::string_view ConstantNamed::textAnswer(Lookup which, int depth) const
 {
     return which == Lookup::Name ? followText(name_index, 1, Lookup::Utf8, depth) : ConstantPool::textAnswer(which, depth);
 }
-void ConstantNamed::dump() const { writeTag(); CO::writeU2(name_index); }
+void ConstantNamed::dump(CodeSink& sink) const { writeTag(sink); sink.writeU2(name_index); }
 
 std::string_view utf8Text(const ConstantPoolArray* pool, std::uint32_t index)
 {
@@ -431,13 +431,13 @@ ArenaPtr<ConstantPool> createCurrentConstant(std::uint8_t tagByte, const Constan
 }
 }
 
-ArenaPtr<ConstantPool> createConstant(std::uint8_t tagByte, const ConstantPoolArray* pool, ModelArena* store)
+ArenaPtr<ConstantPool> createConstant(Reading reading, std::uint8_t tagByte, const ConstantPoolArray* pool, ModelArena* store)
 {
     switch (tagByte) {
     case pool_tag::None:
         // The early reading takes tag 0 for a Utf8 entry; it would come back
         // as tag 1, so the current reading knows no such entry.
-        if (listingOptions.current())
+        if (reading == Reading::Current)
             return nullptr;
         [[fallthrough]];
     case pool_tag::Utf8: return store->make<ConstantUtf8>(pool, store);
@@ -452,6 +452,6 @@ ArenaPtr<ConstantPool> createConstant(std::uint8_t tagByte, const ConstantPoolAr
     case pool_tag::Methodref: return store->make<ConstantMethodRef>(pool);
     case pool_tag::InterfaceMethodref: return store->make<ConstantInterfaceMethodRef>(pool);
     case pool_tag::NameAndType: return store->make<ConstantNameAndType>(pool);
-    default: return listingOptions.current() ? createCurrentConstant(tagByte, pool, store) : nullptr;
+    default: return reading == Reading::Current ? createCurrentConstant(tagByte, pool, store) : nullptr;
     }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "constpool/ConstantPool.h"
+#include "core/ListingOptions.h"
 #include "core/ModelArena.h"
 
 // The bytes of a Utf8 or Unicode entry, kept exactly as read in the model's
@@ -23,8 +24,8 @@ struct ConstantBytes {
     std::uint16_t length = 0;
     std::uint32_t textLength = 0;   // at most four characters a byte (\xNN)
 
-    void read();
-    void dump() const;
+    void read(ClassInput& in);
+    void dump(CodeSink& sink) const;
     std::string_view text() const { return {textStart, textLength}; }
     void print(const char* keyword) const;
 };
@@ -35,12 +36,12 @@ public:
     {
         tag = pool_tag::Utf8;
     }
-    void read() override { body.read(); }
+    void read(ClassInput& in) override { body.read(in); }
     void print() const override { body.print("utf8"); }
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getUtf8(int depth = 0) const override;
     std::string_view textAnswer(Lookup which, int depth = 0) const override;
-    void dump() const override;
+    void dump(CodeSink& sink) const override;
     std::string_view text() const { return body.text(); }
 
     ConstantBytes body;
@@ -52,11 +53,11 @@ public:
     {
         tag = pool_tag::Unicode;
     }
-    void read() override { body.read(); }
+    void read(ClassInput& in) override { body.read(in); }
     void print() const override { body.print("unicode"); }
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getUnicode(int depth = 0) const override;
-    void dump() const override;
+    void dump(CodeSink& sink) const override;
 
     ConstantBytes body;
 };
@@ -64,11 +65,11 @@ public:
 class ConstantInteger : public ConstantPool {
 public:
     explicit ConstantInteger(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = pool_tag::Integer; }
-    void read() override;
+    void read(ClassInput& in) override;
     void print() const override;
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getInteger(int depth = 0) const override;
-    void dump() const override;
+    void dump(CodeSink& sink) const override;
 
     std::int32_t value = 0;
 };
@@ -76,11 +77,11 @@ public:
 class ConstantFloat : public ConstantPool {
 public:
     explicit ConstantFloat(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = pool_tag::Float; }
-    void read() override;
+    void read(ClassInput& in) override;
     void print() const override;
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getFloat(int depth = 0) const override;
-    void dump() const override;
+    void dump(CodeSink& sink) const override;
 
     std::uint32_t bits = 0;
 };
@@ -88,11 +89,11 @@ public:
 class ConstantLong : public ConstantPool {
 public:
     explicit ConstantLong(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = pool_tag::Long; }
-    void read() override;
+    void read(ClassInput& in) override;
     void print() const override;
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getLong(int depth = 0) const override;
-    void dump() const override;
+    void dump(CodeSink& sink) const override;
 
     std::uint32_t high_bytes = 0;
     std::uint32_t low_bytes = 0;
@@ -101,11 +102,11 @@ public:
 class ConstantDouble : public ConstantPool {
 public:
     explicit ConstantDouble(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = pool_tag::Double; }
-    void read() override;
+    void read(ClassInput& in) override;
     void print() const override;
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getDouble(int depth = 0) const override;
-    void dump() const override;
+    void dump(CodeSink& sink) const override;
 
     std::uint32_t high_bytes = 0;
     std::uint32_t low_bytes = 0;
@@ -114,12 +115,12 @@ public:
 class ConstantClass : public ConstantPool {
 public:
     explicit ConstantClass(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = pool_tag::Class; }
-    void read() override;
+    void read(ClassInput& in) override;
     void print() const override;
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getClassName(int depth = 0) const override;
     std::string_view textAnswer(Lookup which, int depth = 0) const override;
-    void dump() const override;
+    void dump(CodeSink& sink) const override;
 
     std::uint16_t name_index = 0;
 };
@@ -127,12 +128,12 @@ public:
 class ConstantString : public ConstantPool {
 public:
     explicit ConstantString(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = pool_tag::String; }
-    void read() override;
+    void read(ClassInput& in) override;
     void print() const override;
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getString(int depth = 0) const override;
     std::string_view textAnswer(Lookup which, int depth = 0) const override;
-    void dump() const override;
+    void dump(CodeSink& sink) const override;
 
     std::uint16_t string_index = 0;
 };
@@ -140,12 +141,12 @@ public:
 // The shared base of the three member references.
 class ConstantRef : public ConstantPool {
 public:
-    void read() override;
+    void read(ClassInput& in) override;
     std::string getClassName(int depth = 0) const override;
     std::string getName(int depth = 0) const override;
     std::string getSignature(int depth = 0) const override;
     std::string_view textAnswer(Lookup which, int depth = 0) const override;
-    void dump() const override;
+    void dump(CodeSink& sink) const override;
 
     std::uint16_t class_index = 0;
     std::uint16_t name_and_type_index = 0;
@@ -184,13 +185,13 @@ public:
 class ConstantNameAndType : public ConstantPool {
 public:
     explicit ConstantNameAndType(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = pool_tag::NameAndType; }
-    void read() override;
+    void read(ClassInput& in) override;
     void print() const override;
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getName(int depth = 0) const override;
     std::string getSignature(int depth = 0) const override;
     std::string_view textAnswer(Lookup which, int depth = 0) const override;
-    void dump() const override;
+    void dump(CodeSink& sink) const override;
 
     std::uint16_t name_index = 0;
     std::uint16_t signature_index = 0;
@@ -204,14 +205,14 @@ const char* referenceKindName(std::uint8_t kind);
 class ConstantMethodHandle : public ConstantPool {
 public:
     explicit ConstantMethodHandle(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = pool_tag::MethodHandle; }
-    void read() override;
+    void read(ClassInput& in) override;
     void print() const override;
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getClassName(int depth = 0) const override;
     std::string getName(int depth = 0) const override;
     std::string getSignature(int depth = 0) const override;
     std::string_view textAnswer(Lookup which, int depth = 0) const override;
-    void dump() const override;
+    void dump(CodeSink& sink) const override;
     // The report of a reference kind without a name, for the entry at `index`.
     void reportUnknownKind(std::uint32_t index) const;
 
@@ -222,12 +223,12 @@ public:
 class ConstantMethodType : public ConstantPool {
 public:
     explicit ConstantMethodType(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = pool_tag::MethodType; }
-    void read() override;
+    void read(ClassInput& in) override;
     void print() const override;
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getSignature(int depth = 0) const override;
     std::string_view textAnswer(Lookup which, int depth = 0) const override;
-    void dump() const override;
+    void dump(CodeSink& sink) const override;
 
     std::uint16_t descriptor_index = 0;
 };
@@ -236,11 +237,11 @@ public:
 // name and type.
 class ConstantDynamicBase : public ConstantPool {
 public:
-    void read() override;
+    void read(ClassInput& in) override;
     std::string getName(int depth = 0) const override;
     std::string getSignature(int depth = 0) const override;
     std::string_view textAnswer(Lookup which, int depth = 0) const override;
-    void dump() const override;
+    void dump(CodeSink& sink) const override;
 
     std::uint16_t bootstrap_method_attr_index = 0;
     std::uint16_t name_and_type_index = 0;
@@ -269,12 +270,12 @@ public:
 // The shared base of Module and Package: a name and nothing else.
 class ConstantNamed : public ConstantPool {
 public:
-    void read() override;
+    void read(ClassInput& in) override;
     void print() const override;
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getName(int depth = 0) const override;
     std::string_view textAnswer(Lookup which, int depth = 0) const override;
-    void dump() const override;
+    void dump(CodeSink& sink) const override;
 
     std::uint16_t name_index = 0;
 
@@ -304,7 +305,8 @@ public:
 // Utf8 entry's own text, or the marker (with the lookup report) for any other.
 std::string_view utf8Text(const ConstantPoolArray* pool, std::uint32_t index);
 
-// A new entry of the class for a tag byte of 0 to 12 in the early reading,
+// A new entry of the class for a tag byte of 0 to 12 in the early `reading`,
 // 1 to 12 and 15 to 20 in the current one, placed in `store`; null for any
 // other byte. Utf8 and Unicode entries keep their bytes there too.
-ArenaPtr<ConstantPool> createConstant(std::uint8_t tagByte, const ConstantPoolArray* pool, ModelArena* store);
+ArenaPtr<ConstantPool> createConstant(Reading reading, std::uint8_t tagByte, const ConstantPoolArray* pool,
+                                      ModelArena* store);

@@ -32,15 +32,9 @@ void ClassOutput::setListing(OutputStream* listing)
     listingFile_ = listing ? listing : &discard();
 }
 
-void ClassOutput::setCode(OutputStream* code)
-{
-    codeFile_ = code ? code : &discard();
-}
-
 void ClassOutput::reset()
 {
     setListing(nullptr);
-    setCode(nullptr);
     column_ = 0;
     indent_ = classIndent;
     lineOpen_ = false;
@@ -145,11 +139,6 @@ void ClassOutput::printFloat(std::uint32_t bits)
 void ClassOutput::printDouble(std::uint32_t high, std::uint32_t low)
 {
     printString(text::fixed(doubleFromBits(high, low)));
-}
-
-void ClassOutput::writeBytes(const std::uint8_t* bytes, std::size_t count)
-{
-    codeFile_->write(reinterpret_cast<const char*>(bytes), count);
 }
 
 BlockScope::BlockScope(std::string_view close, FlatLines flat, Braces braces)

@@ -10,9 +10,9 @@
 #include "core/TextFormat.h"
 #include "io/OutputStream.h"
 
-// The process-wide writer. Text side: the listing, its current column and
-// indent, through which labels, values and comments are placed at fixed
-// columns. Code side: big-endian values written back to the code file.
+// The process-wide writer: the listing, its current column and indent,
+// through which labels, values and comments are placed at fixed columns.
+// The class written back goes to a CodeSink (io/CodeSink.h).
 class ClassOutput {
 public:
     // Where values and comments stand on a listing line, and the indent of
@@ -30,7 +30,6 @@ public:
     }
 
     static void setListing(OutputStream* listing);
-    static void setCode(OutputStream* code);
     static void reset();
 
     // Text side. Each adds the characters it writes to the column.
@@ -77,21 +76,6 @@ public:
     // Writes console texts still held back, as at the end of a line.
     static void releaseConsole();
 
-    // Code side.
-    static void writeU1(std::uint32_t value) { codeFile_->put(static_cast<char>(value & 0xFF)); }
-    static void writeU2(std::uint32_t value)
-    {
-        writeU1(value >> 8);
-        writeU1(value);
-    }
-    static void writeU4(std::uint32_t value)
-    {
-        writeU2(value >> 16);
-        writeU2(value);
-    }
-    static void writeBytes(const std::vector<std::uint8_t>& bytes) { writeBytes(bytes.data(), bytes.size()); }
-    static void writeBytes(const std::uint8_t* bytes, std::size_t count);
-
 private:
     friend class ListingLine;
     friend class IndentScope;
@@ -105,7 +89,6 @@ private:
             releaseConsole();
     }
     static inline OutputStream* listingFile_ = nullptr;
-    static inline OutputStream* codeFile_ = nullptr;
     static inline std::int64_t column_ = 0;
     static inline int indent_ = classIndent;
     static inline bool lineOpen_ = false;

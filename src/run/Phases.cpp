@@ -4,16 +4,17 @@
 #include <string_view>
 
 #include "classfile/ClassFile.h"
+#include "constpool/ConstantPool.h"
 #include "core/ListingOptions.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
+#include "io/CodeSink.h"
 #include "io/Console.h"
 #include "io/Failure.h"
 #include "io/OutputStream.h"
 
 void resetProcessState()
 {
-    ClassInput::reset();
     ClassOutput::reset();
     Console::reset();
     listingOptions = ListingOptions{};
@@ -37,7 +38,7 @@ bool runPhase(std::string_view prefix, Phase phase)
 }
 }
 
-int runPhases(OutputStream& listing, OutputStream& code, const std::string& listingName)
+int runPhases(ClassInput& in, OutputStream& listing, OutputStream& code, const std::string& listingName)
 {
     // Console texts held back while a listing line was under way, such as
     // the message of a phase that failed in the middle of one, come out
@@ -45,9 +46,11 @@ int runPhases(OutputStream& listing, OutputStream& code, const std::string& list
     struct ReleaseHeldConsole {
         ~ReleaseHeldConsole() { ClassOutput::releaseConsole(); }
     } releaseHeldConsole;
+    const ReportedInput reported(in);
+    CodeSink sink(code);
     ClassFile classFile;
     try {
-        if (!runPhase("Error while parsing: ", [&] { classFile.read(); }))
+        if (!runPhase("Error while parsing: ", [&] { classFile.read(in); }))
             return 1;
         const bool printed = runPhase("Error while printing: ", [&] {
             classFile.print();
@@ -58,7 +61,7 @@ int runPhases(OutputStream& listing, OutputStream& code, const std::string& list
         if (!printed)
             return 1;
         const bool dumped = runPhase("Error while generating code: ", [&] {
-            classFile.dump();
+            classFile.dump(sink);
             if (!code.close())
                 throw FailureMessage{std::string("cannot write ") + codeFileName};
         });
@@ -67,7 +70,7 @@ int runPhases(OutputStream& listing, OutputStream& code, const std::string& list
     } catch (const FatalStop& stop) {
         return stop.status;
     }
-    if (!ClassInput::atEnd()) {
+    if (!in.atEnd()) {
         Console::write("Error: full file not read\n");
         return 1;
     }
@@ -77,7 +80,7 @@ int runPhases(OutputStream& listing, OutputStream& code, const std::string& list
 
 namespace {
 // One run with the listing, the console and the code file kept apart in
-// memory; `installInput` sets up ClassInput once the state is reset.
+// memory; `installInput` sets up the reader once the state is reset.
 template <class InstallInput>
 MemoryRun runKeptInMemory(bool braced, Reading reading, InstallInput installInput)
 {
@@ -90,10 +93,10 @@ MemoryRun runKeptInMemory(bool braced, Reading reading, InstallInput installInpu
         Console::setStream(&console);
         listingOptions.braced = braced;
         listingOptions.reading = reading;
-        installInput();
+        ClassInput input(reading);
+        installInput(input);
         ClassOutput classOutput(&listing);
-        ClassOutput::setCode(&code);
-        run.status = runPhases(listing, code, "listing");
+        run.status = runPhases(input, listing, code, "listing");
         listing.flush();
         console.flush();
         code.flush();
@@ -105,10 +108,10 @@ MemoryRun runKeptInMemory(bool braced, Reading reading, InstallInput installInpu
 
 MemoryRun runInMemory(std::span<const std::uint8_t> input, bool braced, Reading reading)
 {
-    return runKeptInMemory(braced, reading, [&] { ClassInput::setMemory(input.data(), input.size()); });
+    return runKeptInMemory(braced, reading, [&](ClassInput& in) { in.setMemory(input.data(), input.size()); });
 }
 
 MemoryRun runOnFile(std::FILE* input, std::optional<std::uint64_t> size, bool braced, Reading reading)
 {
-    return runKeptInMemory(braced, reading, [&] { ClassInput::setFile(input, size); });
+    return runKeptInMemory(braced, reading, [&](ClassInput& in) { in.setFile(input, size); });
 }

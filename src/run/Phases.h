@@ -8,15 +8,16 @@
 
 #include "core/ListingOptions.h"
 
+class ClassInput;
 class OutputStream;
 
 // The file the class is written back to.
 inline constexpr const char* codeFileName = "Plim.plim";
 
 // Runs the parse, print and generate-code phases and the end test on the
-// installed input and outputs, reporting failures on the console. Returns
-// the exit status. `listingName` names the listing in write-error messages.
-int runPhases(OutputStream& listing, OutputStream& code, const std::string& listingName);
+// input and outputs, reporting failures on the console. Returns the exit
+// status. `listingName` names the listing in write-error messages.
+int runPhases(ClassInput& in, OutputStream& listing, OutputStream& code, const std::string& listingName);
 
 // Sets all process-wide state back to its start-up values.
 void resetProcessState();

@@ -127,9 +127,11 @@ TEST_F(Memory, ListingsAreStreamedNotHeld)
 
 // With too little memory for the large classes, each of them ends as "not
 // enough memory", the small class beside them is listed, and the run gives
-// its summary: in one process as on workers.
+// its summary: in one process as on workers. The limit stands 1 MiB below
+// the least in which a large class is listed.
 TEST_F(Memory, AClassThatRunsOutOfMemoryEndsAloneAndTheRunGoesOn)
 {
+    constexpr rlim_t tooLittle = 23 * MiB;
     if (!limitsHold)
         GTEST_SKIP() << "address-space limits do not hold under the sanitizers";
     putTwoLargeClasses();
@@ -138,18 +140,18 @@ TEST_F(Memory, AClassThatRunsOutOfMemoryEndsAloneAndTheRunGoesOn)
     const std::string told = aTold + unnamedMark("d/b.class") + "tumbex-list: d/b.class: not enough memory\n";
     for (const char* jobs : {"1", "2"}) {
         SCOPED_TRACE(jobs);
-        Result r = list({"--check", "-j", jobs, "d"}, 24 * MiB);
+        Result r = list({"--check", "-j", jobs, "d"}, tooLittle);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, told);
         EXPECT_EQ(r.out, "failed: d/a.class (not enough memory)\nfailed: d/b.class (not enough memory)\n"
                          "classes read: 3\nlisted: 1\nwritten back identical: 1\nwith ? <-- marks: 0\n"
                          "failed: 2 (not enough memory: 2)\n");
-        r = list({"-j", jobs, "d/a.class", "d/s.class"}, 24 * MiB);
+        r = list({"-j", jobs, "d/a.class", "d/s.class"}, tooLittle);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, aTold);
         EXPECT_NE(r.out.find("==> d/s.class <==\n"), std::string::npos);
     }
-    const Result single = list({"--check", "d/a.class"}, 24 * MiB);
+    const Result single = list({"--check", "d/a.class"}, tooLittle);
     EXPECT_EQ(single.status, 1);
     EXPECT_EQ(single.err, aTold);
 }

@@ -10,15 +10,14 @@
 #include "support/Files.h"
 
 namespace {
-// Installs bytes as the input for one test and leaves the reader empty after it.
+// A reader over bytes installed for one test.
 class InputFromBytes : public ::testing::Test {
 protected:
     void use(std::vector<std::uint8_t> bytes)
     {
         data_ = std::move(bytes);
-        ClassInput::setMemory(data_.data(), data_.size());
+        in.setMemory(data_.data(), data_.size());
     }
-    void TearDown() override { ClassInput::reset(); }
 
     // The failure text a read raises, or "" when it raises none.
     template <class Read>
@@ -32,6 +31,8 @@ protected:
         return "";
     }
 
+    ClassInput in;
+
 private:
     std::vector<std::uint8_t> data_;
 };
@@ -40,75 +41,75 @@ private:
 TEST_F(InputFromBytes, ValuesAreBigEndian)
 {
     use({0xCA, 0xFE, 0xBA, 0xBE, 0x12, 0x34, 0x80});
-    EXPECT_EQ(ClassInput::readU4(), 0xCAFEBABEu);
-    EXPECT_EQ(ClassInput::readU2(), 0x1234u);
-    EXPECT_EQ(ClassInput::readU1(), 0x80u);
-    EXPECT_EQ(ClassInput::bytesRead(), 7u);
+    EXPECT_EQ(in.readU4(), 0xCAFEBABEu);
+    EXPECT_EQ(in.readU2(), 0x1234u);
+    EXPECT_EQ(in.readU1(), 0x80u);
+    EXPECT_EQ(in.bytesRead(), 7u);
 }
 
 TEST_F(InputFromBytes, FirstReadThatMeetsTheEndFailsAndIsNotCounted)
 {
     use({0x01, 0xFF});
-    EXPECT_EQ(ClassInput::readU1(), 0x01u);
-    EXPECT_EQ(ClassInput::readU1(), 0xFFu);   // a real 0xFF byte
-    EXPECT_EQ(failureOf([] { ClassInput::readU1(); }), "reached EOF");
-    EXPECT_EQ(ClassInput::bytesRead(), 2u);
+    EXPECT_EQ(in.readU1(), 0x01u);
+    EXPECT_EQ(in.readU1(), 0xFFu);   // a real 0xFF byte
+    EXPECT_EQ(failureOf([&] { in.readU1(); }), "reached EOF");
+    EXPECT_EQ(in.bytesRead(), 2u);
     // The end stays reached.
-    EXPECT_EQ(failureOf([] { ClassInput::readU1(); }), "reached EOF");
-    EXPECT_EQ(ClassInput::bytesRead(), 2u);
+    EXPECT_EQ(failureOf([&] { in.readU1(); }), "reached EOF");
+    EXPECT_EQ(in.bytesRead(), 2u);
 }
 
 TEST_F(InputFromBytes, EmptyInputFailsOnTheFirstRead)
 {
     use({});
-    EXPECT_EQ(failureOf([] { ClassInput::readU4(); }), "reached EOF");
-    EXPECT_EQ(ClassInput::bytesRead(), 0u);
-    EXPECT_TRUE(ClassInput::atEnd());
+    EXPECT_EQ(failureOf([&] { in.readU4(); }), "reached EOF");
+    EXPECT_EQ(in.bytesRead(), 0u);
+    EXPECT_TRUE(in.atEnd());
 }
 
 TEST_F(InputFromBytes, WiderReadsWithTooFewBytesFail)
 {
     use({0x12});
-    EXPECT_EQ(failureOf([] { ClassInput::readU2(); }), "reached EOF");
-    EXPECT_EQ(ClassInput::bytesRead(), 1u);
+    EXPECT_EQ(failureOf([&] { in.readU2(); }), "reached EOF");
+    EXPECT_EQ(in.bytesRead(), 1u);
 
     use({0x12, 0x34, 0x56});
-    EXPECT_EQ(failureOf([] { ClassInput::readU4(); }), "reached EOF");
-    EXPECT_EQ(ClassInput::bytesRead(), 3u);
+    EXPECT_EQ(failureOf([&] { in.readU4(); }), "reached EOF");
+    EXPECT_EQ(in.bytesRead(), 3u);
 }
 
 TEST_F(InputFromBytes, AtEndConsumesOneByteAndCountsNothing)
 {
     use({0x01, 0x02, 0x03});
-    EXPECT_EQ(ClassInput::readU1(), 0x01u);
-    EXPECT_FALSE(ClassInput::atEnd());   // takes 0x02
-    EXPECT_EQ(ClassInput::readU1(), 0x03u);
-    EXPECT_EQ(ClassInput::bytesRead(), 2u);
-    EXPECT_TRUE(ClassInput::atEnd());
+    EXPECT_EQ(in.readU1(), 0x01u);
+    EXPECT_FALSE(in.atEnd());   // takes 0x02
+    EXPECT_EQ(in.readU1(), 0x03u);
+    EXPECT_EQ(in.bytesRead(), 2u);
+    EXPECT_TRUE(in.atEnd());
 }
 
 TEST_F(InputFromBytes, RunOfBytesIsReadWhole)
 {
     use({0x00, 0x41, 0x00, 0x42, 0x43});
     std::vector<std::uint8_t> out;
-    ClassInput::readBytes(4, out);
+    in.readBytes(4, out);
     EXPECT_EQ(out, (std::vector<std::uint8_t>{0x00, 0x41, 0x00, 0x42}));
-    EXPECT_EQ(ClassInput::bytesRead(), 4u);
-    ClassInput::readBytes(0, out);
+    EXPECT_EQ(in.bytesRead(), 4u);
+    in.readBytes(0, out);
     EXPECT_TRUE(out.empty());
-    EXPECT_EQ(ClassInput::readU1(), 0x43u);
+    EXPECT_EQ(in.readU1(), 0x43u);
 }
 
 TEST_F(InputFromBytes, RunLongerThanTheInputFailsWithoutTakingMemory)
 {
     use({0x01, 0x02, 0x03});
     std::vector<std::uint8_t> out;
-    EXPECT_EQ(failureOf([&] { ClassInput::readBytes(0xFFFFFFFF, out); }), "reached EOF");
+    EXPECT_EQ(failureOf([&] { in.readBytes(0xFFFFFFFF, out); }), "reached EOF");
     EXPECT_LT(out.capacity(), 4096u);
-    EXPECT_EQ(ClassInput::bytesRead(), 0u);
+    EXPECT_EQ(in.bytesRead(), 0u);
 
     use({0x01, 0x02, 0x03});
-    EXPECT_EQ(failureOf([&] { ClassInput::readBytes(4, out); }), "reached EOF");
+    EXPECT_EQ(failureOf([&] { in.readBytes(4, out); }), "reached EOF");
 }
 
 namespace {
@@ -134,17 +135,17 @@ TEST_F(InputFromBytes, FileInputAcrossChunks)
         SCOPED_TRACE(sizeKnown ? "size known" : "size unknown");
         std::FILE* file = fileWith(bytes);
         if (sizeKnown)
-            ClassInput::setFile(file, bytes.size());
+            in.setFile(file, bytes.size());
         else
-            ClassInput::setFile(file);
+            in.setFile(file);
         std::vector<std::uint8_t> out;
-        ClassInput::readBytes(65535, out);
+        in.readBytes(65535, out);
         EXPECT_TRUE(std::equal(out.begin(), out.end(), bytes.begin()));
-        EXPECT_EQ(ClassInput::readU2(), bytes[65535] << 8 | bytes[65536]);
-        EXPECT_EQ(ClassInput::bytesRead(), 65537u);
-        EXPECT_EQ(failureOf([&] { ClassInput::readBytes(0xFFFFFFFF, out); }), "reached EOF");
+        EXPECT_EQ(in.readU2(), bytes[65535] << 8 | bytes[65536]);
+        EXPECT_EQ(in.bytesRead(), 65537u);
+        EXPECT_EQ(failureOf([&] { in.readBytes(0xFFFFFFFF, out); }), "reached EOF");
         EXPECT_LT(out.capacity(), 1u << 20);
-        ClassInput::reset();
+        in.reset();
         std::fclose(file);
     }
 }
@@ -199,39 +200,43 @@ std::uint8_t* noRoom()
 }
 
 // A window over a body already read: reads come from the body, offsets go
-// on counting the input, and afterwards the reader is where it was, on a
-// file read in chunks as on memory.
-TEST_F(InputFromBytes, WindowReadsTheBodyAndRestoresTheReader)
+// on counting the input, and the reader it was made from is left where it
+// was, on a file read in chunks as on memory; the window reads the same way.
+TEST_F(InputFromBytes, WindowReadsTheBodyAndLeavesTheReader)
 {
     const std::vector<std::uint8_t> bytes = {0x00, 0x04, 0xA1, 0xA2, 0xA3, 0xA4, 0x12, 0x34};
     for (bool fromFile : {false, true}) {
         SCOPED_TRACE(fromFile ? "file" : "memory");
         std::FILE* file = fromFile ? fileWith(bytes) : nullptr;
+        ClassInput reader(Reading::Current);
         if (fromFile)
-            ClassInput::setFile(file, bytes.size());
+            reader.setFile(file, bytes.size());
         else
-            use(bytes);
-        const std::uint16_t length = ClassInput::readU2();
+            reader.setMemory(bytes.data(), bytes.size());
+        const std::uint16_t length = reader.readU2();
         std::vector<std::uint8_t> body;
-        ClassInput::readBytes(length, body);
+        reader.readBytes(length, body);
         {
-            ClassInput::Window window(body, 2);
-            EXPECT_EQ(ClassInput::knownToHold(), 4u);
-            EXPECT_EQ(ClassInput::countThatFits(1000, 2), 2u);
-            EXPECT_EQ(ClassInput::readU1(), 0xA1u);
-            EXPECT_EQ(ClassInput::bytesRead(), 3u);
+            ClassInput window = reader.window(body, 2);
+            EXPECT_TRUE(window.inWindow());
+            EXPECT_TRUE(window.current());
+            EXPECT_EQ(window.knownToHold(), 4u);
+            EXPECT_EQ(window.countThatFits(1000, 2), 2u);
+            EXPECT_EQ(window.readU1(), 0xA1u);
+            EXPECT_EQ(window.bytesRead(), 3u);
             EXPECT_FALSE(window.usedUp());
             // Bytes read in place point into the body; nothing is made.
-            const std::uint8_t* rest = ClassInput::readInPlace(3, noRoom);
+            const std::uint8_t* rest = window.readInPlace(3, noRoom);
             EXPECT_EQ(rest, body.data() + 1);
             EXPECT_TRUE(window.usedUp());
-            EXPECT_EQ(ClassInput::bytesRead(), 6u);
+            EXPECT_EQ(window.bytesRead(), 6u);
+            EXPECT_EQ(reader.bytesRead(), 6u);
         }
-        EXPECT_FALSE(ClassInput::inWindow());
-        EXPECT_EQ(ClassInput::bytesRead(), 6u);
-        EXPECT_EQ(ClassInput::readU2(), 0x1234u);
-        EXPECT_EQ(failureOf([] { ClassInput::readU1(); }), "reached EOF");
-        ClassInput::reset();
+        EXPECT_FALSE(reader.inWindow());
+        EXPECT_EQ(reader.bytesRead(), 6u);
+        EXPECT_EQ(reader.readU2(), 0x1234u);
+        EXPECT_EQ(failureOf([&] { reader.readU1(); }), "reached EOF");
+        reader.reset();
         if (file)
             std::fclose(file);
     }
@@ -239,33 +244,34 @@ TEST_F(InputFromBytes, WindowReadsTheBodyAndRestoresTheReader)
 
 // A read past the window's end, of any width, raises PastWindow rather than
 // "reached EOF"; the reader outside is untouched and reads on.
-TEST_F(InputFromBytes, ReadPastTheWindowRaisesItsOwnErrorAndRestores)
+TEST_F(InputFromBytes, ReadPastTheWindowRaisesItsOwnError)
 {
     const std::vector<std::uint8_t> body = {0x01, 0x02, 0x03};
-    using Read = void (*)();
+    using Read = void (*)(ClassInput&);
     const Read reads[] = {
-        [] { ClassInput::readU4(); },
-        [] {
-            ClassInput::readU2();
-            ClassInput::readU2();
+        [](ClassInput& window) { window.readU4(); },
+        [](ClassInput& window) {
+            window.readU2();
+            window.readU2();
         },
-        [] { std::vector<std::uint8_t> out; ClassInput::readBytes(4, out); },
-        [] { std::uint8_t out[4]; ClassInput::readInto(out, 4); },
-        [] { ClassInput::readInPlace(0xFFFFFFFF, noRoom); },
+        [](ClassInput& window) { std::vector<std::uint8_t> out; window.readBytes(4, out); },
+        [](ClassInput& window) { std::uint8_t out[4]; window.readInto(out, 4); },
+        [](ClassInput& window) { window.readInPlace(0xFFFFFFFF, noRoom); },
     };
     for (Read read : reads) {
         use({0xAA, 0xBB});
         bool past = false;
         try {
-            ClassInput::Window window(body, 100);
-            read();
+            ClassInput window = in.window(body, 100);
+            read(window);
         } catch (const ClassInput::PastWindow&) {
             past = true;
         }
         EXPECT_TRUE(past);
-        EXPECT_FALSE(ClassInput::inWindow());
-        EXPECT_EQ(ClassInput::bytesRead(), 0u);
-        EXPECT_EQ(ClassInput::readU2(), 0xAABBu);
+        EXPECT_FALSE(in.inWindow());
+        EXPECT_FALSE(in.endReached());
+        EXPECT_EQ(in.bytesRead(), 0u);
+        EXPECT_EQ(in.readU2(), 0xAABBu);
     }
 }
 
@@ -277,21 +283,21 @@ TEST_F(InputFromBytes, NestedWindows)
     use({0x7F});
     const std::vector<std::uint8_t> outer = {0x00, 0x02, 0xB1, 0xB2, 0xC1};
     {
-        ClassInput::Window outerWindow(outer, 10);
-        EXPECT_EQ(ClassInput::readU2(), 2u);
-        const std::uint8_t* inner = ClassInput::readInPlace(2, noRoom);
+        ClassInput outerWindow = in.window(outer, 10);
+        EXPECT_EQ(outerWindow.readU2(), 2u);
+        const std::uint8_t* inner = outerWindow.readInPlace(2, noRoom);
         {
-            ClassInput::Window innerWindow({inner, 2}, 12);
-            EXPECT_EQ(ClassInput::readU1(), 0xB1u);
-            EXPECT_EQ(ClassInput::bytesRead(), 13u);
-            EXPECT_THROW(ClassInput::readU2(), ClassInput::PastWindow);
+            ClassInput innerWindow = outerWindow.window({inner, 2}, 12);
+            EXPECT_EQ(innerWindow.readU1(), 0xB1u);
+            EXPECT_EQ(innerWindow.bytesRead(), 13u);
+            EXPECT_THROW(innerWindow.readU2(), ClassInput::PastWindow);
         }
-        EXPECT_TRUE(ClassInput::inWindow());
-        EXPECT_EQ(ClassInput::bytesRead(), 14u);
-        EXPECT_EQ(ClassInput::readU1(), 0xC1u);
+        EXPECT_TRUE(outerWindow.inWindow());
+        EXPECT_EQ(outerWindow.bytesRead(), 14u);
+        EXPECT_EQ(outerWindow.readU1(), 0xC1u);
         EXPECT_TRUE(outerWindow.usedUp());
-        EXPECT_THROW(ClassInput::readU1(), ClassInput::PastWindow);
+        EXPECT_THROW(outerWindow.readU1(), ClassInput::PastWindow);
     }
-    EXPECT_EQ(ClassInput::readU1(), 0x7Fu);
-    EXPECT_EQ(failureOf([] { ClassInput::readU1(); }), "reached EOF");
+    EXPECT_EQ(in.readU1(), 0x7Fu);
+    EXPECT_EQ(failureOf([&] { in.readU1(); }), "reached EOF");
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "io/ClassOutput.h"
+#include "io/CodeSink.h"
 #include "io/Console.h"
 #include "io/OutputStream.h"
 
@@ -16,7 +17,6 @@ protected:
     void SetUp() override
     {
         ClassOutput output(&listing_);
-        ClassOutput::setCode(&code_);
     }
     void TearDown() override { ClassOutput::reset(); }
 
@@ -28,6 +28,7 @@ protected:
         return text;
     }
     OutputStream& listingStream() { return listing_; }
+    OutputStream& codeStream() { return code_; }
     std::string code()
     {
         code_.flush();
@@ -126,10 +127,11 @@ TEST_F(OutputToMemory, NewLineResetsTheColumn)
 
 TEST_F(OutputToMemory, CodeSideIsBigEndianAndCutToWidth)
 {
-    CO::writeU4(0xCAFEBABE);
-    CO::writeU2(0x12345678);   // only the low 16 bits
-    CO::writeU1(0x1FF);        // only the low 8 bits
-    CO::writeBytes({0x00, 0x01});
+    CodeSink sink(codeStream());
+    sink.writeU4(0xCAFEBABE);
+    sink.writeU2(0x12345678);   // only the low 16 bits
+    sink.writeU1(0x1FF);        // only the low 8 bits
+    sink.writeBytes({0x00, 0x01});
     EXPECT_EQ(code(), std::string("\xCA\xFE\xBA\xBE\x56\x78\xFF\x00\x01", 9));
     EXPECT_EQ(listing(), "");
 }

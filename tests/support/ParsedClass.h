@@ -14,16 +14,18 @@
 #include "support/ClassBuilder.h"
 
 // A class file read from bytes in memory, with the console kept for the
-// test. Process-wide state is fresh before the read and reset afterwards.
+// test. Process-wide state is fresh before the read and reset afterwards;
+// the reader stays, so that lookup reports name where its reading ended.
 class ParsedClass {
 public:
-    explicit ParsedClass(std::vector<std::uint8_t> bytes, Reading reading = Reading::Early) : bytes_(std::move(bytes))
+    explicit ParsedClass(std::vector<std::uint8_t> bytes, Reading reading = Reading::Early)
+        : bytes_(std::move(bytes)), input_(reading), reported_(input_)
     {
         resetProcessState();
         listingOptions.reading = reading;
         Console::setStream(&console_);
-        ClassInput::setMemory(bytes_.data(), bytes_.size());
-        classFile.read();
+        input_.setMemory(bytes_.data(), bytes_.size());
+        classFile.read(input_);
     }
     ~ParsedClass() { resetProcessState(); }
     ParsedClass(const ParsedClass&) = delete;
@@ -41,6 +43,8 @@ public:
 
 private:
     std::vector<std::uint8_t> bytes_;
+    ClassInput input_;
+    ReportedInput reported_;
     std::string consoleText_;
     OutputStream console_{&consoleText_};
 };

@@ -10,8 +10,10 @@
 #include "classfile/ClassFile.h"
 #include "commands/list/ClassPhases.h"
 #include "commands/list/OutputFiles.h"
+#include "core/ListingOptions.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
+#include "io/CodeSink.h"
 #include "io/Console.h"
 #include "io/OutputStream.h"
 
@@ -31,20 +33,20 @@ std::optional<std::string> roundTrip(const std::string& name, std::span<const st
     bool ok = false;
     {
         ClassFile classFile;
-        ClassInput classInput;
-        ClassInput::setMemory(input.data(), input.size());
+        ClassInput classInput(listingOptions.reading);
+        classInput.setMemory(input.data(), input.size());
+        const ReportedInput reported(classInput);
         ClassOutput classOutput(&listingOut);
-        ClassOutput::setCode(&codeOut);
-        ok = readClass(name, classFile, foreign, &kind) &&
-             runPhase(name, [&] { classFile.print(); ClassOutput::releaseConsole(); }, &kind) &&
-             runPhase(name, [&] { classFile.dump(); codeOut.flush(); }, &kind);
-        if (ok && !endsWhereTheClassEnds(name)) {
+        CodeSink sink(codeOut);
+        ok = readClass(classInput, name, classFile, foreign, &kind) &&
+             runPhase(classInput, name, [&] { classFile.print(); ClassOutput::releaseConsole(); }, &kind) &&
+             runPhase(classInput, name, [&] { classFile.dump(sink); codeOut.flush(); }, &kind);
+        if (ok && !endsWhereTheClassEnds(classInput, name)) {
             kind = "bytes after the end";
             ok = false;
         }
         listingOut.flush();
         ClassOutput::releaseConsole();
-        ClassInput::reset();
         ClassOutput::reset();
     }
     if (ok)

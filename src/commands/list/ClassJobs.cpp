@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "io/ClassInput.h"
 #include "io/ClassOutput.h"
 #include "io/Console.h"
 #include "io/FileIdentity.h"
@@ -54,7 +53,6 @@ void workOnSource(const ClassSource& source, const ListingTarget& target, bool c
     } catch (const OutputFailed& failure) {
         // The parent tells it and ends the run.
         result.outputFailed = failure;
-        ClassInput::reset();
         ClassOutput::reset();
     }
 }

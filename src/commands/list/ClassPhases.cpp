@@ -20,10 +20,10 @@ constexpr std::uint32_t classMagic = 0xCAFEBABE;
 // In the current reading, a class whose first four bytes are not the magic
 // of class files is told once, before any other fault of its read; true
 // then. The class is still listed: damaged classes are listed on purpose.
-bool toldForeignMagic(const std::string& name, const ClassFile& classFile)
+bool toldForeignMagic(const ClassInput& in, const std::string& name, const ClassFile& classFile)
 {
     // Fewer than four bytes read: the read failed on the magic itself.
-    if (!listingOptions.current() || ClassInput::bytesRead() < 4 || classFile.magic == classMagic)
+    if (!in.current() || in.bytesRead() < 4 || classFile.magic == classMagic)
         return false;
     message(name, "not a class file: its magic is 0x" + text::upperHex(classFile.magic, 8) +
                       ", expected 0xCAFEBABE (at offset 0x0000)");
@@ -40,47 +40,47 @@ std::string messagePrefix(std::string_view file)
     return prefix;
 }
 
-std::string failureText(const FailureMessage& failure)
+std::string failureText(const ClassInput& in, const FailureMessage& failure)
 {
-    if (!ClassInput::endReached())
+    if (!in.endReached())
         return failure.text;
-    if (!listingOptions.current())
-        return "cut short at offset " + text::decimalAndHex(ClassInput::bytesRead(), 2) +
+    if (!in.current())
+        return "cut short at offset " + text::decimalAndHex(in.bytesRead(), 2) +
                ": the class needs more bytes than the file holds";
     return "cut short: the class needs more bytes than the file holds (at offset 0x" +
-           text::upperHex(ClassInput::bytesRead(), 4) + ")";
+           text::upperHex(in.bytesRead(), 4) + ")";
 }
 
-std::string failureKind(const FailureMessage& failure)
+std::string failureKind(const ClassInput& in, const FailureMessage& failure)
 {
-    if (ClassInput::endReached())
+    if (in.endReached())
         return "cut short";
     if (failure.text.starts_with("unknown constant pool tag"))
         return "unknown pool tag";
     return "other";
 }
 
-bool readClass(const std::string& name, ClassFile& classFile, bool& foreign, std::string* kind)
+bool readClass(ClassInput& in, const std::string& name, ClassFile& classFile, bool& foreign, std::string* kind)
 {
     return runPhase(
-        name,
+        in, name,
         [&] {
             try {
-                classFile.read();
+                classFile.read(in);
             } catch (...) {
-                foreign = toldForeignMagic(name, classFile);
+                foreign = toldForeignMagic(in, name, classFile);
                 throw;
             }
-            foreign = toldForeignMagic(name, classFile);
+            foreign = toldForeignMagic(in, name, classFile);
         },
         kind);
 }
 
-bool endsWhereTheClassEnds(const std::string& name)
+bool endsWhereTheClassEnds(ClassInput& in, const std::string& name)
 {
-    const std::uint32_t end = ClassInput::bytesRead();
-    if (!ClassInput::atEnd()) {
-        if (listingOptions.current())
+    const std::uint32_t end = in.bytesRead();
+    if (!in.atEnd()) {
+        if (in.current())
             message(name, "bytes after the end of the class, where the file should end (at offset 0x" +
                               text::upperHex(end, 4) + ")");
         else
@@ -137,7 +137,6 @@ void endIfFailed(const OutputStream& stream, const std::string& name)
 void ranOutOfMemory(const std::string& name)
 {
     ClassOutput::releaseConsole();
-    ClassInput::reset();
     ClassOutput::reset();
     message(name, notEnoughMemory);
 }

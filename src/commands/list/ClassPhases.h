@@ -10,6 +10,7 @@
 #include "run/ClassSources.h"
 
 class ClassFile;
+class ClassInput;
 
 // The phases of one class as tumbex-list runs them, shared by its listing
 // (ClassWork.cpp) and its check (ClassCheck.cpp): a failure is told in the
@@ -20,23 +21,24 @@ namespace listing {
 std::string messagePrefix(std::string_view file);
 
 // The message of a phase that failed, in the terms of this command.
-std::string failureText(const FailureMessage& failure);
+std::string failureText(const ClassInput& in, const FailureMessage& failure);
 
 // The kind of a failure, as --check counts them.
-std::string failureKind(const FailureMessage& failure);
+std::string failureKind(const ClassInput& in, const FailureMessage& failure);
 
-// Runs one phase of one file; a failure is reported against the file and
-// makes the phase return false, with its kind in `kind` when one is given.
+// Runs one phase of one file read by `in`; a failure is reported against
+// the file and makes the phase return false, with its kind in `kind` when
+// one is given.
 template <class Phase>
-bool runPhase(const std::string& file, Phase phase, std::string* kind = nullptr)
+bool runPhase(const ClassInput& in, const std::string& file, Phase phase, std::string* kind = nullptr)
 {
     std::string failed;
     try {
         phase();
         return true;
     } catch (const FailureMessage& failure) {
-        message(file, failureText(failure));
-        failed = failureKind(failure);
+        message(file, failureText(in, failure));
+        failed = failureKind(in, failure);
     } catch (const FatalStop&) {
         // Its console text, prefixed like every message, is already out.
         failed = "stopped";
@@ -53,11 +55,12 @@ bool runPhase(const std::string& file, Phase phase, std::string* kind = nullptr)
 // (in the current reading, a class whose first four bytes are not the magic
 // of class files is told once, before any other fault of its read; it is
 // still listed: damaged classes are listed on purpose).
-bool readClass(const std::string& name, ClassFile& classFile, bool& foreign, std::string* kind = nullptr);
+bool readClass(ClassInput& in, const std::string& name, ClassFile& classFile, bool& foreign,
+               std::string* kind = nullptr);
 
 // After a class was read and listed, nothing may follow it in the input:
 // then the listing ends with its end line; otherwise the rest is told.
-bool endsWhereTheClassEnds(const std::string& name);
+bool endsWhereTheClassEnds(ClassInput& in, const std::string& name);
 
 // A class too large to be read, told before any of it is: a file's size is
 // known before it is read.

@@ -8,6 +8,7 @@
 #include "commands/list/OutputFiles.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
+#include "io/CodeSink.h"
 #include "io/Console.h"
 #include "io/OutputStream.h"
 
@@ -25,14 +26,13 @@ void writeHeading(RunStreams& streams, const std::string& file)
 // The class written back to the file named for it, opened only now, once
 // the class has been read. A class only partly written is of no use: it
 // never takes the place of what was at the name.
-bool writeBack(const std::string& name, const ClassFile& classFile, const RunStreams& streams)
+bool writeBack(const ClassInput& in, const std::string& name, const ClassFile& classFile, const RunStreams& streams)
 {
     OutputFile file(streams.writeBackName);
     if (!file.opened())
         return false;
-    ClassOutput::setCode(&file.stream());
-    const bool dumped = runPhase(name, [&] { classFile.dump(); });
-    ClassOutput::setCode(nullptr);
+    CodeSink sink(file.stream());
+    const bool dumped = runPhase(in, name, [&] { classFile.dump(sink); });
     if (dumped) {
         file.finish();
     } else {
@@ -57,34 +57,33 @@ int listWhole(const ClassSource& source, RunStreams& streams)
         return 1;
     Console::setLinePrefix(messagePrefix(name));
     Console::clearReports();
-    OutputStream discard;
     ClassFile classFile;
-    ClassInput classInput(fromStream ? nullptr : source.file, source.size);
+    ClassInput classInput(fromStream ? nullptr : source.file, source.size, listingOptions.reading);
     if (!source.file)
-        ClassInput::setMemory(source.bytes.data(), source.bytes.size());
+        classInput.setMemory(source.bytes.data(), source.bytes.size());
     else if (fromStream)
-        ClassInput::setMemory(streamed.data(), streamed.size());
+        classInput.setMemory(streamed.data(), streamed.size());
+    const ReportedInput reported(classInput);
     ClassOutput classOutput(&streams.listing);
-    ClassOutput::setCode(&discard);
 
     int status = 1;
     bool foreign = false;
-    if (readClass(name, classFile, foreign)) {
+    if (readClass(classInput, name, classFile, foreign)) {
         if (streams.headings)
             writeHeading(streams, name);
         streams.listed = true;
-        const bool printed = runPhase(name, [&] {
+        const bool printed = runPhase(classInput, name, [&] {
             classFile.print();
             ClassOutput::releaseConsole();
             streams.listing.flush();
         });
         endIfFailed(streams.listing, streams.listingName);
-        const bool written = printed && (streams.writeBackName.empty() || writeBack(name, classFile, streams));
-        if (written && endsWhereTheClassEnds(name) && !foreign)
+        const bool written =
+            printed && (streams.writeBackName.empty() || writeBack(classInput, name, classFile, streams));
+        if (written && endsWhereTheClassEnds(classInput, name) && !foreign)
             status = 0;
     }
     ClassOutput::releaseConsole();
-    ClassInput::reset();
     ClassOutput::reset();
     return status;
 }

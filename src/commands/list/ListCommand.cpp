@@ -16,7 +16,6 @@
 #include "commands/list/InputIdentities.h"
 #include "commands/list/OutputFiles.h"
 #include "core/ListingOptions.h"
-#include "io/ClassInput.h"
 #include "io/ClassOutput.h"
 #include "io/Console.h"
 #include "io/OutputStream.h"
@@ -328,7 +327,6 @@ int listAll(const ListRequest& request, std::FILE* out, OutputStream& errors, st
         return runAndSum(run, outputFile);
     } catch (const OutputFailed& failure) {
         // Whatever the class under way left in the engine goes with it.
-        ClassInput::reset();
         ClassOutput::reset();
         run.progress.clear();
         message(failure.name, failure.text());

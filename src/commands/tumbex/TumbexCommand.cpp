@@ -81,17 +81,15 @@ int runOnInput(std::FILE* input, const char* inputName, const char* listingName,
             openFailure(codeFileName, " as output\n");
         } else {
             OutputStream code(codeFile, true);
-            ClassInput classInput(input, regularFileSize(inputName));
+            ClassInput classInput(input, regularFileSize(inputName), Reading::Early);
             ClassOutput classOutput(&listing);
-            ClassOutput::setCode(&code);
             if (checkOpcodeTable()) {
-                status = runPhases(listing, code, listingDescription);
+                status = runPhases(classInput, listing, code, listingDescription);
                 // A write error already reported for the listing is not reported twice.
                 if (status != 0 && listing.failed())
                     listingOpen = false;
             }
             code.close();
-            ClassInput::reset();
             ClassOutput::reset();
         }
     }
