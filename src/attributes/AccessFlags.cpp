@@ -93,14 +93,14 @@ std::string currentFlagWords(std::uint16_t flags, FlagContext context)
     return out;
 }
 
-std::string AccessFlags::words() const
+std::string AccessFlags::words(Reading reading) const
 {
-    if (listingOptions.current())
+    if (reading == Reading::Current)
         return currentFlagWords(flags, context);
     return earlyFlagWords(flags, context == FlagContext::Class || context == FlagContext::InnerClass);
 }
 
-void AccessFlags::printFlags() const
+void AccessFlags::printFlags(ClassOutput& out) const
 {
-    ClassOutput::printString(words());
+    out.printString(words(out.reading()));
 }

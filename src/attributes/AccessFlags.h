@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <string>
 
+#include "core/ListingOptions.h"
+
+class ClassOutput;
+
 // What a flag word belongs to, which gives each bit its meaning.
 enum class FlagContext { Class, Field, Method, InnerClass, Parameter, Module, Requires, Exports };
 
@@ -17,9 +21,9 @@ public:
     // name in this context in lower case ("bridge" for ACC_BRIDGE), or by its
     // value and "?" when it has no meaning there ("0x0800?"), separated by
     // one space.
-    std::string words() const;
+    std::string words(Reading reading) const;
     // Writes words() at the current column of the listing.
-    void printFlags() const;
+    void printFlags(ClassOutput& out) const;
 
     std::uint16_t flags;
     FlagContext context;

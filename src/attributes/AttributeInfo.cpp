@@ -19,7 +19,7 @@
 
 using CO = ClassOutput;
 
-void AttributeInfo::print(std::uint32_t) const
+void AttributeInfo::print(ClassOutput&, std::uint32_t) const
 {
     fatalStop("internal error - AttributeInfo::print\n", 2);
 }
@@ -29,14 +29,14 @@ void AttributeInfo::dump(CodeSink&) const
     fatalStop("internal error - AttributeInfo::dump\n", 2);
 }
 
-void AttributeInfo::printHeader(std::string_view comment) const
+void AttributeInfo::printHeader(ClassOutput& out, std::string_view comment) const
 {
-    printLabelHex16("attribute_name", attribute_name);
-    CO::toComment();
-    CO::printString(comment);
-    CO::newLine();
-    printLabelHex32("attribute_length", attribute_length);
-    CO::newLine();
+    printLabelHex16(out, "attribute_name", attribute_name);
+    out.toComment();
+    out.printString(comment);
+    out.newLine();
+    printLabelHex32(out, "attribute_length", attribute_length);
+    out.newLine();
 }
 
 void AttributeInfo::dumpHeader(CodeSink& sink) const
@@ -45,28 +45,28 @@ void AttributeInfo::dumpHeader(CodeSink& sink) const
     sink.writeU4(attribute_length);
 }
 
-void printLabelHex16(std::string_view label, std::uint16_t value)
+void printLabelHex16(ClassOutput& out, std::string_view label, std::uint16_t value)
 {
-    CO::toIndent();
-    CO::printString(label);
-    CO::toValue();
-    CO::printHex16(value);
+    out.toIndent();
+    out.printString(label);
+    out.toValue();
+    out.printHex16(value);
 }
 
-void printLabelHex32(std::string_view label, std::uint32_t value)
+void printLabelHex32(ClassOutput& out, std::string_view label, std::uint32_t value)
 {
-    CO::toIndent();
-    CO::printString(label);
-    CO::toValue();
-    CO::printHex32(value);
+    out.toIndent();
+    out.printString(label);
+    out.toValue();
+    out.printHex32(value);
 }
 
-void printLabelDecimal(std::string_view label, std::uint16_t value)
+void printLabelDecimal(ClassOutput& out, std::string_view label, std::uint16_t value)
 {
-    printLabelHex16(label, value);
-    CO::toComment();
-    CO::printDec16(value);
-    CO::newLine();
+    printLabelHex16(out, label, value);
+    out.toComment();
+    out.printDec16(value);
+    out.newLine();
 }
 
 std::string utf8At(const ConstantPoolArray* pool, std::uint16_t index, std::uint32_t offset)
@@ -87,18 +87,18 @@ std::string constantAt(const ConstantPoolArray* pool, std::uint16_t index, std::
     return poolEntry(pool, index).getVirtualConstant();
 }
 
-void endWithComment(std::string_view comment)
+void endWithComment(ClassOutput& out, std::string_view comment)
 {
-    CO::toComment();
-    CO::printString(comment);
-    CO::newLine();
+    out.toComment();
+    out.printString(comment);
+    out.newLine();
 }
 
-void printRawBody(std::span<const std::uint8_t> bytes)
+void printRawBody(ClassOutput& out, std::span<const std::uint8_t> bytes)
 {
-    CO::toIndent();
-    CO::printHexBytes(bytes.data(), bytes.size(), listingOptions.braced);   // the whole body on one line
-    CO::newLine();
+    out.toIndent();
+    out.printHexBytes(bytes.data(), bytes.size(), out.braced());   // the whole body on one line
+    out.newLine();
 }
 
 ArenaPtr<GenericAttribute> GenericAttribute::create(ClassInput& in, AttributeHead head, ModelArena& arena)
@@ -111,11 +111,11 @@ ArenaPtr<GenericAttribute> GenericAttribute::create(ClassInput& in, AttributeHea
     return ArenaPtr<GenericAttribute>(std::construct_at(static_cast<GenericAttribute*>(room), Key(), head));
 }
 
-void GenericAttribute::print(std::uint32_t) const
+void GenericAttribute::print(ClassOutput& out, std::uint32_t) const
 {
     const std::string_view name = utf8Text(pool, attribute_name);
-    printHeader("// - Generic attribute: '" + std::string(name) + "' -");
-    printRawBody(bytes());
+    printHeader(out, "// - Generic attribute: '" + std::string(name) + "' -");
+    printRawBody(out, bytes());
 }
 
 void GenericAttribute::dump(CodeSink& sink) const
@@ -124,14 +124,14 @@ void GenericAttribute::dump(CodeSink& sink) const
     sink.writeBytes(bytes().data(), bytes().size());
 }
 
-void RawAttribute::print(std::uint32_t) const
+void RawAttribute::print(ClassOutput& out, std::uint32_t) const
 {
     const std::string name(utf8Text(pool, attribute_name));
     if (damaged)
-        printHeader("// - " + name + " - " + std::string(marker));
+        printHeader(out, "// - " + name + " - " + std::string(marker));
     else
-        printHeader("// - Generic attribute: '" + name + "' -");
-    printRawBody(bytes());
+        printHeader(out, "// - Generic attribute: '" + name + "' -");
+    printRawBody(out, bytes());
 }
 
 void RawAttribute::dump(CodeSink& sink) const
@@ -450,28 +450,28 @@ void readAttributes(ClassInput& in, std::uint16_t count, AttributeArray& into, c
     });
 }
 
-void printAttributeList(const AttributeArray& attributes, std::uint32_t offset)
+void printAttributeList(ClassOutput& out, const AttributeArray& attributes, std::uint32_t offset)
 {
     for (const auto& attribute : attributes) {
-        attribute->print(offset);
+        attribute->print(out, offset);
         offset += 6 + attribute->attribute_length;
     }
 }
 
-void printNestedAttributes(std::uint16_t count, const AttributeArray& attributes, std::uint32_t offset)
+void printNestedAttributes(ClassOutput& out, std::uint16_t count, const AttributeArray& nested, std::uint32_t offset)
 {
-    if (listingOptions.braced) {
-        CO::toIndent();
-        CO::printString("attributes [");
-        CO::toValue();
-        CO::printHex16(count);
-        CO::printString("] =");
+    if (out.braced()) {
+        out.toIndent();
+        out.printString("attributes [");
+        out.toValue();
+        out.printHex16(count);
+        out.printString("] =");
     } else {
-        printLabelHex16("attributes_count", count);
+        printLabelHex16(out, "attributes_count", count);
     }
-    CO::newLine();
-    BlockScope block("}", FlatLines::Nested, Braces::Nested);
-    printAttributeList(attributes, offset + 2);
+    out.newLine();
+    BlockScope block(out, "}", FlatLines::Nested, Braces::Nested);
+    printAttributeList(out, nested, offset + 2);
 }
 
 void dumpAttributes(CodeSink& sink, const AttributeArray& attributes)

@@ -32,7 +32,7 @@ public:
 
     // Lists the attribute at the listing's indent; `offset` is where it
     // stands in the file, which the reports of its lookups name.
-    virtual void print(std::uint32_t offset) const;
+    virtual void print(ClassOutput& out, std::uint32_t offset) const;
     virtual void dump(CodeSink& sink) const;
 
     const ConstantPoolArray* pool;
@@ -42,7 +42,7 @@ public:
 protected:
     // The two lines every attribute starts with: its name index with the
     // class's comment, then its length.
-    void printHeader(std::string_view comment) const;
+    void printHeader(ClassOutput& out, std::string_view comment) const;
     void dumpHeader(CodeSink& sink) const;
 };
 
@@ -61,7 +61,7 @@ public:
     static ArenaPtr<GenericAttribute> create(ClassInput& in, AttributeHead head, ModelArena& arena);
     // Only create() constructs one, in room that holds the body behind it.
     GenericAttribute(Key, AttributeHead head) : AttributeInfo(head) {}
-    void print(std::uint32_t offset) const override;
+    void print(ClassOutput& out, std::uint32_t offset) const override;
     void dump(CodeSink& sink) const override;
 
     // The body: `attribute_length` bytes.
@@ -81,7 +81,7 @@ public:
         : AttributeInfo(head), body(body), damaged(damaged)
     {
     }
-    void print(std::uint32_t offset) const override;
+    void print(ClassOutput& out, std::uint32_t offset) const override;
     void dump(CodeSink& sink) const override;
 
     std::span<const std::uint8_t> bytes() const { return {body, attribute_length}; }
@@ -122,25 +122,26 @@ void readEntries(ClassInput& in, std::uint16_t count, std::size_t entryBytes, Ar
 
 void dumpAttributes(CodeSink& sink, const AttributeArray& attributes);
 // Lists the attributes, the first of which stands at `offset` in the file.
-void printAttributeList(const AttributeArray& attributes, std::uint32_t offset);
+void printAttributeList(ClassOutput& out, const AttributeArray& attributes, std::uint32_t offset);
 // The count of the attributes that another holds, at `offset`, and the
 // attributes in a block below it.
-void printNestedAttributes(std::uint16_t count, const AttributeArray& attributes, std::uint32_t offset);
+void printNestedAttributes(ClassOutput& out, std::uint16_t count, const AttributeArray& attributes,
+                           std::uint32_t offset);
 // Where the first field of an attribute's body stands, for the attribute at `offset`.
 inline std::uint32_t bodyOffset(std::uint32_t offset) { return offset + 6; }
 
 // Writes "label  value" (a 16-bit value at the value column) at the indent;
 // the line is left open for a comment.
-void printLabelHex16(std::string_view label, std::uint16_t value);
-void printLabelHex32(std::string_view label, std::uint32_t value);
+void printLabelHex16(ClassOutput& out, std::string_view label, std::uint16_t value);
+void printLabelHex32(ClassOutput& out, std::string_view label, std::uint32_t value);
 // A whole line: "label  value" and the value in decimal as its comment.
-void printLabelDecimal(std::string_view label, std::uint16_t value);
+void printLabelDecimal(ClassOutput& out, std::string_view label, std::uint16_t value);
 // Ends the line with a comment at the comment column.
-void endWithComment(std::string_view comment);
+void endWithComment(ClassOutput& out, std::string_view comment);
 // The text the Utf8 entry at `index` holds, or the class name the entry
 // names, as a comment, for an index that stands at `offset`.
 std::string utf8At(const ConstantPoolArray* pool, std::uint16_t index, std::uint32_t offset);
 std::string classNameAt(const ConstantPoolArray* pool, std::uint16_t index, std::uint32_t offset);
 std::string constantAt(const ConstantPoolArray* pool, std::uint16_t index, std::uint32_t offset);
 // The body of an attribute held raw: one line of hex at the indent.
-void printRawBody(std::span<const std::uint8_t> bytes);
+void printRawBody(ClassOutput& out, std::span<const std::uint8_t> bytes);

@@ -21,23 +21,23 @@ void ExceptionTableEntry::read(ClassInput& in)
     catch_type = in.readU2();
 }
 
-void ExceptionTableEntry::print(const ConstantPoolArray* pool, std::uint32_t offset) const
+void ExceptionTableEntry::print(ClassOutput& out, const ConstantPoolArray* pool, std::uint32_t offset) const
 {
-    if (!listingOptions.current()) {
+    if (!out.current()) {
         for (const auto& [label, value] : {std::pair{"start_pc ", start_pc}, std::pair{"end_pc ", end_pc},
                                            std::pair{"handler_pc ", handler_pc}, std::pair{"catch_type ", catch_type}}) {
-            printLabelHex16(label, value);
-            CO::newLine();
+            printLabelHex16(out, label, value);
+            out.newLine();
         }
         return;
     }
     // The current reading: the pcs also in decimal, and the class caught,
     // "any" for 0 (a finally block).
-    printLabelDecimal("start_pc ", start_pc);
-    printLabelDecimal("end_pc ", end_pc);
-    printLabelDecimal("handler_pc ", handler_pc);
-    printLabelHex16("catch_type ", catch_type);
-    endWithComment(catch_type == 0 ? std::string("any") : classNameAt(pool, catch_type, offset + 6));
+    printLabelDecimal(out, "start_pc ", start_pc);
+    printLabelDecimal(out, "end_pc ", end_pc);
+    printLabelDecimal(out, "handler_pc ", handler_pc);
+    printLabelHex16(out, "catch_type ", catch_type);
+    endWithComment(out, catch_type == 0 ? std::string("any") : classNameAt(pool, catch_type, offset + 6));
 }
 
 void ExceptionTableEntry::dump(CodeSink& sink) const
@@ -85,41 +85,41 @@ std::uint32_t offsetIn(const AttributeArray& attributes, std::uint32_t offset, c
 }
 }  // namespace
 
-void CodeAttribute::print(std::uint32_t offset) const
+void CodeAttribute::print(ClassOutput& out, std::uint32_t offset) const
 {
     // The code follows the header and max_stack, max_locals and code_length;
     // after it the exception table, then the attributes.
     const std::uint32_t codeOffset = bodyOffset(offset) + 8;
     const std::uint32_t tableOffset = codeOffset + code_length + 2;
     const std::uint32_t attributesOffset = tableOffset + 8 * static_cast<std::uint32_t>(exceptionTable.size());
-    printHeader("// - Code -");
-    printLabelHex16("max_stack", max_stack);
-    CO::newLine();
-    printLabelHex16("max_locals", max_locals);
-    CO::newLine();
-    printLabelHex32("code_length", code_length);
-    CO::newLine();
+    printHeader(out, "// - Code -");
+    printLabelHex16(out, "max_stack", max_stack);
+    out.newLine();
+    printLabelHex16(out, "max_locals", max_locals);
+    out.newLine();
+    printLabelHex32(out, "code_length", code_length);
+    out.newLine();
     {
-        BlockScope block("}", FlatLines::Nested, Braces::Nested);
+        BlockScope block(out, "}", FlatLines::Nested, Braces::Nested);
         std::optional<LocalNames> names;
         if (localVariableTable)
-            names.emplace(pool, localVariableTable->ranges(),
+            names.emplace(out, pool, localVariableTable->ranges(),
                           offsetIn(attributes, attributesOffset + 2, localVariableTable));
-        CodeListing(codeBytes(), pool, names ? &*names : nullptr, codeOffset).list();
+        CodeListing(out, codeBytes(), pool, names ? &*names : nullptr, codeOffset).list();
     }
 
-    printLabelHex16("excep_length", excep_length);
-    CO::newLine();
+    printLabelHex16(out, "excep_length", excep_length);
+    out.newLine();
     {
-        BlockScope block("}", FlatLines::Nested, Braces::Nested);
+        BlockScope block(out, "}", FlatLines::Nested, Braces::Nested);
         std::uint32_t at = tableOffset;
         for (const ExceptionTableEntry& entry : exceptionTable) {
-            entry.print(pool, at);
+            entry.print(out, pool, at);
             at += 8;
         }
     }
 
-    printNestedAttributes(attributes_count, attributes, attributesOffset);
+    printNestedAttributes(out, attributes_count, attributes, attributesOffset);
 }
 
 void CodeAttribute::dump(CodeSink& sink) const

@@ -15,7 +15,7 @@ struct ExceptionTableEntry {
 
     void read(ClassInput& in);
     // `offset`: where the entry stands in the file.
-    void print(const ConstantPoolArray* pool, std::uint32_t offset) const;
+    void print(ClassOutput& out, const ConstantPoolArray* pool, std::uint32_t offset) const;
     void dump(CodeSink& sink) const;
 };
 
@@ -24,7 +24,7 @@ struct ExceptionTableEntry {
 class CodeAttribute : public AttributeInfo {
 public:
     CodeAttribute(ClassInput& in, AttributeHead head, ModelArena& arena, int codeNesting = 0);
-    void print(std::uint32_t offset) const override;
+    void print(ClassOutput& out, std::uint32_t offset) const override;
     void dump(CodeSink& sink) const override;
 
     std::span<const std::uint8_t> codeBytes() const { return {code, code_length}; }

@@ -26,21 +26,22 @@ std::string indexComment(const ConstantPoolArray* pool, IndexComment comment, st
 namespace {
 // Ends a line that holds an index, at `offset`: with its comment, or bare
 // when it has none.
-void endIndexLine(const ConstantPoolArray* pool, IndexComment comment, std::uint16_t index, std::uint32_t offset,
-                  bool zeroMeansNone = false)
+void endIndexLine(ClassOutput& out, const ConstantPoolArray* pool, IndexComment comment, std::uint16_t index,
+                  std::uint32_t offset, bool zeroMeansNone = false)
 {
     if (comment == IndexComment::None || (zeroMeansNone && index == 0))
-        CO::newLine();
+        out.newLine();
     else
-        endWithComment(indexComment(pool, comment, index, offset));
+        endWithComment(out, indexComment(pool, comment, index, offset));
 }
 
 // An index of a list, at the value column as the Exceptions attribute lists them.
-void printListIndex(const ConstantPoolArray* pool, IndexComment comment, std::uint16_t index, std::uint32_t offset)
+void printListIndex(ClassOutput& out, const ConstantPoolArray* pool, IndexComment comment, std::uint16_t index,
+                    std::uint32_t offset)
 {
-    CO::toValue();
-    CO::printHex16(index);
-    endIndexLine(pool, comment, index, offset);
+    out.toValue();
+    out.printHex16(index);
+    endIndexLine(out, pool, comment, index, offset);
 }
 
 ArenaArray<std::uint16_t> readIndexes(ClassInput& in, std::uint16_t count, ModelArena& arena)
@@ -70,13 +71,13 @@ IndexFieldsAttribute::IndexFieldsAttribute(ClassInput& in, AttributeHead head, c
         values[i] = in.readU2();
 }
 
-void IndexFieldsAttribute::print(std::uint32_t offset) const
+void IndexFieldsAttribute::print(ClassOutput& out, std::uint32_t offset) const
 {
-    printHeader(shape->title);
+    printHeader(out, shape->title);
     for (std::size_t i = 0; i < shape->count; ++i) {
         const IndexField& field = shape->fields[i];
-        printLabelHex16(field.label, values[i]);
-        endIndexLine(pool, field.comment, values[i], bodyOffset(offset) + 2 * static_cast<std::uint32_t>(i),
+        printLabelHex16(out, field.label, values[i]);
+        endIndexLine(out, pool, field.comment, values[i], bodyOffset(offset) + 2 * static_cast<std::uint32_t>(i),
                      field.zeroMeansNone);
     }
 }
@@ -93,14 +94,14 @@ IndexListAttribute::IndexListAttribute(ClassInput& in, AttributeHead head, Model
 {
 }
 
-void IndexListAttribute::print(std::uint32_t offset) const
+void IndexListAttribute::print(ClassOutput& out, std::uint32_t offset) const
 {
-    printHeader(shape->title);
-    printLabelHex16(shape->countLabel, count);
-    CO::newLine();
+    printHeader(out, shape->title);
+    printLabelHex16(out, shape->countLabel, count);
+    out.newLine();
     std::uint32_t at = bodyOffset(offset) + 2;
     for (std::uint16_t index : indexes) {
-        printListIndex(pool, shape->comment, index, at);
+        printListIndex(out, pool, shape->comment, index, at);
         at += 2;
     }
 }
@@ -126,21 +127,21 @@ BootstrapMethodsAttribute::BootstrapMethodsAttribute(ClassInput& in, AttributeHe
     });
 }
 
-void BootstrapMethodsAttribute::print(std::uint32_t offset) const
+void BootstrapMethodsAttribute::print(ClassOutput& out, std::uint32_t offset) const
 {
-    printHeader("// - BootstrapMethods -");
-    printLabelHex16("num_bootstrap_methods", num_bootstrap_methods);
-    CO::newLine();
-    IndentScope methodLines;
+    printHeader(out, "// - BootstrapMethods -");
+    printLabelHex16(out, "num_bootstrap_methods", num_bootstrap_methods);
+    out.newLine();
+    IndentScope methodLines(out);
     std::uint32_t at = bodyOffset(offset) + 2;
     for (const BootstrapMethod& method : methods) {
-        printLabelHex16("bootstrap_method_ref ", method.bootstrap_method_ref);
-        endIndexLine(pool, IndexComment::Constant, method.bootstrap_method_ref, at);
-        printLabelHex16("num_bootstrap_arguments ", method.num_bootstrap_arguments);
-        CO::newLine();
+        printLabelHex16(out, "bootstrap_method_ref ", method.bootstrap_method_ref);
+        endIndexLine(out, pool, IndexComment::Constant, method.bootstrap_method_ref, at);
+        printLabelHex16(out, "num_bootstrap_arguments ", method.num_bootstrap_arguments);
+        out.newLine();
         at += 4;
         for (std::uint16_t argument : method.arguments) {
-            printListIndex(pool, IndexComment::Constant, argument, at);
+            printListIndex(out, pool, IndexComment::Constant, argument, at);
             at += 2;
         }
     }
@@ -169,23 +170,23 @@ MethodParametersAttribute::MethodParametersAttribute(ClassInput& in, AttributeHe
     });
 }
 
-void MethodParametersAttribute::print(std::uint32_t offset) const
+void MethodParametersAttribute::print(ClassOutput& out, std::uint32_t offset) const
 {
-    printHeader("// - MethodParameters -");
-    CO::toIndent();
-    CO::printString("parameters_count");
-    CO::toValue();
-    CO::printHex8(parameters_count);
-    CO::newLine();
-    IndentScope parameterLines;
+    printHeader(out, "// - MethodParameters -");
+    out.toIndent();
+    out.printString("parameters_count");
+    out.toValue();
+    out.printHex8(parameters_count);
+    out.newLine();
+    IndentScope parameterLines(out);
     std::uint32_t at = bodyOffset(offset) + 1;
     for (const MethodParameter& parameter : parameters) {
         // Index 0 is legal here: a parameter with no name.
-        printLabelHex16("name_index ", parameter.name_index);
-        endIndexLine(pool, IndexComment::Utf8, parameter.name_index, at, true);
+        printLabelHex16(out, "name_index ", parameter.name_index);
+        endIndexLine(out, pool, IndexComment::Utf8, parameter.name_index, at, true);
         at += 4;
-        printLabelHex16("access_flags ", parameter.access_flags);
-        endWithComment(AccessFlags(parameter.access_flags, FlagContext::Parameter).words());
+        printLabelHex16(out, "access_flags ", parameter.access_flags);
+        endWithComment(out, AccessFlags(parameter.access_flags, FlagContext::Parameter).words(out.reading()));
     }
 }
 
@@ -208,20 +209,20 @@ SourceDebugExtensionAttribute::SourceDebugExtensionAttribute(ClassInput& in, Att
 
 // The bytes as a raw attribute shows them; when they are text, its lines
 // follow as comments.
-void SourceDebugExtensionAttribute::print(std::uint32_t) const
+void SourceDebugExtensionAttribute::print(ClassOutput& out, std::uint32_t) const
 {
-    printHeader("// - SourceDebugExtension -");
-    printRawBody(bytes());
+    printHeader(out, "// - SourceDebugExtension -");
+    printRawBody(out, bytes());
     if (bytes().empty() || !isListableText(bytes()))
         return;
     std::string_view text(reinterpret_cast<const char*>(debug_extension), attribute_length);
     while (!text.empty()) {
         const std::size_t end = std::min(text.find('\n'), text.size());
         const std::string_view line = text.substr(0, end);
-        CO::toComment();
-        CO::printString(line.empty() ? "//" : "// ");
-        CO::printString(line);
-        CO::newLine();
+        out.toComment();
+        out.printString(line.empty() ? "//" : "// ");
+        out.printString(line);
+        out.newLine();
         text.remove_prefix(std::min(end + 1, text.size()));
     }
 }

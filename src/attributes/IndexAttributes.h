@@ -38,7 +38,7 @@ struct FieldsShape {
 class IndexFieldsAttribute final : public AttributeInfo {
 public:
     IndexFieldsAttribute(ClassInput& in, AttributeHead head, const FieldsShape& shape);
-    void print(std::uint32_t offset) const override;
+    void print(ClassOutput& out, std::uint32_t offset) const override;
     void dump(CodeSink& sink) const override;
 
     const FieldsShape* shape;
@@ -55,7 +55,7 @@ struct ListShape {
 class IndexListAttribute final : public AttributeInfo {
 public:
     IndexListAttribute(ClassInput& in, AttributeHead head, ModelArena& arena, const ListShape& shape);
-    void print(std::uint32_t offset) const override;
+    void print(ClassOutput& out, std::uint32_t offset) const override;
     void dump(CodeSink& sink) const override;
 
     const ListShape* shape;
@@ -74,7 +74,7 @@ struct BootstrapMethod {
 class BootstrapMethodsAttribute final : public AttributeInfo {
 public:
     BootstrapMethodsAttribute(ClassInput& in, AttributeHead head, ModelArena& arena);
-    void print(std::uint32_t offset) const override;
+    void print(ClassOutput& out, std::uint32_t offset) const override;
     void dump(CodeSink& sink) const override;
 
     std::uint16_t num_bootstrap_methods = 0;
@@ -90,7 +90,7 @@ struct MethodParameter {
 class MethodParametersAttribute final : public AttributeInfo {
 public:
     MethodParametersAttribute(ClassInput& in, AttributeHead head, ModelArena& arena);
-    void print(std::uint32_t offset) const override;
+    void print(ClassOutput& out, std::uint32_t offset) const override;
     void dump(CodeSink& sink) const override;
 
     std::uint8_t parameters_count = 0;
@@ -102,7 +102,7 @@ public:
 class SourceDebugExtensionAttribute final : public AttributeInfo {
 public:
     SourceDebugExtensionAttribute(ClassInput& in, AttributeHead head, ModelArena& arena);
-    void print(std::uint32_t offset) const override;
+    void print(ClassOutput& out, std::uint32_t offset) const override;
     void dump(CodeSink& sink) const override;
 
     std::span<const std::uint8_t> bytes() const { return {debug_extension, attribute_length}; }

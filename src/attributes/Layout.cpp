@@ -1,7 +1,6 @@
 #include "attributes/Layout.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "attributes/AccessFlags.h"
 #include "attributes/IndexAttributes.h"
@@ -54,11 +53,12 @@ private:
             visit_.count(part, count);
             // Records under a count line stand deeper; those whose count the
             // tag gave stand with the fields around them.
-            std::optional<decltype(visit_.nest())> records;
-            if (part.width != 0)
-                records.emplace();
-            for (std::uint32_t i = 0; i < count; ++i)
-                layout(*part.inner, depth, tag, tagCase);
+            if (part.width == 0) {
+                records(*part.inner, count, depth, tag, tagCase);
+                return;
+            }
+            [[maybe_unused]] auto inside = visit_.nest();
+            records(*part.inner, count, depth, tag, tagCase);
             return;
         }
         case PartKind::Union: {
@@ -82,6 +82,12 @@ private:
             visit_.attributes(part, visit_.take(part.width));
             return;
         }
+    }
+
+    void records(const Layout& inner, std::uint32_t count, int depth, std::uint32_t tag, const Case* tagCase)
+    {
+        for (std::uint32_t i = 0; i < count; ++i)
+            layout(inner, depth, tag, tagCase);
     }
 
     Visit& visit_;
@@ -157,27 +163,27 @@ private:
     ArenaArray<AttributeArray>& lists_;
 };
 
-void printLabelValue(std::string_view label, std::uint8_t width, std::uint32_t value)
+void printLabelValue(ClassOutput& out, std::string_view label, std::uint8_t width, std::uint32_t value)
 {
     switch (width) {
     case 1:
-        CO::toIndent();
-        CO::printString(label);
-        CO::toValue();
-        CO::printHex8(static_cast<std::uint8_t>(value));
+        out.toIndent();
+        out.printString(label);
+        out.toValue();
+        out.printHex8(static_cast<std::uint8_t>(value));
         return;
-    case 2: printLabelHex16(label, static_cast<std::uint16_t>(value)); return;
-    default: printLabelHex32(label, value); return;
+    case 2: printLabelHex16(out, label, static_cast<std::uint16_t>(value)); return;
+    default: printLabelHex32(out, label, value); return;
     }
 }
 
-void endWithWords(std::uint16_t flags, FlagContext context)
+void endWithWords(ClassOutput& out, std::uint16_t flags, FlagContext context)
 {
-    const std::string words = AccessFlags(flags, context).words();
+    const std::string words = AccessFlags(flags, context).words(out.reading());
     if (words.empty())
-        CO::newLine();
+        out.newLine();
     else
-        endWithComment(words);
+        endWithComment(out, words);
 }
 
 // The text of the Integer entry at `index` as a value of a narrower type, or
@@ -218,9 +224,9 @@ std::string narrowValue(const ConstantPoolArray* pool, Says says, std::uint16_t 
 class Lister {
 public:
     // `bodyOffset`: where the body stands in the file.
-    Lister(const ConstantPoolArray* pool, const std::uint8_t* body, std::uint32_t bodyOffset,
+    Lister(ClassOutput& out, const ConstantPoolArray* pool, const std::uint8_t* body, std::uint32_t bodyOffset,
            const ArenaArray<AttributeArray>& lists)
-        : pool_(pool), body_(body), bodyOffset_(bodyOffset), at_(body), lists_(lists.begin())
+        : out_(out), pool_(pool), body_(body), bodyOffset_(bodyOffset), at_(body), lists_(lists.begin())
     {
     }
 
@@ -234,7 +240,7 @@ public:
 
     void field(const Part& part, std::uint32_t value)
     {
-        printLabelValue(part.label, part.width, value);
+        printLabelValue(out_, part.label, part.width, value);
         comment(part.says, value, offsetBehind(part.width));
     }
 
@@ -242,26 +248,26 @@ public:
     {
         if (part.width == 0)
             return;   // the tag above gave it
-        printLabelValue(part.label, part.width, count);
-        CO::newLine();
+        printLabelValue(out_, part.label, part.width, count);
+        out_.newLine();
     }
 
     void tag(const Part& part, std::uint32_t value, const Case& found)
     {
-        printLabelValue(part.label, part.width, value);
+        printLabelValue(out_, part.label, part.width, value);
         if (!found.impliesDelta) {
-            endWithComment(found.name);
+            endWithComment(out_, found.name);
             return;
         }
-        endWithComment(std::string(found.name) + ", offset " + std::to_string(frameOffset(value - found.base)));
+        endWithComment(out_, std::string(found.name) + ", offset " + std::to_string(frameOffset(value - found.base)));
     }
 
-    IndentScope nest() { return {}; }
+    IndentScope nest() { return IndentScope(out_); }
 
     void attributes(const Part&, std::uint32_t count)
     {
         const AttributeArray& list = *lists_++;
-        printNestedAttributes(static_cast<std::uint16_t>(count), list, offsetBehind(2));
+        printNestedAttributes(out_, static_cast<std::uint16_t>(count), list, offsetBehind(2));
         for (const auto& attribute : list)
             at_ += 6 + std::size_t{attribute->attribute_length};
     }
@@ -290,29 +296,30 @@ private:
     {
         const auto index = static_cast<std::uint16_t>(value);
         switch (says) {
-        case Says::Nothing: CO::newLine(); return;
-        case Says::ClassName: endWithComment(indexComment(pool_, IndexComment::ClassName, index, at)); return;
-        case Says::Utf8: endWithComment(indexComment(pool_, IndexComment::Utf8, index, at)); return;
-        case Says::Constant: endWithComment(indexComment(pool_, IndexComment::Constant, index, at)); return;
+        case Says::Nothing: out_.newLine(); return;
+        case Says::ClassName: endWithComment(out_, indexComment(pool_, IndexComment::ClassName, index, at)); return;
+        case Says::Utf8: endWithComment(out_, indexComment(pool_, IndexComment::Utf8, index, at)); return;
+        case Says::Constant: endWithComment(out_, indexComment(pool_, IndexComment::Constant, index, at)); return;
         case Says::OptionalUtf8:
             if (index == 0)
-                CO::newLine();
+                out_.newLine();
             else
-                endWithComment(indexComment(pool_, IndexComment::Utf8, index, at));
+                endWithComment(out_, indexComment(pool_, IndexComment::Utf8, index, at));
             return;
-        case Says::Decimal: endWithComment(std::to_string(value)); return;
-        case Says::ModuleFlags: endWithWords(index, FlagContext::Module); return;
-        case Says::RequiresFlags: endWithWords(index, FlagContext::Requires); return;
-        case Says::ExportsFlags: endWithWords(index, FlagContext::Exports); return;
-        case Says::FrameDelta: endWithComment("offset " + std::to_string(frameOffset(value))); return;
+        case Says::Decimal: endWithComment(out_, std::to_string(value)); return;
+        case Says::ModuleFlags: endWithWords(out_, index, FlagContext::Module); return;
+        case Says::RequiresFlags: endWithWords(out_, index, FlagContext::Requires); return;
+        case Says::ExportsFlags: endWithWords(out_, index, FlagContext::Exports); return;
+        case Says::FrameDelta: endWithComment(out_, "offset " + std::to_string(frameOffset(value))); return;
         case Says::BooleanValue: case Says::CharValue: case Says::ByteValue: case Says::ShortValue: {
             LookupSite site(pool_, at, index);
-            endWithComment(narrowValue(pool_, says, index));
+            endWithComment(out_, narrowValue(pool_, says, index));
             return;
         }
         }
     }
 
+    ClassOutput& out_;
     const ConstantPoolArray* pool_;
     const std::uint8_t* body_;
     std::uint32_t bodyOffset_;
@@ -330,10 +337,10 @@ LayoutAttribute::LayoutAttribute(ClassInput& in, AttributeHead head, std::string
     Walk<Reader>(reader).layout(layout, 0, 0, nullptr);
 }
 
-void LayoutAttribute::print(std::uint32_t offset) const
+void LayoutAttribute::print(ClassOutput& out, std::uint32_t offset) const
 {
-    printHeader(title);
-    Lister lister(pool, body, bodyOffset(offset), attributeLists);
+    printHeader(out, title);
+    Lister lister(out, pool, body, bodyOffset(offset), attributeLists);
     Walk<Lister>(lister).layout(*layout, 0, 0, nullptr);
 }
 

@@ -86,7 +86,7 @@ public:
     // throws LayoutFault where it does not follow the layout.
     LayoutAttribute(ClassInput& in, AttributeHead head, std::string_view title, const Layout& layout,
                     const std::uint8_t* body, ModelArena& arena, int nesting);
-    void print(std::uint32_t offset) const override;
+    void print(ClassOutput& out, std::uint32_t offset) const override;
     void dump(CodeSink& sink) const override;
 
     std::string_view title;

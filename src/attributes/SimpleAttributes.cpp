@@ -15,20 +15,20 @@ ExceptionsAttribute::ExceptionsAttribute(ClassInput& in, AttributeHead head, Mod
     readEntries(in, number_of_exceptions, 2, exceptionIndexes, arena, [&] { return in.readU2(); });
 }
 
-void ExceptionsAttribute::print(std::uint32_t offset) const
+void ExceptionsAttribute::print(ClassOutput& out, std::uint32_t offset) const
 {
-    printHeader("// - Exceptions -");
-    printLabelHex16("number_of_exceptions", number_of_exceptions);
-    CO::newLine();
+    printHeader(out, "// - Exceptions -");
+    printLabelHex16(out, "number_of_exceptions", number_of_exceptions);
+    out.newLine();
     const bool named = listingOptions.current();
     std::uint32_t at = bodyOffset(offset) + 2;
     for (std::uint16_t index : exceptionIndexes) {
-        CO::toValue();
-        CO::printHex16(index);
+        out.toValue();
+        out.printHex16(index);
         if (named)
-            endWithComment(classNameAt(pool, index, at));
+            endWithComment(out, classNameAt(pool, index, at));
         else
-            CO::newLine();
+            out.newLine();
         at += 2;
     }
 }
@@ -47,14 +47,14 @@ SourceFileAttribute::SourceFileAttribute(ClassInput& in, AttributeHead head, Mod
     source_file_index = in.readU2();
 }
 
-void SourceFileAttribute::print(std::uint32_t offset) const
+void SourceFileAttribute::print(ClassOutput& out, std::uint32_t offset) const
 {
-    printHeader("// - SourceFile -");
-    printLabelHex16("source_file_index", source_file_index);
-    CO::toComment();
-    CO::printString("// ");
-    CO::printString(utf8At(pool, source_file_index, bodyOffset(offset)));
-    CO::newLine();
+    printHeader(out, "// - SourceFile -");
+    printLabelHex16(out, "source_file_index", source_file_index);
+    out.toComment();
+    out.printString("// ");
+    out.printString(utf8At(pool, source_file_index, bodyOffset(offset)));
+    out.newLine();
 }
 
 void SourceFileAttribute::dump(CodeSink& sink) const
@@ -69,13 +69,13 @@ ConstantValueAttribute::ConstantValueAttribute(ClassInput& in, AttributeHead hea
     constant_value_index = in.readU2();
 }
 
-void ConstantValueAttribute::print(std::uint32_t offset) const
+void ConstantValueAttribute::print(ClassOutput& out, std::uint32_t offset) const
 {
-    printHeader("// - ConstantValue -");
-    printLabelHex16("constant_value_index", constant_value_index);
-    CO::toComment();
-    CO::printString(constantAt(pool, constant_value_index, bodyOffset(offset)));
-    CO::newLine();
+    printHeader(out, "// - ConstantValue -");
+    printLabelHex16(out, "constant_value_index", constant_value_index);
+    out.toComment();
+    out.printString(constantAt(pool, constant_value_index, bodyOffset(offset)));
+    out.newLine();
 }
 
 void ConstantValueAttribute::dump(CodeSink& sink) const

@@ -8,7 +8,7 @@
 class ExceptionsAttribute : public AttributeInfo {
 public:
     ExceptionsAttribute(ClassInput& in, AttributeHead head, ModelArena& arena);
-    void print(std::uint32_t offset) const override;
+    void print(ClassOutput& out, std::uint32_t offset) const override;
     void dump(CodeSink& sink) const override;
 
     std::uint16_t number_of_exceptions = 0;
@@ -19,7 +19,7 @@ public:
 class SourceFileAttribute : public AttributeInfo {
 public:
     SourceFileAttribute(ClassInput& in, AttributeHead head, ModelArena& arena);
-    void print(std::uint32_t offset) const override;
+    void print(ClassOutput& out, std::uint32_t offset) const override;
     void dump(CodeSink& sink) const override;
 
     std::uint16_t source_file_index = 0;
@@ -29,7 +29,7 @@ public:
 class ConstantValueAttribute : public AttributeInfo {
 public:
     ConstantValueAttribute(ClassInput& in, AttributeHead head, ModelArena& arena);
-    void print(std::uint32_t offset) const override;
+    void print(ClassOutput& out, std::uint32_t offset) const override;
     void dump(CodeSink& sink) const override;
 
     std::uint16_t constant_value_index = 0;

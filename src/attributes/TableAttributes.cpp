@@ -10,19 +10,19 @@
 using CO = ClassOutput;
 
 namespace {
-void printEntryLine(const char* label, std::uint16_t value)
+void printEntryLine(ClassOutput& out, const char* label, std::uint16_t value)
 {
-    printLabelHex16(label, value);
-    CO::newLine();
+    printLabelHex16(out, label, value);
+    out.newLine();
 }
 
 // A pc, a length, a line or a slot: in the current reading also in decimal.
-void printNumberLine(const char* label, std::uint16_t value)
+void printNumberLine(ClassOutput& out, const char* label, std::uint16_t value)
 {
     if (listingOptions.current())
-        printLabelDecimal(label, value);
+        printLabelDecimal(out, label, value);
     else
-        printEntryLine(label, value);
+        printEntryLine(out, label, value);
 }
 }
 
@@ -38,14 +38,14 @@ LineNumberTableAttribute::LineNumberTableAttribute(ClassInput& in, AttributeHead
     });
 }
 
-void LineNumberTableAttribute::print(std::uint32_t) const
+void LineNumberTableAttribute::print(ClassOutput& out, std::uint32_t) const
 {
-    printHeader("// - LineNumberTable -");
-    printEntryLine("line_number_table_length", line_number_table_length);
-    IndentScope entryLines;
+    printHeader(out, "// - LineNumberTable -");
+    printEntryLine(out, "line_number_table_length", line_number_table_length);
+    IndentScope entryLines(out);
     for (const LineNumberEntry& entry : entries) {
-        printNumberLine("start_pc ", entry.start_pc);
-        printNumberLine("linenumber ", entry.linenumber);
+        printNumberLine(out, "start_pc ", entry.start_pc);
+        printNumberLine(out, "linenumber ", entry.linenumber);
     }
 }
 
@@ -83,32 +83,32 @@ std::vector<LocalVariableRange> LocalVariableTableAttribute::ranges() const
     return ranges;
 }
 
-void LocalVariableTableAttribute::print(std::uint32_t offset) const
+void LocalVariableTableAttribute::print(ClassOutput& out, std::uint32_t offset) const
 {
-    printTable("// - LocalVariableTable -", "local_variable_table_length", offset);
+    printTable(out, "// - LocalVariableTable -", "local_variable_table_length", offset);
 }
 
-void LocalVariableTypeTableAttribute::print(std::uint32_t offset) const
+void LocalVariableTypeTableAttribute::print(ClassOutput& out, std::uint32_t offset) const
 {
-    printTable("// - LocalVariableTypeTable -", "local_variable_type_table_length", offset);
+    printTable(out, "// - LocalVariableTypeTable -", "local_variable_type_table_length", offset);
 }
 
-void LocalVariableTableAttribute::printTable(std::string_view title, std::string_view countLabel,
+void LocalVariableTableAttribute::printTable(ClassOutput& out, std::string_view title, std::string_view countLabel,
                                              std::uint32_t offset) const
 {
-    printHeader(title);
-    printLabelHex16(countLabel, local_variable_table_length);
-    CO::newLine();
-    IndentScope entryLines;
+    printHeader(out, title);
+    printLabelHex16(out, countLabel, local_variable_table_length);
+    out.newLine();
+    IndentScope entryLines(out);
     std::uint32_t at = bodyOffset(offset) + 2;
     for (const LocalVariableEntry& entry : entries) {
-        printNumberLine("start_pc ", entry.start_pc);
-        printNumberLine("length   ", entry.length);
-        printLabelHex16("name_index ", entry.name_index);
-        endWithComment(utf8At(pool, entry.name_index, at + 4));
-        printLabelHex16("signature_index ", entry.signature_index);
-        endWithComment(utf8At(pool, entry.signature_index, at + 6));
-        printNumberLine("slot ", entry.slot);
+        printNumberLine(out, "start_pc ", entry.start_pc);
+        printNumberLine(out, "length   ", entry.length);
+        printLabelHex16(out, "name_index ", entry.name_index);
+        endWithComment(out, utf8At(pool, entry.name_index, at + 4));
+        printLabelHex16(out, "signature_index ", entry.signature_index);
+        endWithComment(out, utf8At(pool, entry.signature_index, at + 6));
+        printNumberLine(out, "slot ", entry.slot);
         at += 10;
     }
 }
@@ -140,29 +140,29 @@ InnerClassesAttribute::InnerClassesAttribute(ClassInput& in, AttributeHead head,
     });
 }
 
-void InnerClassesAttribute::print(std::uint32_t offset) const
+void InnerClassesAttribute::print(ClassOutput& out, std::uint32_t offset) const
 {
-    printHeader("// - InnerClasses -");
-    printEntryLine("number_of_classes", number_of_classes);
-    IndentScope entryLines;
+    printHeader(out, "// - InnerClasses -");
+    printEntryLine(out, "number_of_classes", number_of_classes);
+    IndentScope entryLines(out);
     std::uint32_t at = bodyOffset(offset) + 2;
     for (const InnerClassEntry& entry : entries) {
-        printLabelHex16("inner_class ", entry.inner_class);
-        endWithComment(classNameAt(pool, entry.inner_class, at));
+        printLabelHex16(out, "inner_class ", entry.inner_class);
+        endWithComment(out, classNameAt(pool, entry.inner_class, at));
         // Index 0 is legal in these two fields: no outer class, an anonymous class.
-        printLabelHex16("outer_class ", entry.outer_class);
+        printLabelHex16(out, "outer_class ", entry.outer_class);
         if (entry.outer_class != 0)
-            endWithComment(classNameAt(pool, entry.outer_class, at + 2));
+            endWithComment(out, classNameAt(pool, entry.outer_class, at + 2));
         else
-            CO::newLine();
-        printLabelHex16("inner_class_name ", entry.inner_class_name);
+            out.newLine();
+        printLabelHex16(out, "inner_class_name ", entry.inner_class_name);
         if (entry.inner_class_name != 0)
-            endWithComment(utf8At(pool, entry.inner_class_name, at + 4));
+            endWithComment(out, utf8At(pool, entry.inner_class_name, at + 4));
         else
-            CO::newLine();
+            out.newLine();
         at += 8;
-        printLabelHex16("inner_class_access_flags ", entry.inner_class_access_flags);
-        endWithComment(AccessFlags(entry.inner_class_access_flags, FlagContext::InnerClass).words());
+        printLabelHex16(out, "inner_class_access_flags ", entry.inner_class_access_flags);
+        endWithComment(out, AccessFlags(entry.inner_class_access_flags, FlagContext::InnerClass).words(out.reading()));
     }
 }
 

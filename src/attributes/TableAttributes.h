@@ -31,7 +31,7 @@ struct InnerClassEntry {
 class LineNumberTableAttribute : public AttributeInfo {
 public:
     LineNumberTableAttribute(ClassInput& in, AttributeHead head, ModelArena& arena);
-    void print(std::uint32_t offset) const override;
+    void print(ClassOutput& out, std::uint32_t offset) const override;
     void dump(CodeSink& sink) const override;
 
     std::uint16_t line_number_table_length = 0;
@@ -42,7 +42,7 @@ public:
 class LocalVariableTableAttribute : public AttributeInfo {
 public:
     LocalVariableTableAttribute(ClassInput& in, AttributeHead head, ModelArena& arena);
-    void print(std::uint32_t offset) const override;
+    void print(ClassOutput& out, std::uint32_t offset) const override;
     void dump(CodeSink& sink) const override;
 
     // What the code listing needs to name the variables.
@@ -52,7 +52,7 @@ public:
     ArenaArray<LocalVariableEntry> entries;
 
 protected:
-    void printTable(std::string_view title, std::string_view countLabel, std::uint32_t offset) const;
+    void printTable(ClassOutput& out, std::string_view title, std::string_view countLabel, std::uint32_t offset) const;
 };
 
 // "LocalVariableTypeTable": the generic signatures of local variables, laid
@@ -60,14 +60,14 @@ protected:
 class LocalVariableTypeTableAttribute final : public LocalVariableTableAttribute {
 public:
     using LocalVariableTableAttribute::LocalVariableTableAttribute;
-    void print(std::uint32_t offset) const override;
+    void print(ClassOutput& out, std::uint32_t offset) const override;
 };
 
 // "InnerClasses": the inner classes a class refers to.
 class InnerClassesAttribute : public AttributeInfo {
 public:
     InnerClassesAttribute(ClassInput& in, AttributeHead head, ModelArena& arena);
-    void print(std::uint32_t offset) const override;
+    void print(ClassOutput& out, std::uint32_t offset) const override;
     void dump(CodeSink& sink) const override;
 
     std::uint16_t number_of_classes = 0;

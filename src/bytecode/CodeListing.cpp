@@ -307,10 +307,10 @@ void writeLine(ListingLine& line, const Instruction& in, CodeListing& texts, boo
 }
 }  // namespace
 
-CodeListing::CodeListing(std::span<const std::uint8_t> code, const ConstantPoolArray* pool, LocalNames* names,
-                         std::uint32_t codeOffset)
-    : code_(code), pool_(pool), codeOffset_(codeOffset), names_(names), braced_(listingOptions.braced),
-      reading_(listingOptions.reading)
+CodeListing::CodeListing(ClassOutput& out, std::span<const std::uint8_t> code, const ConstantPoolArray* pool,
+                         LocalNames* names, std::uint32_t codeOffset)
+    : out_(out), code_(code), pool_(pool), codeOffset_(codeOffset), names_(names), braced_(out.braced()),
+      reading_(out.reading())
 {
 }
 
@@ -327,7 +327,7 @@ void CodeListing::list()
 template <Reading reading>
 void CodeListing::listIn()
 {
-    ListingLine line;
+    ListingLine line(out_);
     for (std::uint32_t pc = 0; pc < code_.size();) {
         const Instruction in = decodeInstruction(code_, pc, decodeRowsFor(reading));
         writeLine<reading>(line, in, *this, braced_);

@@ -17,7 +17,7 @@ struct MemberTexts {
 };
 
 // The listing of one method's code, instruction by instruction, each on a
-// line of its own (a switch on several), at the listing's indent. It owns
+// line of its own (a switch on several), at the indent of `out`. It owns
 // what the listing needs besides the code: the texts looked up in the pool
 // and the local variable names.
 class CodeListing {
@@ -26,8 +26,8 @@ public:
     // "LocalVar_" and their number.
     // `codeOffset`: where the code stands in the file, for the reports of
     // the lookups its operands make.
-    CodeListing(std::span<const std::uint8_t> code, const ConstantPoolArray* pool, LocalNames* names,
-                std::uint32_t codeOffset = 0);
+    CodeListing(ClassOutput& out, std::span<const std::uint8_t> code, const ConstantPoolArray* pool,
+                LocalNames* names, std::uint32_t codeOffset = 0);
     ~CodeListing();
     CodeListing(const CodeListing&) = delete;
     CodeListing& operator=(const CodeListing&) = delete;
@@ -62,6 +62,7 @@ private:
         return codeOffset_ + static_cast<std::uint32_t>(in.operands() - code_.data());
     }
 
+    ClassOutput& out_;
     std::span<const std::uint8_t> code_;
     const ConstantPoolArray* pool_;
     std::uint32_t codeOffset_;

@@ -5,7 +5,7 @@
 #include <queue>
 
 #include "constpool/PoolEntries.h"
-#include "core/ListingOptions.h"
+#include "io/ClassOutput.h"
 #include "io/Console.h"
 
 namespace {
@@ -17,9 +17,9 @@ constexpr std::string_view missingReport =
 
 // Built once with a sweep over the pcs where ranges start or end, so that a
 // slot with many entries costs n log n.
-LocalNames::LocalNames(const ConstantPoolArray* pool, std::vector<LocalVariableRange> ranges,
+LocalNames::LocalNames(const ClassOutput& out, const ConstantPoolArray* pool, std::vector<LocalVariableRange> ranges,
                        std::uint32_t tableOffset)
-    : pool_(pool), tableOffset_(tableOffset), coveringOnly_(listingOptions.current()), ranges_(std::move(ranges)),
+    : pool_(pool), tableOffset_(tableOffset), coveringOnly_(out.current()), ranges_(std::move(ranges)),
       byStart_(ranges_.size())
 {
     for (std::uint32_t i = 0; i < byStart_.size(); ++i)

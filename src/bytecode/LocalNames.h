@@ -33,8 +33,9 @@ public:
     static bool isUnnamed(std::string_view name) { return name.data() == unnamedText; }
 
     // `tableOffset`: where the local variable table stands in the file, for
-    // the reports of the names it looks up.
-    LocalNames(const ConstantPoolArray* pool, std::vector<LocalVariableRange> ranges, std::uint32_t tableOffset = 0);
+    // the reports of the names it looks up; the rule is that of `out`'s reading.
+    LocalNames(const ClassOutput& out, const ConstantPoolArray* pool, std::vector<LocalVariableRange> ranges,
+               std::uint32_t tableOffset = 0);
 
     // The name of local variable `number` at `pc`: the first entry for that
     // slot whose range covers pc. Else, in the early reading, the first entry

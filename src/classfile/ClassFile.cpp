@@ -34,53 +34,55 @@ void readRecords(ClassInput& in, std::uint16_t count, ArenaArray<ArenaPtr<Record
     }
 }
 
-void separator()
+void separator(ClassOutput& out)
 {
-    CO::printString("//////////////////////////////////////////////////////////////////////////");
-    CO::newLine();
+    out.printString("//////////////////////////////////////////////////////////////////////////");
+    out.newLine();
 }
 
-void framedTitle(const char* title)
+void framedTitle(ClassOutput& out, const char* title)
 {
-    separator();
-    CO::printString("// ");
-    CO::toIndent();
-    CO::printString(title);
-    CO::newLine();
-    separator();
+    separator(out);
+    out.printString("// ");
+    out.toIndent();
+    out.printString(title);
+    out.newLine();
+    separator(out);
 }
 
-void labelValue(const char* label)
+void labelValue(ClassOutput& out, const char* label)
 {
-    CO::toIndent();
-    CO::printString(label);
-    CO::toValue();
+    out.toIndent();
+    out.printString(label);
+    out.toValue();
 }
 
 // The head line of an array block: "name [" count "]" (braced) or its count.
-void arrayHead(const char* name, const char* countLabel, std::uint16_t count, const char* close)
+void arrayHead(ClassOutput& out, const char* name, const char* countLabel, std::uint16_t count, const char* close)
 {
-    if (listingOptions.braced) {
-        CO::toIndent();
-        CO::printString(name);
-        CO::printHex16(count);
-        CO::printString(close);
+    if (out.braced()) {
+        out.toIndent();
+        out.printString(name);
+        out.printHex16(count);
+        out.printString(close);
     } else {
-        labelValue(countLabel);
-        CO::printHex16(count);
+        labelValue(out, countLabel);
+        out.printHex16(count);
     }
-    CO::newLine();
+    out.newLine();
 }
 
 // The block of a class-level array: braced, its lines between braces one
 // level in; flat, its lines at the class indent and an empty line after them.
 struct ArrayBlock {
-    BlockScope block{"}", FlatLines::AtIndent, Braces::Nested};
+    explicit ArrayBlock(ClassOutput& out) : out(out) {}
     ~ArrayBlock()
     {
-        if (!listingOptions.braced)
-            CO::newLine();
+        if (!out.braced())
+            out.newLine();
     }
+    ClassOutput& out;
+    BlockScope block{out, "}", FlatLines::AtIndent, Braces::Nested};
 };
 }
 
@@ -184,177 +186,177 @@ void ClassFile::dumpConstantPool(CodeSink& sink) const
     }
 }
 
-void ClassFile::printConstantPool() const
+void ClassFile::printConstantPool(ClassOutput& out) const
 {
-    const bool braced = listingOptions.braced;
+    const bool braced = out.braced();
     for (std::uint32_t i = 1; i < constant_pool_size; ++i) {
         const ConstantPool& entry = poolEntry(&constant_pool, i);
-        CO::toIndent();
+        out.toIndent();
         if (braced) {
-            CO::printString("// index: ");
-            CO::printHex16(static_cast<std::uint16_t>(i));
-            CO::newLine();
-            CO::toIndent();
-            CO::printString("{");
-            entry.print();
-            CO::printString("},");
+            out.printString("// index: ");
+            out.printHex16(static_cast<std::uint16_t>(i));
+            out.newLine();
+            out.toIndent();
+            out.printString("{");
+            entry.print(out);
+            out.printString("},");
         } else {
-            CO::printString("[");
-            CO::printHex16(static_cast<std::uint16_t>(i));
-            CO::printString("]  ");
-            entry.print();
+            out.printString("[");
+            out.printHex16(static_cast<std::uint16_t>(i));
+            out.printString("]  ");
+            entry.print(out);
         }
         if (takesTwoSlots(entry))
             ++i;
-        CO::newLine();
+        out.newLine();
         if (braced && i + 1 < constant_pool_size)
-            CO::newLine();
+            out.newLine();
     }
 }
 
-void ClassFile::printClassIndex(const char* label, std::uint16_t index, std::uint32_t offset) const
+void ClassFile::printClassIndex(ClassOutput& out, const char* label, std::uint16_t index, std::uint32_t offset) const
 {
-    separator();
-    labelValue(label);
-    CO::printHex16(index);
-    CO::toComment();
+    separator(out);
+    labelValue(out, label);
+    out.printHex16(index);
+    out.toComment();
     if (index != 0) {
-        CO::printString("// ");
+        out.printString("// ");
         LookupSite site(&constant_pool, offset, index, "a Class entry");
-        CO::printString(poolEntry(&constant_pool, index).getVirtualConstant());
+        out.printString(poolEntry(&constant_pool, index).getVirtualConstant());
     }
-    CO::newLine();
-    CO::newLine();
+    out.newLine();
+    out.newLine();
 }
 
-void ClassFile::printInterfaces() const
+void ClassFile::printInterfaces(ClassOutput& out) const
 {
-    const bool braced = listingOptions.braced;
-    arrayHead("interfaces [", "interfaces_count", interfaces_count, "] = ");
-    ArrayBlock block;
+    const bool braced = out.braced();
+    arrayHead(out, "interfaces [", "interfaces_count", interfaces_count, "] = ");
+    ArrayBlock block(out);
     for (std::size_t i = 0; i < interfaces.size(); ++i) {
-        CO::toIndent();
+        out.toIndent();
         if (braced) {
-            CO::printString("{ ");
-            CO::printHex16(interfaces[i]);
-            CO::printString(" },");
+            out.printString("{ ");
+            out.printHex16(interfaces[i]);
+            out.printString(" },");
         } else {
-            CO::printString("interface [");
-            CO::printHex16(static_cast<std::uint16_t>(i));
-            CO::printString("]");
-            CO::toValue();
-            CO::printHex16(interfaces[i]);
+            out.printString("interface [");
+            out.printHex16(static_cast<std::uint16_t>(i));
+            out.printString("]");
+            out.toValue();
+            out.printHex16(interfaces[i]);
         }
-        CO::toComment();
-        CO::printString("// ");
+        out.toComment();
+        out.printString("// ");
         LookupSite site(&constant_pool, accessFlagsOffset + 8 + 2 * static_cast<std::uint32_t>(i), interfaces[i],
                         "a Class entry");
-        CO::printString(poolEntry(&constant_pool, interfaces[i]).getVirtualConstant());
-        CO::newLine();
+        out.printString(poolEntry(&constant_pool, interfaces[i]).getVirtualConstant());
+        out.newLine();
     }
 }
 
 namespace {
 // Fields or methods: each record braced, and empty lines after it.
 template <class Record>
-void printRecords(const char* head, const char* countLabel, std::uint16_t count,
+void printRecords(ClassOutput& out, const char* head, const char* countLabel, std::uint16_t count,
                   const ArenaArray<ArenaPtr<Record>>& records, int flatGap, int bracedGap)
 {
-    const bool braced = listingOptions.braced;
-    arrayHead(head, countLabel, count, "] =");
-    ArrayBlock block;
+    const bool braced = out.braced();
+    arrayHead(out, head, countLabel, count, "] =");
+    ArrayBlock block(out);
     for (const auto& record : records) {
         {
-            BlockScope recordBlock("},", FlatLines::AtIndent);
-            record->print();
+            BlockScope recordBlock(out, "},", FlatLines::AtIndent);
+            record->print(out);
         }
         for (int gap = braced ? bracedGap : flatGap; gap > 0; --gap)
-            CO::newLine();
+            out.newLine();
     }
 }
 }
 
-void ClassFile::printPoolSection() const
+void ClassFile::printPoolSection(ClassOutput& out) const
 {
-    framedTitle("Constant Pool");
-    if (listingOptions.braced) {
-        CO::toIndent();
-        CO::printString("constant_pool [");
-        CO::printDec16(constant_pool_size);
-        CO::printString("] = ");
+    framedTitle(out, "Constant Pool");
+    if (out.braced()) {
+        out.toIndent();
+        out.printString("constant_pool [");
+        out.printDec16(constant_pool_size);
+        out.printString("] = ");
     } else {
-        labelValue("constant_pool_size");
-        CO::printDec16(constant_pool_size);
+        labelValue(out, "constant_pool_size");
+        out.printDec16(constant_pool_size);
     }
-    CO::newLine();
+    out.newLine();
     {
-        ArrayBlock block;
-        printConstantPool();
+        ArrayBlock block(out);
+        printConstantPool(out);
     }
-    CO::newLine();
+    out.newLine();
 }
 
-void ClassFile::printClassAttributes() const
+void ClassFile::printClassAttributes(ClassOutput& out) const
 {
-    const bool braced = listingOptions.braced;
-    framedTitle("Attributes for class");
-    arrayHead("attributes [", "attributes_count", attributes_count, "] =");
+    const bool braced = out.braced();
+    framedTitle(out, "Attributes for class");
+    arrayHead(out, "attributes [", "attributes_count", attributes_count, "] =");
     if (!braced)
-        CO::newLine();
+        out.newLine();
     {
-        BlockScope block("}", FlatLines::AtIndent, Braces::Nested);
+        BlockScope block(out, "}", FlatLines::AtIndent, Braces::Nested);
         std::uint32_t offset = attributesOffset + 2;
         for (const auto& attribute : attributes) {
-            attribute->print(offset);
+            attribute->print(out, offset);
             offset += 6 + attribute->attribute_length;
-            CO::newLine();
+            out.newLine();
         }
     }
     if (!braced)
-        CO::newLine();
+        out.newLine();
 }
 
-void ClassFile::print() const
+void ClassFile::print(ClassOutput& out) const
 {
-    labelValue("magic");
-    CO::printHex32(magic);
-    if (listingOptions.current() && magic != 0xCAFEBABE) {
-        CO::toComment();
-        CO::printString(marker);
+    labelValue(out, "magic");
+    out.printHex32(magic);
+    if (out.current() && magic != 0xCAFEBABE) {
+        out.toComment();
+        out.printString(marker);
     }
-    CO::newLine();
-    labelValue("minor_version");
-    CO::printDec16(minor_version);
-    CO::newLine();
-    labelValue("major_version");
-    CO::printDec16(major_version);
-    CO::newLine();
-    CO::newLine();
+    out.newLine();
+    labelValue(out, "minor_version");
+    out.printDec16(minor_version);
+    out.newLine();
+    labelValue(out, "major_version");
+    out.printDec16(major_version);
+    out.newLine();
+    out.newLine();
 
-    printPoolSection();
+    printPoolSection(out);
 
-    separator();
-    labelValue("access_flags");
-    CO::printHex16(access_flags);
-    CO::toComment();
-    CO::printString("// ");
-    AccessFlags(access_flags, FlagContext::Class).printFlags();
-    CO::newLine();
-    CO::newLine();
+    separator(out);
+    labelValue(out, "access_flags");
+    out.printHex16(access_flags);
+    out.toComment();
+    out.printString("// ");
+    AccessFlags(access_flags, FlagContext::Class).printFlags(out);
+    out.newLine();
+    out.newLine();
 
-    printClassIndex("this_class", this_class, accessFlagsOffset + 2);
-    printClassIndex("super_class", super_class, accessFlagsOffset + 4);
+    printClassIndex(out, "this_class", this_class, accessFlagsOffset + 2);
+    printClassIndex(out, "super_class", super_class, accessFlagsOffset + 4);
 
-    framedTitle("Interfaces");
-    printInterfaces();
-    CO::newLine();
+    framedTitle(out, "Interfaces");
+    printInterfaces(out);
+    out.newLine();
 
-    framedTitle("Fields");
-    printRecords("fields [", "fields_count", fields_count, fields, 2, 1);
-    CO::newLine();
-    framedTitle("Methods");
-    printRecords("methods [", "methods_count", methods_count, methods, 1, 0);
-    CO::newLine();
+    framedTitle(out, "Fields");
+    printRecords(out, "fields [", "fields_count", fields_count, fields, 2, 1);
+    out.newLine();
+    framedTitle(out, "Methods");
+    printRecords(out, "methods [", "methods_count", methods_count, methods, 1, 0);
+    out.newLine();
 
-    printClassAttributes();
+    printClassAttributes(out);
 }

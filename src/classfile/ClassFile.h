@@ -18,12 +18,12 @@ public:
     ModelArena arena;
 
     void read(ClassInput& in);
-    void print() const;
+    void print(ClassOutput& out) const;
     void dump(CodeSink& sink) const;
 
     void readConstantPool(ClassInput& in);
     void dumpConstantPool(CodeSink& sink) const;
-    void printConstantPool() const;
+    void printConstantPool(ClassOutput& out) const;
 
     std::uint32_t magic = 0;
     std::uint16_t minor_version = 0;
@@ -47,8 +47,8 @@ public:
     std::uint32_t attributesOffset = 0;
 
 private:
-    void printPoolSection() const;
-    void printClassAttributes() const;
-    void printClassIndex(const char* label, std::uint16_t index, std::uint32_t offset) const;
-    void printInterfaces() const;
+    void printPoolSection(ClassOutput& out) const;
+    void printClassAttributes(ClassOutput& out) const;
+    void printClassIndex(ClassOutput& out, const char* label, std::uint16_t index, std::uint32_t offset) const;
+    void printInterfaces(ClassOutput& out) const;
 };

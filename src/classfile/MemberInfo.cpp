@@ -28,32 +28,32 @@ void FieldInfo::dump(CodeSink& sink) const
     dumpAttributes(sink, attributes);
 }
 
-void FieldInfo::print() const
+void FieldInfo::print(ClassOutput& out) const
 {
-    const bool braced = listingOptions.braced;
+    const bool braced = out.braced();
     // The comment is looked up once the label and value are out.
     auto line = [&](const char* label, std::uint16_t value, auto comment) {
-        printLabelHex16(label, value);
-        CO::toComment();
+        printLabelHex16(out, label, value);
+        out.toComment();
         if (braced)
-            CO::printString("// ");
-        CO::printString(comment());
-        CO::newLine();
+            out.printString("// ");
+        out.printString(comment());
+        out.newLine();
     };
 
-    line("access_flags", access_flags, [&] { return AccessFlags(access_flags, flagContext).words(); });
+    line("access_flags", access_flags, [&] { return AccessFlags(access_flags, flagContext).words(out.reading()); });
     line("name_index", name_index, [&] { return utf8At(pool, name_index, offset + 2); });
     line("signature_index", signature_index, [&] { return utf8At(pool, signature_index, offset + 4); });
 
     if (braced) {
-        CO::toIndent();
-        CO::printString("attributes [");
-        CO::printHex16(attribute_count);
-        CO::printString("] =");
+        out.toIndent();
+        out.printString("attributes [");
+        out.printHex16(attribute_count);
+        out.printString("] =");
     } else {
-        printLabelHex16("attribute_count", attribute_count);
+        printLabelHex16(out, "attribute_count", attribute_count);
     }
-    CO::newLine();
-    BlockScope block("},", FlatLines::AtIndent, Braces::Nested);
-    printAttributeList(attributes, offset + 8);
+    out.newLine();
+    BlockScope block(out, "},", FlatLines::AtIndent, Braces::Nested);
+    printAttributeList(out, attributes, offset + 8);
 }

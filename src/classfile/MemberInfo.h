@@ -16,7 +16,7 @@ public:
 
     // Reads the record; its attributes go into `arena`.
     void read(ClassInput& in, ModelArena& arena);
-    void print() const;
+    void print(ClassOutput& out) const;
     void dump(CodeSink& sink) const;
 
     const ConstantPoolArray* pool = nullptr;

@@ -186,9 +186,9 @@ void ConstantPool::dump(CodeSink&) const
     fatalStop("ConstantPool::dump - internal error\n", 1);
 }
 
-void ConstantPool::print() const
+void ConstantPool::print(ClassOutput& out) const
 {
-    ClassOutput::printString(tag >= 0 && tag <= pool_tag::lastEarly ? tagNames[tag] : "");
+    out.printString(tag >= 0 && tag <= pool_tag::lastEarly ? tagNames[tag] : "");
 }
 
 std::string ConstantPool::getVirtualConstant(int) const { return baseAnswer(Lookup::VirtualConstant); }

@@ -10,6 +10,7 @@
 
 class ClassInput;
 class CodeSink;
+class ClassOutput;
 class ConstantPool;
 
 // The pool array: one slot per pool index, owned by the ClassFile; the
@@ -93,7 +94,7 @@ public:
     void writeTag(CodeSink& sink) const;
 
     virtual void read(ClassInput& in);
-    virtual void print() const;
+    virtual void print(ClassOutput& out) const;
     virtual void scan();
     virtual std::string getVirtualConstant(int depth = 0) const;
     virtual std::string getClassName(int depth = 0) const;

@@ -14,12 +14,12 @@ using CO = ClassOutput;
 namespace {
 
 // The second line of a two-line entry: its value and comment.
-void printSecondLine(std::uint16_t index, const char* comment)
+void printSecondLine(ClassOutput& out, std::uint16_t index, const char* comment)
 {
-    CO::newLine();
-    CO::toValue();
-    CO::printHex16(index);
-    CO::printString(comment);
+    out.newLine();
+    out.toValue();
+    out.printHex16(index);
+    out.printString(comment);
 }
 }
 
@@ -58,13 +58,13 @@ void ConstantBytes::dump(CodeSink& sink) const
     sink.writeBytes(bytes, length);
 }
 
-void ConstantBytes::print(const char* keyword) const
+void ConstantBytes::print(ClassOutput& out, const char* keyword) const
 {
-    CO::printString(keyword);
-    CO::toValue();
-    CO::printString("\"");
-    CO::printString(text());
-    CO::printString("\"");
+    out.printString(keyword);
+    out.toValue();
+    out.printString("\"");
+    out.printString(text());
+    out.printString("\"");
 }
 
 std::string ConstantUtf8::getVirtualConstant(int) const { return "Utf8: " + std::string(text()); }
@@ -80,11 +80,11 @@ std::string ConstantUnicode::getUnicode(int) const { return std::string(body.tex
 void ConstantUnicode::dump(CodeSink& sink) const { writeTag(sink); body.dump(sink); }
 
 void ConstantInteger::read(ClassInput& in) { value = static_cast<std::int32_t>(in.readU4()); }
-void ConstantInteger::print() const
+void ConstantInteger::print(ClassOutput& out) const
 {
-    CO::printString("integer");
-    CO::toValue();
-    CO::printDec32(static_cast<std::uint32_t>(value));
+    out.printString("integer");
+    out.toValue();
+    out.printDec32(static_cast<std::uint32_t>(value));
 }
 std::string ConstantInteger::getVirtualConstant(int depth) const { return "Integer: " + getInteger(depth); }
 std::string ConstantInteger::getInteger(int) const
@@ -96,14 +96,14 @@ std::string ConstantInteger::getInteger(int) const
 void ConstantInteger::dump(CodeSink& sink) const { writeTag(sink); sink.writeU4(static_cast<std::uint32_t>(value)); }
 
 void ConstantFloat::read(ClassInput& in) { bits = in.readU4(); }
-void ConstantFloat::print() const
+void ConstantFloat::print(ClassOutput& out) const
 {
-    CO::printString("float");
-    CO::toValue();
-    if (listingOptions.current())
-        CO::printString(getFloat());
+    out.printString("float");
+    out.toValue();
+    if (out.current())
+        out.printString(getFloat());
     else
-        CO::printFloat(bits);
+        out.printFloat(bits);
 }
 std::string ConstantFloat::getVirtualConstant(int depth) const { return "Float: " + getFloat(depth); }
 std::string ConstantFloat::getFloat(int) const
@@ -117,11 +117,11 @@ void ConstantLong::read(ClassInput& in)
     high_bytes = in.readU4();
     low_bytes = in.readU4();
 }
-void ConstantLong::print() const
+void ConstantLong::print(ClassOutput& out) const
 {
-    CO::printString("long");
-    CO::toValue();
-    CO::printHex64(high_bytes, low_bytes);
+    out.printString("long");
+    out.toValue();
+    out.printHex64(high_bytes, low_bytes);
 }
 std::string ConstantLong::getVirtualConstant(int depth) const { return "Long: " + getLong(depth); }
 std::string ConstantLong::getLong(int) const
@@ -137,14 +137,14 @@ void ConstantDouble::read(ClassInput& in)
     high_bytes = in.readU4();
     low_bytes = in.readU4();
 }
-void ConstantDouble::print() const
+void ConstantDouble::print(ClassOutput& out) const
 {
-    CO::printString("double");
-    CO::toValue();
-    if (listingOptions.current())
-        CO::printString(getDouble());
+    out.printString("double");
+    out.toValue();
+    if (out.current())
+        out.printString(getDouble());
     else
-        CO::printDouble(high_bytes, low_bytes);
+        out.printDouble(high_bytes, low_bytes);
 }
 std::string ConstantDouble::getVirtualConstant(int depth) const { return "Double: " + getDouble(depth); }
 std::string ConstantDouble::getDouble(int) const
@@ -156,11 +156,11 @@ std::string ConstantDouble::getDouble(int) const
 void ConstantDouble::dump(CodeSink& sink) const { writeTag(sink); sink.writeU4(high_bytes); sink.writeU4(low_bytes); }
 
 void ConstantClass::read(ClassInput& in) { name_index = in.readU2(); }
-void ConstantClass::print() const
+void ConstantClass::print(ClassOutput& out) const
 {
-    CO::printString("class");
-    CO::toValue();
-    CO::printHex16(name_index);
+    out.printString("class");
+    out.toValue();
+    out.printHex16(name_index);
 }
 std::string ConstantClass::getVirtualConstant(int depth) const { return "Class: " + getClassName(depth); }
 std::string ConstantClass::getClassName(int depth) const
@@ -175,11 +175,11 @@ std::string_view ConstantClass::textAnswer(Lookup which, int depth) const
 void ConstantClass::dump(CodeSink& sink) const { writeTag(sink); sink.writeU2(name_index); }
 
 void ConstantString::read(ClassInput& in) { string_index = in.readU2(); }
-void ConstantString::print() const
+void ConstantString::print(ClassOutput& out) const
 {
-    CO::printString("string");
-    CO::toValue();
-    CO::printHex16(string_index);
+    out.printString("string");
+    out.toValue();
+    out.printHex16(string_index);
 }
 std::string ConstantString::getVirtualConstant(int depth) const { return "String: " + getString(depth); }
 std::string ConstantString::getString(int depth) const { return std::string(textAnswer(Lookup::String, depth)); }
@@ -215,13 +215,13 @@ std::string_view ConstantRef::textAnswer(Lookup which, int depth) const
 }
 void ConstantRef::dump(CodeSink& sink) const { writeTag(sink); sink.writeU2(class_index); sink.writeU2(name_and_type_index); }
 
-void ConstantRef::printRef(const char* keyword) const
+void ConstantRef::printRef(ClassOutput& out, const char* keyword) const
 {
-    CO::printString(keyword);
-    CO::toValue();
-    CO::printHex16(class_index);
-    CO::printString(" /* class */");
-    printSecondLine(name_and_type_index, " /* name and type */");
+    out.printString(keyword);
+    out.toValue();
+    out.printHex16(class_index);
+    out.printString(" /* class */");
+    printSecondLine(out, name_and_type_index, " /* name and type */");
 }
 
 std::string ConstantRef::describe(const char* prefix, int depth) const
@@ -236,13 +236,13 @@ void ConstantNameAndType::read(ClassInput& in)
     name_index = in.readU2();
     signature_index = in.readU2();
 }
-void ConstantNameAndType::print() const
+void ConstantNameAndType::print(ClassOutput& out) const
 {
-    CO::printString("nameandtype");
-    CO::toValue();
-    CO::printHex16(name_index);
-    CO::printString(" /* name */");
-    printSecondLine(signature_index, " /* signature */");
+    out.printString("nameandtype");
+    out.toValue();
+    out.printHex16(name_index);
+    out.printString(" /* name */");
+    printSecondLine(out, signature_index, " /* signature */");
 }
 std::string ConstantNameAndType::getVirtualConstant(int depth) const
 {
@@ -287,15 +287,15 @@ void ConstantMethodHandle::read(ClassInput& in)
     reference_kind = in.readU1();
     reference_index = in.readU2();
 }
-void ConstantMethodHandle::print() const
+void ConstantMethodHandle::print(ClassOutput& out) const
 {
-    CO::printString("methodhandle");
-    CO::toValue();
-    CO::printDec8(reference_kind);
-    CO::printString(" /* ");
-    CO::printString(kindText(reference_kind));
-    CO::printString(" */");
-    printSecondLine(reference_index, " /* reference */");
+    out.printString("methodhandle");
+    out.toValue();
+    out.printDec8(reference_kind);
+    out.printString(" /* ");
+    out.printString(kindText(reference_kind));
+    out.printString(" */");
+    printSecondLine(out, reference_index, " /* reference */");
 }
 std::string ConstantMethodHandle::getVirtualConstant(int depth) const
 {
@@ -335,11 +335,11 @@ void ConstantMethodHandle::reportUnknownKind(std::uint32_t index) const
 }
 
 void ConstantMethodType::read(ClassInput& in) { descriptor_index = in.readU2(); }
-void ConstantMethodType::print() const
+void ConstantMethodType::print(ClassOutput& out) const
 {
-    CO::printString("methodtype");
-    CO::toValue();
-    CO::printHex16(descriptor_index);
+    out.printString("methodtype");
+    out.toValue();
+    out.printHex16(descriptor_index);
 }
 std::string ConstantMethodType::getVirtualConstant(int depth) const { return "MethodType: " + getSignature(depth); }
 std::string ConstantMethodType::getSignature(int depth) const
@@ -358,13 +358,13 @@ void ConstantDynamicBase::read(ClassInput& in)
     bootstrap_method_attr_index = in.readU2();
     name_and_type_index = in.readU2();
 }
-void ConstantDynamicBase::printDynamic(const char* keyword) const
+void ConstantDynamicBase::printDynamic(ClassOutput& out, const char* keyword) const
 {
-    CO::printString(keyword);
-    CO::toValue();
-    CO::printHex16(bootstrap_method_attr_index);
-    CO::printString(" /* bootstrap method */");
-    printSecondLine(name_and_type_index, " /* name and type */");
+    out.printString(keyword);
+    out.toValue();
+    out.printHex16(bootstrap_method_attr_index);
+    out.printString(" /* bootstrap method */");
+    printSecondLine(out, name_and_type_index, " /* name and type */");
 }
 std::string ConstantDynamicBase::describe(const char* prefix, int depth) const
 {
@@ -393,11 +393,11 @@ void ConstantDynamicBase::dump(CodeSink& sink) const
 }
 
 void ConstantNamed::read(ClassInput& in) { name_index = in.readU2(); }
-void ConstantNamed::print() const
+void ConstantNamed::print(ClassOutput& out) const
 {
-    CO::printString(keyword);
-    CO::toValue();
-    CO::printHex16(name_index);
+    out.printString(keyword);
+    out.toValue();
+    out.printHex16(name_index);
 }
 std::string ConstantNamed::getVirtualConstant(int depth) const { return prefix + getName(depth); }
 std::string ConstantNamed::getName(int depth) const { return std::string(textAnswer(Lookup::Name, depth)); }

@@ -27,7 +27,7 @@ struct ConstantBytes {
     void read(ClassInput& in);
     void dump(CodeSink& sink) const;
     std::string_view text() const { return {textStart, textLength}; }
-    void print(const char* keyword) const;
+    void print(ClassOutput& out, const char* keyword) const;
 };
 
 class ConstantUtf8 : public ConstantPool {
@@ -37,7 +37,7 @@ public:
         tag = pool_tag::Utf8;
     }
     void read(ClassInput& in) override { body.read(in); }
-    void print() const override { body.print("utf8"); }
+    void print(ClassOutput& out) const override { body.print(out, "utf8"); }
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getUtf8(int depth = 0) const override;
     std::string_view textAnswer(Lookup which, int depth = 0) const override;
@@ -54,7 +54,7 @@ public:
         tag = pool_tag::Unicode;
     }
     void read(ClassInput& in) override { body.read(in); }
-    void print() const override { body.print("unicode"); }
+    void print(ClassOutput& out) const override { body.print(out, "unicode"); }
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getUnicode(int depth = 0) const override;
     void dump(CodeSink& sink) const override;
@@ -66,7 +66,7 @@ class ConstantInteger : public ConstantPool {
 public:
     explicit ConstantInteger(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = pool_tag::Integer; }
     void read(ClassInput& in) override;
-    void print() const override;
+    void print(ClassOutput& out) const override;
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getInteger(int depth = 0) const override;
     void dump(CodeSink& sink) const override;
@@ -78,7 +78,7 @@ class ConstantFloat : public ConstantPool {
 public:
     explicit ConstantFloat(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = pool_tag::Float; }
     void read(ClassInput& in) override;
-    void print() const override;
+    void print(ClassOutput& out) const override;
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getFloat(int depth = 0) const override;
     void dump(CodeSink& sink) const override;
@@ -90,7 +90,7 @@ class ConstantLong : public ConstantPool {
 public:
     explicit ConstantLong(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = pool_tag::Long; }
     void read(ClassInput& in) override;
-    void print() const override;
+    void print(ClassOutput& out) const override;
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getLong(int depth = 0) const override;
     void dump(CodeSink& sink) const override;
@@ -103,7 +103,7 @@ class ConstantDouble : public ConstantPool {
 public:
     explicit ConstantDouble(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = pool_tag::Double; }
     void read(ClassInput& in) override;
-    void print() const override;
+    void print(ClassOutput& out) const override;
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getDouble(int depth = 0) const override;
     void dump(CodeSink& sink) const override;
@@ -116,7 +116,7 @@ class ConstantClass : public ConstantPool {
 public:
     explicit ConstantClass(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = pool_tag::Class; }
     void read(ClassInput& in) override;
-    void print() const override;
+    void print(ClassOutput& out) const override;
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getClassName(int depth = 0) const override;
     std::string_view textAnswer(Lookup which, int depth = 0) const override;
@@ -129,7 +129,7 @@ class ConstantString : public ConstantPool {
 public:
     explicit ConstantString(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = pool_tag::String; }
     void read(ClassInput& in) override;
-    void print() const override;
+    void print(ClassOutput& out) const override;
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getString(int depth = 0) const override;
     std::string_view textAnswer(Lookup which, int depth = 0) const override;
@@ -153,7 +153,7 @@ public:
 
 protected:
     ConstantRef(const ConstantPoolArray* pool, int refTag) : ConstantPool(pool) { tag = refTag; }
-    void printRef(const char* keyword) const;
+    void printRef(ClassOutput& out, const char* keyword) const;
     // "<prefix>: class.name", the class asked before the name.
     std::string describe(const char* prefix, int depth) const;
 };
@@ -161,21 +161,21 @@ protected:
 class ConstantFieldRef : public ConstantRef {
 public:
     explicit ConstantFieldRef(const ConstantPoolArray* pool) : ConstantRef(pool, pool_tag::Fieldref) {}
-    void print() const override { printRef("fieldref"); }
+    void print(ClassOutput& out) const override { printRef(out, "fieldref"); }
     std::string getVirtualConstant(int depth = 0) const override { return describe("FieldRef: ", depth); }
 };
 
 class ConstantMethodRef : public ConstantRef {
 public:
     explicit ConstantMethodRef(const ConstantPoolArray* pool) : ConstantRef(pool, pool_tag::Methodref) {}
-    void print() const override { printRef("methodref"); }
+    void print(ClassOutput& out) const override { printRef(out, "methodref"); }
     std::string getVirtualConstant(int depth = 0) const override { return describe("MethodRef: ", depth); }
 };
 
 class ConstantInterfaceMethodRef : public ConstantRef {
 public:
     explicit ConstantInterfaceMethodRef(const ConstantPoolArray* pool) : ConstantRef(pool, pool_tag::InterfaceMethodref) {}
-    void print() const override { printRef("interfacemethodref"); }
+    void print(ClassOutput& out) const override { printRef(out, "interfacemethodref"); }
     std::string getVirtualConstant(int depth = 0) const override
     {
         return describe("InterfaceMethodRef: ", depth);
@@ -186,7 +186,7 @@ class ConstantNameAndType : public ConstantPool {
 public:
     explicit ConstantNameAndType(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = pool_tag::NameAndType; }
     void read(ClassInput& in) override;
-    void print() const override;
+    void print(ClassOutput& out) const override;
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getName(int depth = 0) const override;
     std::string getSignature(int depth = 0) const override;
@@ -206,7 +206,7 @@ class ConstantMethodHandle : public ConstantPool {
 public:
     explicit ConstantMethodHandle(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = pool_tag::MethodHandle; }
     void read(ClassInput& in) override;
-    void print() const override;
+    void print(ClassOutput& out) const override;
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getClassName(int depth = 0) const override;
     std::string getName(int depth = 0) const override;
@@ -224,7 +224,7 @@ class ConstantMethodType : public ConstantPool {
 public:
     explicit ConstantMethodType(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = pool_tag::MethodType; }
     void read(ClassInput& in) override;
-    void print() const override;
+    void print(ClassOutput& out) const override;
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getSignature(int depth = 0) const override;
     std::string_view textAnswer(Lookup which, int depth = 0) const override;
@@ -248,7 +248,7 @@ public:
 
 protected:
     ConstantDynamicBase(const ConstantPoolArray* pool, int dynamicTag) : ConstantPool(pool) { tag = dynamicTag; }
-    void printDynamic(const char* keyword) const;
+    void printDynamic(ClassOutput& out, const char* keyword) const;
     // "<prefix>#bootstrap name, descriptor".
     std::string describe(const char* prefix, int depth) const;
 };
@@ -256,14 +256,14 @@ protected:
 class ConstantDynamic : public ConstantDynamicBase {
 public:
     explicit ConstantDynamic(const ConstantPoolArray* pool) : ConstantDynamicBase(pool, pool_tag::Dynamic) {}
-    void print() const override { printDynamic("dynamic"); }
+    void print(ClassOutput& out) const override { printDynamic(out, "dynamic"); }
     std::string getVirtualConstant(int depth = 0) const override { return describe("Dynamic: #", depth); }
 };
 
 class ConstantInvokeDynamic : public ConstantDynamicBase {
 public:
     explicit ConstantInvokeDynamic(const ConstantPoolArray* pool) : ConstantDynamicBase(pool, pool_tag::InvokeDynamic) {}
-    void print() const override { printDynamic("invokedynamic"); }
+    void print(ClassOutput& out) const override { printDynamic(out, "invokedynamic"); }
     std::string getVirtualConstant(int depth = 0) const override { return describe("InvokeDynamic: #", depth); }
 };
 
@@ -271,7 +271,7 @@ public:
 class ConstantNamed : public ConstantPool {
 public:
     void read(ClassInput& in) override;
-    void print() const override;
+    void print(ClassOutput& out) const override;
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getName(int depth = 0) const override;
     std::string_view textAnswer(Lookup which, int depth = 0) const override;

@@ -5,8 +5,8 @@
 #include <bit>
 #include <cstring>
 
-#include "core/ListingOptions.h"
 #include "core/TextFormat.h"
+#include "io/Console.h"
 #include "io/OutputStream.h"
 
 namespace {
@@ -27,18 +27,21 @@ double doubleFromBits(std::uint32_t high, std::uint32_t low)
     return std::bit_cast<double>(static_cast<std::uint64_t>(high) << 32 | low);
 }
 
+ClassOutput::ClassOutput(OutputStream* listing, ListingOptions options)
+    : options_(options), outerWriter_(Console::attach(this))
+{
+    setListing(listing);
+}
+
+ClassOutput::~ClassOutput()
+{
+    releaseConsole();
+    Console::attach(outerWriter_);
+}
+
 void ClassOutput::setListing(OutputStream* listing)
 {
     listingFile_ = listing ? listing : &discard();
-}
-
-void ClassOutput::reset()
-{
-    setListing(nullptr);
-    column_ = 0;
-    indent_ = classIndent;
-    lineOpen_ = false;
-    heldConsole_.clear();
 }
 
 void ClassOutput::writeConsole(OutputStream& console, std::string_view text)
@@ -141,51 +144,51 @@ void ClassOutput::printDouble(std::uint32_t high, std::uint32_t low)
     printString(text::fixed(doubleFromBits(high, low)));
 }
 
-BlockScope::BlockScope(std::string_view close, FlatLines flat, Braces braces)
-    : close_(close), braced_(listingOptions.braced)
+BlockScope::BlockScope(ClassOutput& out, std::string_view close, FlatLines flat, Braces braces)
+    : out_(out), close_(close), braced_(out.braced())
 {
     if (!braced_) {
         steps_ = flat == FlatLines::Nested ? 1 : 0;
-        ClassOutput::indent_ += steps_ * ClassOutput::indentStep;
+        out_.indent_ += steps_ * ClassOutput::indentStep;
         return;
     }
     steps_ = braces == Braces::Nested ? 1 : 0;
-    ClassOutput::indent_ += steps_ * ClassOutput::indentStep;
-    ClassOutput::toIndent();
-    ClassOutput::printString("{");
-    ClassOutput::newLine();
-    ClassOutput::indent_ += ClassOutput::indentStep;
+    out_.indent_ += steps_ * ClassOutput::indentStep;
+    out_.toIndent();
+    out_.printString("{");
+    out_.newLine();
+    out_.indent_ += ClassOutput::indentStep;
 }
 
 BlockScope::~BlockScope()
 {
     if (braced_) {
-        ClassOutput::indent_ -= ClassOutput::indentStep;
-        ClassOutput::toIndent();
-        ClassOutput::printString(close_);
-        ClassOutput::newLine();
+        out_.indent_ -= ClassOutput::indentStep;
+        out_.toIndent();
+        out_.printString(close_);
+        out_.newLine();
     }
-    ClassOutput::indent_ -= steps_ * ClassOutput::indentStep;
+    out_.indent_ -= steps_ * ClassOutput::indentStep;
 }
 
-ListingLine::Cursor ListingLine::grown(Cursor at, std::size_t size)
+ListingLine::Cursor ListingLine::grown(ClassOutput& out, Cursor at, std::size_t size)
 {
-    const std::int64_t column = committed(at);
-    return claimed(column, size > minimumRoom ? size : minimumRoom);
+    const std::int64_t column = committed(out, at);
+    return claimed(out, column, size > minimumRoom ? size : minimumRoom);
 }
 
-ListingLine::Cursor ListingLine::longText(Cursor at, std::string_view text)
+ListingLine::Cursor ListingLine::longText(ClassOutput& out, Cursor at, std::string_view text)
 {
-    committed(at);
-    ClassOutput::printString(text);
-    return claimed(ClassOutput::column_, minimumRoom);
+    committed(out, at);
+    out.printString(text);
+    return claimed(out, out.column_, minimumRoom);
 }
 
-ListingLine::Cursor ListingLine::consoleReleased(Cursor at)
+ListingLine::Cursor ListingLine::consoleReleased(ClassOutput& out, Cursor at)
 {
-    committed(at);
-    ClassOutput::lineOpen_ = false;
-    ClassOutput::releaseConsole();
-    ClassOutput::lineOpen_ = true;
-    return claimed(0, minimumRoom);
+    committed(out, at);
+    out.lineOpen_ = false;
+    out.releaseConsole();
+    out.lineOpen_ = true;
+    return claimed(out, 0, minimumRoom);
 }

@@ -7,12 +7,15 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ListingOptions.h"
 #include "core/TextFormat.h"
 #include "io/OutputStream.h"
 
-// The process-wide writer: the listing, its current column and indent,
-// through which labels, values and comments are placed at fixed columns.
-// The class written back goes to a CodeSink (io/CodeSink.h).
+// The listing writer: the listing's stream, its current column and indent,
+// through which labels, values and comments are placed at fixed columns, and
+// the style and reading the listing is made in. One per listing, passed to
+// every print path. The class written back goes to a CodeSink
+// (io/CodeSink.h).
 class ClassOutput {
 public:
     // Where values and comments stand on a listing line, and the indent of
@@ -22,86 +25,93 @@ public:
     static constexpr int classIndent = 4;
     static constexpr int indentStep = 2;
 
-    ClassOutput() { reset(); }
-    explicit ClassOutput(OutputStream* listing)
-    {
-        reset();
-        setListing(listing);
-    }
+    explicit ClassOutput(OutputStream* listing = nullptr, ListingOptions options = {});
+    ~ClassOutput();
+    ClassOutput(const ClassOutput&) = delete;
+    ClassOutput& operator=(const ClassOutput&) = delete;
 
-    static void setListing(OutputStream* listing);
-    static void reset();
+    void setListing(OutputStream* listing);
+
+    const ListingOptions& options() const { return options_; }
+    bool braced() const { return options_.braced; }
+    Reading reading() const { return options_.reading; }
+    bool current() const { return options_.current(); }
 
     // Text side. Each adds the characters it writes to the column.
-    static void printString(std::string_view text)
+    void printString(std::string_view text)
     {
         listingFile_->write(text);
         column_ += static_cast<std::int64_t>(text.size());
     }
-    static void printDec8(std::uint8_t value);
-    static void printDec16(std::uint16_t value);
-    static void printDec32(std::uint32_t value);   // as signed
-    static void printHex8(std::uint8_t value);      // 0x%02X
-    static void printHex16(std::uint16_t value);    // 0x%04X
-    static void printHex32(std::uint32_t value);    // 0x%08X
-    static void printRawHex8(std::uint8_t value);   // %02X
-    static void printRawHex16(std::uint16_t value); // %04X
-    static void printRawHex32(std::uint32_t value); // %08X
-    static void printHex64(std::uint32_t high, std::uint32_t low);
+    void printDec8(std::uint8_t value);
+    void printDec16(std::uint16_t value);
+    void printDec32(std::uint32_t value);   // as signed
+    void printHex8(std::uint8_t value);      // 0x%02X
+    void printHex16(std::uint16_t value);    // 0x%04X
+    void printHex32(std::uint32_t value);    // 0x%08X
+    void printRawHex8(std::uint8_t value);   // %02X
+    void printRawHex16(std::uint16_t value); // %04X
+    void printRawHex32(std::uint32_t value); // %08X
+    void printHex64(std::uint32_t high, std::uint32_t low);
     // Every byte as "%02X", followed by a space when `spaced`.
-    static void printHexBytes(const std::uint8_t* bytes, std::size_t count, bool spaced);
-    static void printFloat(std::uint32_t bits);
-    static void printDouble(std::uint32_t high, std::uint32_t low);
+    void printHexBytes(const std::uint8_t* bytes, std::size_t count, bool spaced);
+    void printFloat(std::uint32_t bits);
+    void printDouble(std::uint32_t high, std::uint32_t low);
     // Spaces up to the target column, and always at least one.
-    static void padTo(int target)
+    void padTo(int target)
     {
         const std::int64_t count = column_ < target ? target - column_ : 1;
         listingFile_->putSpaces(static_cast<std::size_t>(count));
         column_ += count;
     }
-    static void toIndent() { padTo(indent_); }
-    static void toValue() { padTo(valueColumn); }
-    static void toComment() { padTo(commentColumn); }
-    static void newLine()
+    void toIndent() { padTo(indent_); }
+    void toValue() { padTo(valueColumn); }
+    void toComment() { padTo(commentColumn); }
+    void newLine()
     {
         listingFile_->put('\n');
         lineEnded();
     }
-    static std::int64_t column() { return column_; }
+    std::int64_t column() const { return column_; }
 
     // The console's texts: written at once, unless the console is the
     // listing's own stream and a line is under way; then they follow as soon
     // as that line has ended, so that no listing line is ever split.
-    static void writeConsole(OutputStream& console, std::string_view text);
+    void writeConsole(OutputStream& console, std::string_view text);
     // Writes console texts still held back, as at the end of a line.
-    static void releaseConsole();
+    void releaseConsole();
 
 private:
     friend class ListingLine;
     friend class IndentScope;
     friend class BlockScope;
-    static void printHexDigits(std::uint64_t value, int digits, bool prefix);
-    static void printDecimal(std::int64_t value);
-    static void lineEnded()
+    void printHexDigits(std::uint64_t value, int digits, bool prefix);
+    void printDecimal(std::int64_t value);
+    void lineEnded()
     {
         column_ = 0;
         if (!heldConsole_.empty()) [[unlikely]]
             releaseConsole();
     }
-    static inline OutputStream* listingFile_ = nullptr;
-    static inline std::int64_t column_ = 0;
-    static inline int indent_ = classIndent;
-    static inline bool lineOpen_ = false;
-    static inline std::string heldConsole_;
+    OutputStream* listingFile_ = nullptr;
+    std::int64_t column_ = 0;
+    int indent_ = classIndent;
+    bool lineOpen_ = false;
+    std::string heldConsole_;
+    ListingOptions options_;
+    ClassOutput* outerWriter_;   // the writer the console went to before this one
 };
 
 // Lines nested one level deeper while the scope lasts.
 class IndentScope {
 public:
-    IndentScope() { ClassOutput::indent_ += ClassOutput::indentStep; }
-    ~IndentScope() { ClassOutput::indent_ -= ClassOutput::indentStep; }
+    explicit IndentScope(ClassOutput& out) : out_(out) { out_.indent_ += ClassOutput::indentStep; }
+    ~IndentScope() { out_.indent_ -= ClassOutput::indentStep; }
     IndentScope(const IndentScope&) = delete;
     IndentScope& operator=(const IndentScope&) = delete;
+
+private:
+    ClassOutput& out_;
 };
 
 // A braced block: a "{" line, the lines inside one level deeper, and a
@@ -112,12 +122,13 @@ enum class Braces { AtIndent, Nested };
 enum class FlatLines { AtIndent, Nested };
 class BlockScope {
 public:
-    BlockScope(std::string_view close, FlatLines flat, Braces braces = Braces::AtIndent);
+    BlockScope(ClassOutput& out, std::string_view close, FlatLines flat, Braces braces = Braces::AtIndent);
     ~BlockScope();
     BlockScope(const BlockScope&) = delete;
     BlockScope& operator=(const BlockScope&) = delete;
 
 private:
+    ClassOutput& out_;
     std::string_view close_;
     bool braced_;
     int steps_;   // the levels added to the indent before the "{" (braced) or in all (flat)
@@ -131,10 +142,10 @@ private:
 // take and give back that state by value.
 class ListingLine {
 public:
-    ListingLine()
+    explicit ListingLine(ClassOutput& out) : out_(out)
     {
-        ClassOutput::lineOpen_ = true;
-        at_ = claimed(ClassOutput::column_, minimumRoom);
+        out_.lineOpen_ = true;
+        at_ = claimed(out_, out_.column_, minimumRoom);
     }
     ~ListingLine() { close(); }
     ListingLine(const ListingLine&) = delete;
@@ -155,13 +166,13 @@ public:
         }
         at_.out += count;
     }
-    void toIndent() { padTo(ClassOutput::indent_); }
+    void toIndent() { padTo(out_.indent_); }
     void toValue() { padTo(ClassOutput::valueColumn); }
     void toComment() { padTo(ClassOutput::commentColumn); }
     void text(std::string_view text)
     {
         if (text.size() > minimumRoom) [[unlikely]] {
-            at_ = longText(at_, text);
+            at_ = longText(out_, at_, text);
             return;
         }
         room(text.size());
@@ -225,18 +236,18 @@ public:
     {
         character('\n');
         at_.column = at_.start - at_.out;
-        if (!ClassOutput::heldConsole_.empty()) [[unlikely]]
-            at_ = consoleReleased(at_);
+        if (!out_.heldConsole_.empty()) [[unlikely]]
+            at_ = consoleReleased(out_, at_);
     }
     // Keeps what was written; the plain writes go on from there.
     void close()
     {
-        if (!ClassOutput::lineOpen_)
+        if (!out_.lineOpen_)
             return;
-        committed(at_);
-        ClassOutput::lineOpen_ = false;
-        if (ClassOutput::column_ == 0)
-            ClassOutput::lineEnded();
+        committed(out_, at_);
+        out_.lineOpen_ = false;
+        if (out_.column_ == 0)
+            out_.lineEnded();
     }
 
 private:
@@ -252,27 +263,28 @@ private:
         char* limit;
         std::int64_t column;   // the column at `start`
     };
-    static Cursor claimed(std::int64_t column, std::size_t size)
+    static Cursor claimed(ClassOutput& out, std::int64_t column, std::size_t size)
     {
-        OutputStream& stream = *ClassOutput::listingFile_;
+        OutputStream& stream = *out.listingFile_;
         char* start = stream.claim(size);
         return {start, start, start + stream.unused(), column};
     }
-    static std::int64_t committed(const Cursor& at)
+    static std::int64_t committed(ClassOutput& out, const Cursor& at)
     {
-        ClassOutput::listingFile_->advance(static_cast<std::size_t>(at.out - at.start));
-        ClassOutput::column_ = at.column + (at.out - at.start);
-        return ClassOutput::column_;
+        out.listingFile_->advance(static_cast<std::size_t>(at.out - at.start));
+        out.column_ = at.column + (at.out - at.start);
+        return out.column_;
     }
-    static Cursor grown(Cursor at, std::size_t size);
-    static Cursor longText(Cursor at, std::string_view text);
-    static Cursor consoleReleased(Cursor at);
+    static Cursor grown(ClassOutput& out, Cursor at, std::size_t size);
+    static Cursor longText(ClassOutput& out, Cursor at, std::string_view text);
+    static Cursor consoleReleased(ClassOutput& out, Cursor at);
     void room(std::size_t size)
     {
         if (static_cast<std::size_t>(at_.limit - at_.out) < size) [[unlikely]]
-            at_ = grown(at_, size);
+            at_ = grown(out_, at_, size);
     }
 
+    ClassOutput& out_;
     Cursor at_;
 };
 

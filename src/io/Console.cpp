@@ -10,6 +10,24 @@ namespace {
 OutputStream* consoleStream = nullptr;
 std::string linePrefix;
 std::bitset<static_cast<std::size_t>(Report::Count)> reported;
+ClassOutput* listingWriter = nullptr;
+}
+
+ClassOutput* Console::attach(ClassOutput* writer)
+{
+    ClassOutput* const before = listingWriter;
+    listingWriter = writer;
+    return before;
+}
+
+namespace {
+void writeThrough(OutputStream& stream, std::string_view text)
+{
+    if (listingWriter)
+        listingWriter->writeConsole(stream, text);
+    else
+        stream.write(text);
+}
 }
 
 void Console::setStream(OutputStream* stream)
@@ -45,9 +63,9 @@ void Console::write(std::string_view text)
     if (!consoleStream)
         return;
     if (linePrefix.empty())
-        ClassOutput::writeConsole(*consoleStream, text);
+        writeThrough(*consoleStream, text);
     else
-        ClassOutput::writeConsole(*consoleStream, prefixLines(text));
+        writeThrough(*consoleStream, prefixLines(text));
 }
 
 bool Console::pending(Report which)

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+class ClassOutput;
 class OutputStream;
 
 // The reports that a run writes once, for the first fault of their kind.
@@ -17,6 +18,9 @@ public:
     // are left out: the form of messages that name their program and file.
     static void setLinePrefix(std::string_view prefix);
     static void write(std::string_view text);
+    // The listing writer that holds texts back while one of its lines is
+    // under way on the console's stream; returns the one it replaces.
+    static ClassOutput* attach(ClassOutput* writer);
     // True until the report has been written in this run.
     static bool pending(Report which);
     // Writes the report if it is still pending.

@@ -15,7 +15,6 @@
 
 void resetProcessState()
 {
-    ClassOutput::reset();
     Console::reset();
     listingOptions = ListingOptions{};
 }
@@ -38,14 +37,16 @@ bool runPhase(std::string_view prefix, Phase phase)
 }
 }
 
-int runPhases(ClassInput& in, OutputStream& listing, OutputStream& code, const std::string& listingName)
+int runPhases(ClassInput& in, ClassOutput& out, OutputStream& listing, OutputStream& code,
+              const std::string& listingName)
 {
     // Console texts held back while a listing line was under way, such as
     // the message of a phase that failed in the middle of one, come out
     // however the phases end.
     struct ReleaseHeldConsole {
-        ~ReleaseHeldConsole() { ClassOutput::releaseConsole(); }
-    } releaseHeldConsole;
+        ClassOutput& out;
+        ~ReleaseHeldConsole() { out.releaseConsole(); }
+    } releaseHeldConsole{out};
     const ReportedInput reported(in);
     CodeSink sink(code);
     ClassFile classFile;
@@ -53,8 +54,8 @@ int runPhases(ClassInput& in, OutputStream& listing, OutputStream& code, const s
         if (!runPhase("Error while parsing: ", [&] { classFile.read(in); }))
             return 1;
         const bool printed = runPhase("Error while printing: ", [&] {
-            classFile.print();
-            ClassOutput::releaseConsole();   // before the listing's last flush
+            classFile.print(out);
+            out.releaseConsole();   // before the listing's last flush
             if (!listing.flush())
                 throw FailureMessage{"cannot write " + listingName};
         });
@@ -74,7 +75,7 @@ int runPhases(ClassInput& in, OutputStream& listing, OutputStream& code, const s
         Console::write("Error: full file not read\n");
         return 1;
     }
-    ClassOutput::printString("/* --- END --- */");
+    out.printString("/* --- END --- */");
     return 0;
 }
 
@@ -95,8 +96,8 @@ MemoryRun runKeptInMemory(bool braced, Reading reading, InstallInput installInpu
         listingOptions.reading = reading;
         ClassInput input(reading);
         installInput(input);
-        ClassOutput classOutput(&listing);
-        run.status = runPhases(input, listing, code, "listing");
+        ClassOutput classOutput(&listing, listingOptions);
+        run.status = runPhases(input, classOutput, listing, code, "listing");
         listing.flush();
         console.flush();
         code.flush();

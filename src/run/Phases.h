@@ -9,15 +9,18 @@
 #include "core/ListingOptions.h"
 
 class ClassInput;
+class ClassOutput;
 class OutputStream;
 
 // The file the class is written back to.
 inline constexpr const char* codeFileName = "Plim.plim";
 
 // Runs the parse, print and generate-code phases and the end test on the
-// input and outputs, reporting failures on the console. Returns the exit
-// status. `listingName` names the listing in write-error messages.
-int runPhases(ClassInput& in, OutputStream& listing, OutputStream& code, const std::string& listingName);
+// input and outputs, the listing written by `out`, reporting failures on
+// the console. Returns the exit status. `listingName` names the listing in
+// write-error messages.
+int runPhases(ClassInput& in, ClassOutput& out, OutputStream& listing, OutputStream& code,
+              const std::string& listingName);
 
 // Sets all process-wide state back to its start-up values.
 void resetProcessState();

@@ -14,12 +14,6 @@ namespace {
 // Listing and code file kept in memory for one test.
 class OutputToMemory : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ClassOutput output(&listing_);
-    }
-    void TearDown() override { ClassOutput::reset(); }
-
     std::string listing()
     {
         listing_.flush();
@@ -40,11 +34,14 @@ private:
     std::string codeText_;
     OutputStream listing_{&listingText_};
     OutputStream code_{&codeText_};
+
+protected:
+    ClassOutput out{&listing_};
 };
 
 struct PrintCase {
     const char* what;
-    std::function<void()> print;
+    std::function<void(ClassOutput&)> print;
     std::string text;
 };
 }
@@ -52,40 +49,40 @@ struct PrintCase {
 TEST_F(OutputToMemory, PrimitivesWriteTheirFormatAndCountTheColumn)
 {
     const PrintCase cases[] = {
-        {"printDec8 is unsigned", [] { CO::printDec8(0xFF); }, "255"},
-        {"printDec16 is unsigned", [] { CO::printDec16(0xFFFF); }, "65535"},
-        {"printDec32 is signed", [] { CO::printDec32(0xFFFFFFFF); }, "-1"},
-        {"printDec32 of the smallest int", [] { CO::printDec32(0x80000000); }, "-2147483648"},
-        {"printHex8", [] { CO::printHex8(0x0A); }, "0x0A"},
-        {"printHex16", [] { CO::printHex16(0xBEEF); }, "0xBEEF"},
-        {"printHex32", [] { CO::printHex32(0xFFFFFFFF); }, "0xFFFFFFFF"},
-        {"printRawHex8", [] { CO::printRawHex8(0x05); }, "05"},
-        {"printRawHex16", [] { CO::printRawHex16(0x00AB); }, "00AB"},
-        {"printRawHex32", [] { CO::printRawHex32(0x1); }, "00000001"},
-        {"printHex64", [] { CO::printHex64(1, 2); }, "0x0000000100000002"},
-        {"printFloat of 1.5", [] { CO::printFloat(0x3FC00000); }, "1.500000"},
-        {"printFloat of -0.0", [] { CO::printFloat(0x80000000); }, "-0.000000"},
+        {"printDec8 is unsigned", [](CO& out) { out.printDec8(0xFF); }, "255"},
+        {"printDec16 is unsigned", [](CO& out) { out.printDec16(0xFFFF); }, "65535"},
+        {"printDec32 is signed", [](CO& out) { out.printDec32(0xFFFFFFFF); }, "-1"},
+        {"printDec32 of the smallest int", [](CO& out) { out.printDec32(0x80000000); }, "-2147483648"},
+        {"printHex8", [](CO& out) { out.printHex8(0x0A); }, "0x0A"},
+        {"printHex16", [](CO& out) { out.printHex16(0xBEEF); }, "0xBEEF"},
+        {"printHex32", [](CO& out) { out.printHex32(0xFFFFFFFF); }, "0xFFFFFFFF"},
+        {"printRawHex8", [](CO& out) { out.printRawHex8(0x05); }, "05"},
+        {"printRawHex16", [](CO& out) { out.printRawHex16(0x00AB); }, "00AB"},
+        {"printRawHex32", [](CO& out) { out.printRawHex32(0x1); }, "00000001"},
+        {"printHex64", [](CO& out) { out.printHex64(1, 2); }, "0x0000000100000002"},
+        {"printFloat of 1.5", [](CO& out) { out.printFloat(0x3FC00000); }, "1.500000"},
+        {"printFloat of -0.0", [](CO& out) { out.printFloat(0x80000000); }, "-0.000000"},
         {"printFloat of the largest float",
-         [] { CO::printFloat(0x7F7FFFFF); },
+         [](CO& out) { out.printFloat(0x7F7FFFFF); },
          "340282346638528859811704183484516925440.000000"},
-        {"printDouble of 1.5", [] { CO::printDouble(0x3FF80000, 0); }, "1.500000"},
-        {"printDouble of 1e300 is whole", [] { CO::printDouble(0x7E37E43C, 0x8800759C); },
+        {"printDouble of 1.5", [](CO& out) { out.printDouble(0x3FF80000, 0); }, "1.500000"},
+        {"printDouble of 1e300 is whole", [](CO& out) { out.printDouble(0x7E37E43C, 0x8800759C); },
          "1000000000000000052504760255204420248704468581108159154915854115511802457988908195786371375080447864"
          "0437044438328838781769425232353604305756447921847867069828483872009265758037378302337947880900593689"
          "5323497079994508111903896764088007465274278014249457925878882005684283811566947219638686545940054016"
          "0.000000"},
-        {"printFloat of infinity", [] { CO::printFloat(0x7F800000); }, "inf"},
-        {"printDouble of minus infinity", [] { CO::printDouble(0xFFF00000, 0); }, "-inf"},
-        {"printFloat of NaN", [] { CO::printFloat(0x7FC00000); }, "nan"},
-        {"printDouble of a negative NaN", [] { CO::printDouble(0xFFF80000, 0); }, "-nan"},
-        {"printString counts a line feed like any character", [] { CO::printString("a\nb"); }, "a\nb"},
+        {"printFloat of infinity", [](CO& out) { out.printFloat(0x7F800000); }, "inf"},
+        {"printDouble of minus infinity", [](CO& out) { out.printDouble(0xFFF00000, 0); }, "-inf"},
+        {"printFloat of NaN", [](CO& out) { out.printFloat(0x7FC00000); }, "nan"},
+        {"printDouble of a negative NaN", [](CO& out) { out.printDouble(0xFFF80000, 0); }, "-nan"},
+        {"printString counts a line feed like any character", [](CO& out) { out.printString("a\nb"); }, "a\nb"},
     };
     for (const PrintCase& c : cases) {
         SCOPED_TRACE(c.what);
-        CO::newLine();
+        out.newLine();
         listing();
-        c.print();
-        EXPECT_EQ(CO::column(), static_cast<std::int64_t>(c.text.size()));
+        c.print(out);
+        EXPECT_EQ(out.column(), static_cast<std::int64_t>(c.text.size()));
         EXPECT_EQ(listing(), c.text);
     }
 }
@@ -103,25 +100,25 @@ TEST_F(OutputToMemory, PadToWritesAtLeastOneSpace)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "padTo(" << c.target << ") at column " << c.from);
-        CO::newLine();
+        out.newLine();
         listing();
-        CO::printString(std::string(static_cast<std::size_t>(c.from), 'x'));
-        CO::padTo(c.target);
+        out.printString(std::string(static_cast<std::size_t>(c.from), 'x'));
+        out.padTo(c.target);
         EXPECT_EQ(listing(), std::string(static_cast<std::size_t>(c.from), 'x') +
                                  std::string(static_cast<std::size_t>(c.spaces), ' '));
-        EXPECT_EQ(CO::column(), c.from + c.spaces);
+        EXPECT_EQ(out.column(), c.from + c.spaces);
     }
 }
 
 TEST_F(OutputToMemory, NewLineResetsTheColumn)
 {
-    CO::printString("ab");
-    CO::newLine();
-    EXPECT_EQ(CO::column(), 0);
-    CO::newLine();
-    EXPECT_EQ(CO::column(), 0);
-    CO::padTo(4);
-    CO::printString("x");
+    out.printString("ab");
+    out.newLine();
+    EXPECT_EQ(out.column(), 0);
+    out.newLine();
+    EXPECT_EQ(out.column(), 0);
+    out.padTo(4);
+    out.printString("x");
     EXPECT_EQ(listing(), "ab\n\n    x");
 }
 
@@ -143,11 +140,11 @@ TEST_F(OutputToMemory, ConsoleTextsWaitForTheEndOfTheLine)
 {
     Console::setStream(&listingStream());
     Console::write("at once\n");
-    CO::printString("ab");
+    out.printString("ab");
     Console::write("R1\n");
-    CO::newLine();
+    out.newLine();
     {
-        ListingLine line;
+        ListingLine line(out);
         line.text("cd");
         Console::write("R2\n");
         line.newLine();
@@ -155,7 +152,7 @@ TEST_F(OutputToMemory, ConsoleTextsWaitForTheEndOfTheLine)
         Console::write("R3\n");
     }
     EXPECT_EQ(listing(), "at once\nab\nR1\ncd\nR2\nef");
-    CO::releaseConsole();
+    out.releaseConsole();
     EXPECT_EQ(listing(), "R3\n");
     Console::reset();
 }

@@ -36,18 +36,17 @@ std::optional<std::string> roundTrip(const std::string& name, std::span<const st
         ClassInput classInput(listingOptions.reading);
         classInput.setMemory(input.data(), input.size());
         const ReportedInput reported(classInput);
-        ClassOutput classOutput(&listingOut);
+        ClassOutput classOutput(&listingOut, listingOptions);
         CodeSink sink(codeOut);
         ok = readClass(classInput, name, classFile, foreign, &kind) &&
-             runPhase(classInput, name, [&] { classFile.print(); ClassOutput::releaseConsole(); }, &kind) &&
+             runPhase(classInput, name, [&] { classFile.print(classOutput); classOutput.releaseConsole(); }, &kind) &&
              runPhase(classInput, name, [&] { classFile.dump(sink); codeOut.flush(); }, &kind);
-        if (ok && !endsWhereTheClassEnds(classInput, name)) {
+        if (ok && !endsWhereTheClassEnds(classInput, classOutput, name)) {
             kind = "bytes after the end";
             ok = false;
         }
         listingOut.flush();
-        ClassOutput::releaseConsole();
-        ClassOutput::reset();
+        classOutput.releaseConsole();
     }
     if (ok)
         return std::nullopt;

@@ -53,7 +53,6 @@ void workOnSource(const ClassSource& source, const ListingTarget& target, bool c
     } catch (const OutputFailed& failure) {
         // The parent tells it and ends the run.
         result.outputFailed = failure;
-        ClassOutput::reset();
     }
 }
 }  // namespace

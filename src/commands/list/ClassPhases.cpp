@@ -76,7 +76,7 @@ bool readClass(ClassInput& in, const std::string& name, ClassFile& classFile, bo
         kind);
 }
 
-bool endsWhereTheClassEnds(ClassInput& in, const std::string& name)
+bool endsWhereTheClassEnds(ClassInput& in, ClassOutput& out, const std::string& name)
 {
     const std::uint32_t end = in.bytesRead();
     if (!in.atEnd()) {
@@ -87,7 +87,7 @@ bool endsWhereTheClassEnds(ClassInput& in, const std::string& name)
             message(name, "bytes after the end of the class, from offset " + text::decimalAndHex(end, 2));
         return false;
     }
-    ClassOutput::printString("/* --- END --- */");
+    out.printString("/* --- END --- */");
     return true;
 }
 
@@ -136,8 +136,6 @@ void endIfFailed(const OutputStream& stream, const std::string& name)
 
 void ranOutOfMemory(const std::string& name)
 {
-    ClassOutput::releaseConsole();
-    ClassOutput::reset();
     message(name, notEnoughMemory);
 }
 

@@ -11,6 +11,7 @@
 
 class ClassFile;
 class ClassInput;
+class ClassOutput;
 
 // The phases of one class as tumbex-list runs them, shared by its listing
 // (ClassWork.cpp) and its check (ClassCheck.cpp): a failure is told in the
@@ -60,7 +61,7 @@ bool readClass(ClassInput& in, const std::string& name, ClassFile& classFile, bo
 
 // After a class was read and listed, nothing may follow it in the input:
 // then the listing ends with its end line; otherwise the rest is told.
-bool endsWhereTheClassEnds(ClassInput& in, const std::string& name);
+bool endsWhereTheClassEnds(ClassInput& in, ClassOutput& out, const std::string& name);
 
 // A class too large to be read, told before any of it is: a file's size is
 // known before it is read.

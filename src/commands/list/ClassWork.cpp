@@ -64,7 +64,7 @@ int listWhole(const ClassSource& source, RunStreams& streams)
     else if (fromStream)
         classInput.setMemory(streamed.data(), streamed.size());
     const ReportedInput reported(classInput);
-    ClassOutput classOutput(&streams.listing);
+    ClassOutput classOutput(&streams.listing, listingOptions);
 
     int status = 1;
     bool foreign = false;
@@ -73,18 +73,17 @@ int listWhole(const ClassSource& source, RunStreams& streams)
             writeHeading(streams, name);
         streams.listed = true;
         const bool printed = runPhase(classInput, name, [&] {
-            classFile.print();
-            ClassOutput::releaseConsole();
+            classFile.print(classOutput);
+            classOutput.releaseConsole();
             streams.listing.flush();
         });
         endIfFailed(streams.listing, streams.listingName);
         const bool written =
             printed && (streams.writeBackName.empty() || writeBack(classInput, name, classFile, streams));
-        if (written && endsWhereTheClassEnds(classInput, name) && !foreign)
+        if (written && endsWhereTheClassEnds(classInput, classOutput, name) && !foreign)
             status = 0;
     }
-    ClassOutput::releaseConsole();
-    ClassOutput::reset();
+    classOutput.releaseConsole();
     return status;
 }
 }  // namespace

@@ -327,7 +327,6 @@ int listAll(const ListRequest& request, std::FILE* out, OutputStream& errors, st
         return runAndSum(run, outputFile);
     } catch (const OutputFailed& failure) {
         // Whatever the class under way left in the engine goes with it.
-        ClassOutput::reset();
         run.progress.clear();
         message(failure.name, failure.text());
         return 1;

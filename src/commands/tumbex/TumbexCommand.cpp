@@ -82,15 +82,14 @@ int runOnInput(std::FILE* input, const char* inputName, const char* listingName,
         } else {
             OutputStream code(codeFile, true);
             ClassInput classInput(input, regularFileSize(inputName), Reading::Early);
-            ClassOutput classOutput(&listing);
+            ClassOutput classOutput(&listing, listingOptions);
             if (checkOpcodeTable()) {
-                status = runPhases(classInput, listing, code, listingDescription);
+                status = runPhases(classInput, classOutput, listing, code, listingDescription);
                 // A write error already reported for the listing is not reported twice.
                 if (status != 0 && listing.failed())
                     listingOpen = false;
             }
             code.close();
-            ClassOutput::reset();
         }
     }
     const bool listingClosed = namedListing ? namedListing->close() : standardOutput.flush();
