@@ -279,7 +279,6 @@ void runArchive(std::span<const std::uint8_t> input)
     const fs::path path = folder.path() / "in.jar";
     if (!writeFile(path, archive))
         return;
-    listingOptions.reading = Reading::Current;
     sourcesAgree(path.string());
     standardInputAgrees(archive, path.string());
     if (options & fromStandardInput) {
@@ -310,7 +309,6 @@ void runFolder(std::span<const std::uint8_t> input)
         if (!error && writeFile(path, part.bytes))
             written.push_back(part);
     }
-    listingOptions.reading = Reading::Current;
     sourcesAgree(in.string());
     std::vector<std::string> files{in.string()};
     if ((options & fromStandardInput) && !written.empty())

@@ -19,14 +19,14 @@
 
 using CO = ClassOutput;
 
-void AttributeInfo::print(ClassOutput&, std::uint32_t) const
+void AttributeInfo::print(ClassOutput& out, std::uint32_t) const
 {
-    fatalStop("internal error - AttributeInfo::print\n", 2);
+    fatalStop(out.console(), "internal error - AttributeInfo::print\n", 2);
 }
 
-void AttributeInfo::dump(CodeSink&) const
+void AttributeInfo::dump(CodeSink& sink) const
 {
-    fatalStop("internal error - AttributeInfo::dump\n", 2);
+    fatalStop(sink.console(), "internal error - AttributeInfo::dump\n", 2);
 }
 
 void AttributeInfo::printHeader(ClassOutput& out, std::string_view comment) const
@@ -330,7 +330,8 @@ struct Damage {
 
 void reportDamaged(AttributeHead head, const Damage& damage)
 {
-    if (!Console::pending(Report::DamagedAttribute))
+    Console* console = head.pool ? head.pool->console() : nullptr;
+    if (!console || !console->pending(Report::DamagedAttribute))
         return;
     std::string report = "attribute ";
     report += utf8Text(head.pool, head.nameIndex);
@@ -341,7 +342,7 @@ void reportDamaged(AttributeHead head, const Damage& damage)
     report += " (at offset 0x";
     report += text::upperHex(damage.offset, 4);
     report += ")\n";
-    Console::reportOnce(Report::DamagedAttribute, report);
+    console->reportOnce(Report::DamagedAttribute, report);
 }
 
 // The attribute parsed within its body, or null, with why in `damage`, when

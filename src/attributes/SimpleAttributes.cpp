@@ -20,7 +20,7 @@ void ExceptionsAttribute::print(ClassOutput& out, std::uint32_t offset) const
     printHeader(out, "// - Exceptions -");
     printLabelHex16(out, "number_of_exceptions", number_of_exceptions);
     out.newLine();
-    const bool named = listingOptions.current();
+    const bool named = out.current();
     std::uint32_t at = bodyOffset(offset) + 2;
     for (std::uint16_t index : exceptionIndexes) {
         out.toValue();

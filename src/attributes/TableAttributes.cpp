@@ -19,7 +19,7 @@ void printEntryLine(ClassOutput& out, const char* label, std::uint16_t value)
 // A pc, a length, a line or a slot: in the current reading also in decimal.
 void printNumberLine(ClassOutput& out, const char* label, std::uint16_t value)
 {
-    if (listingOptions.current())
+    if (out.current())
         printLabelDecimal(out, label, value);
     else
         printEntryLine(out, label, value);

@@ -19,8 +19,8 @@ constexpr std::string_view missingReport =
 // slot with many entries costs n log n.
 LocalNames::LocalNames(const ClassOutput& out, const ConstantPoolArray* pool, std::vector<LocalVariableRange> ranges,
                        std::uint32_t tableOffset)
-    : pool_(pool), tableOffset_(tableOffset), coveringOnly_(out.current()), ranges_(std::move(ranges)),
-      byStart_(ranges_.size())
+    : pool_(pool), console_(&out.console()), tableOffset_(tableOffset), coveringOnly_(out.current()),
+      ranges_(std::move(ranges)), byStart_(ranges_.size())
 {
     for (std::uint32_t i = 0; i < byStart_.size(); ++i)
         byStart_[i] = i;
@@ -117,7 +117,7 @@ std::string_view LocalNames::name(std::uint16_t number, std::uint32_t pc)
     Slot* slot = find(number);
     if (!slot) {
         if (!coveringOnly_)
-            Console::reportOnce(Report::MissingLocal, missingReport);
+            console_->reportOnce(Report::MissingLocal, missingReport);
         recent = {true, number, 0, 0xFFFFFFFF, coveringOnly_ ? unnamed : missingName};
         return recent.name;
     }

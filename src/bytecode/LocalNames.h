@@ -87,6 +87,7 @@ private:
     std::string_view nameOf(std::uint32_t position) const;
 
     const ConstantPoolArray* pool_;
+    Console* console_;   // the writer's, for the report of a missing name
     std::uint32_t tableOffset_;
     bool coveringOnly_;   // the current reading's rule
     std::vector<LocalVariableRange> ranges_;

@@ -99,7 +99,7 @@ void ClassFile::read(ClassInput& in)
     minor_version = in.readU2();
     major_version = in.readU2();
     constant_pool_size = in.readU2();
-    constant_pool.resize(constant_pool_size > 0 ? constant_pool_size : 1);
+    constant_pool.startRead(in, constant_pool_size > 0 ? constant_pool_size : 1);
     readConstantPool(in);
     accessFlagsOffset = in.bytesRead();
     access_flags = in.readU2();
@@ -130,7 +130,7 @@ namespace {
 
 void ClassFile::readConstantPool(ClassInput& in)
 {
-    constant_pool[0] = arena.make<ConstantPool>();
+    constant_pool[0] = arena.make<ConstantPool>(&constant_pool);
     for (std::uint32_t i = 1; i < constant_pool_size; ++i) {
         const std::uint32_t offset = in.bytesRead();
         std::uint8_t tagByte = in.readU1();
@@ -138,7 +138,8 @@ void ClassFile::readConstantPool(ClassInput& in)
         if (!entry && in.current())
             failUnknownTag(tagByte, i, in.bytesRead() - 1);
         if (!entry)
-            fatalStop("ClassFile::readConstantPool - illegal case\naddress " + text::lowerHex(in.bytesRead()) +
+            fatalStop(in.console(),
+                      "ClassFile::readConstantPool - illegal case\naddress " + text::lowerHex(in.bytesRead()) +
                           " - tag " + text::lowerHex(tagByte) + " - index " + text::lowerHex(i) + "\n",
                       1);
         entry->offset = offset;
@@ -147,7 +148,7 @@ void ClassFile::readConstantPool(ClassInput& in)
         if (tagByte == pool_tag::MethodHandle)
             static_cast<const ConstantMethodHandle&>(*constant_pool[i]).reportUnknownKind(i);
         if ((tagByte == pool_tag::Long || tagByte == pool_tag::Double) && i + 1 < constant_pool_size)
-            constant_pool[++i] = arena.make<ConstantPool>();
+            constant_pool[++i] = arena.make<ConstantPool>(&constant_pool);
         else if (tagByte == pool_tag::Long || tagByte == pool_tag::Double)
             ++i;
     }

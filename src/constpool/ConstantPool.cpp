@@ -2,7 +2,6 @@
 
 #include <iterator>
 
-#include "core/ListingOptions.h"
 #include "core/TextFormat.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
@@ -31,35 +30,55 @@ const char* lookupName(Lookup which)
 
 const ConstantPool& poolEntry(const ConstantPoolArray* pool, std::uint32_t index)
 {
-    static constexpr ConstantPool empty;
-    if (!pool || index >= pool->size() || !(*pool)[index])
-        return empty;
+    // No pool: nothing to report to, and nothing to answer with.
+    static constexpr ConstantPool none;
+    if (!pool)
+        return none;
+    if (index >= pool->size() || !(*pool)[index])
+        return pool->empty();
     return *(*pool)[index];
 }
 
-void reportIllegalLookup(const char* operation)
+void ConstantPoolArray::startRead(const ClassInput& in, std::size_t slots)
 {
-    if (!Console::pending(Report::IllegalLookup))
+    slots_.clear();
+    slots_.resize(slots);
+    reading_ = in.reading();
+    console_ = &in.console();
+    reader_ = &in;
+    site_ = nullptr;
+}
+
+std::uint32_t ConstantPoolArray::readerOffset() const
+{
+    return reader_ ? reader_->bytesRead() : 0;
+}
+
+void reportIllegalLookup(const ConstantPoolArray& pool, const char* operation)
+{
+    Console* console = pool.console();
+    if (!console || !console->pending(Report::IllegalLookup))
         return;
     std::string report = "ConstantPool - illegal impl (or obfuscated code) - looking for ";
     report += operation;
     report += " in empty ConstantPool entry\naddress - ";
-    const ClassInput* in = ReportedInput::current();
-    report += text::lowerHex(in ? in->bytesRead() : 0);
+    report += text::lowerHex(pool.readerOffset());
     report += "\nSearch for '? <--' in output to find location\n\n";
-    Console::reportOnce(Report::IllegalLookup, report);
+    console->reportOnce(Report::IllegalLookup, report);
 }
 
 LookupSite::LookupSite(const ConstantPoolArray* pool, std::uint32_t offset, std::uint32_t index,
                        const char* expected)
-    : pool(pool), offset(offset), index(index), expected(expected), outer_(current_)
+    : pool(pool), offset(offset), index(index), expected(expected), outer_(pool ? pool->site_ : nullptr)
 {
-    current_ = this;
+    if (pool)
+        pool->site_ = this;
 }
 
 LookupSite::~LookupSite()
 {
-    current_ = outer_;
+    if (pool)
+        pool->site_ = outer_;
 }
 
 namespace {
@@ -105,14 +124,15 @@ std::string whatIsNamed(const LookupSite& site, const ConstantPool& found)
 }
 }  // namespace
 
-void reportFailedLookup(Lookup which, const ConstantPool& found, bool chainCut)
+void reportFailedLookup(const ConstantPoolArray& pool, Lookup which, const ConstantPool& found, bool chainCut)
 {
-    if (!Console::pending(Report::IllegalLookup))
+    Console* console = pool.console();
+    if (!console || !console->pending(Report::IllegalLookup))
         return;
-    const LookupSite* site = LookupSite::current();
+    const LookupSite* site = pool.site();
     if (!site) {
         // Every lookup the listing makes has its site; this is one of a caller's own.
-        Console::reportOnce(Report::IllegalLookup, std::string("a lookup found no entry that answers ") +
+        console->reportOnce(Report::IllegalLookup, std::string("a lookup found no entry that answers ") +
                                                        lookupName(which) + "; shown as " + std::string(marker) +
                                                        "\n");
         return;
@@ -128,7 +148,7 @@ void reportFailedLookup(Lookup which, const ConstantPool& found, bool chainCut)
     report += "; shown as ";
     report += marker;
     report += " (at offset " + hexIndex(site->offset) + ")\n";
-    Console::reportOnce(Report::IllegalLookup, report);
+    console->reportOnce(Report::IllegalLookup, report);
 }
 
 std::string ConstantPool::baseAnswer(Lookup which) const
@@ -136,26 +156,33 @@ std::string ConstantPool::baseAnswer(Lookup which) const
     return std::string(baseText(which));
 }
 
+bool ConstantPool::currentReading() const
+{
+    return pool && pool->reading() == Reading::Current;
+}
+
 std::string_view ConstantPool::baseText(Lookup which) const
 {
-    if (listingOptions.current())
-        reportFailedLookup(which, *this);
+    if (!pool)
+        return marker;
+    if (currentReading())
+        reportFailedLookup(*pool, which, *this);
     else
-        reportIllegalLookup(lookupName(which));
+        reportIllegalLookup(*pool, lookupName(which));
     return marker;
 }
 
 std::string_view ConstantPool::followText(std::uint16_t index, std::uint32_t fieldAt, Lookup which, int depth,
                                           const char* expected) const
 {
-    if (!listingOptions.current()) {
+    if (!currentReading()) {
         if (depth >= maxChainSteps)
             return baseText(which);
         return poolEntry(pool, index).textAnswer(which, depth + 1);
     }
     LookupSite site(pool, offset + fieldAt, index, expected);
     if (depth >= maxChainSteps) {
-        reportFailedLookup(which, *this, true);
+        reportFailedLookup(*pool, which, *this, true);
         return marker;
     }
     return poolEntry(pool, index).textAnswer(which, depth + 1);
@@ -171,19 +198,14 @@ void ConstantPool::writeTag(CodeSink& sink) const
     sink.writeU1(static_cast<std::uint32_t>(tag));
 }
 
-void ConstantPool::read(ClassInput&)
+void ConstantPool::read(ClassInput& in)
 {
-    fatalStop("ConstantPool::read - internal error\n", 1);
+    fatalStop(in.console(), "ConstantPool::read - internal error\n", 1);
 }
 
-void ConstantPool::scan()
+void ConstantPool::dump(CodeSink& sink) const
 {
-    fatalStop("ConstantPool::scan - internal error\n", 1);
-}
-
-void ConstantPool::dump(CodeSink&) const
-{
-    fatalStop("ConstantPool::dump - internal error\n", 1);
+    fatalStop(sink.console(), "ConstantPool::dump - internal error\n", 1);
 }
 
 void ConstantPool::print(ClassOutput& out) const

@@ -6,16 +6,15 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ListingOptions.h"
 #include "core/ModelArena.h"
 
 class ClassInput;
 class CodeSink;
 class ClassOutput;
+class Console;
 class ConstantPool;
-
-// The pool array: one slot per pool index, owned by the ClassFile; the
-// entries live in its arena.
-using ConstantPoolArray = std::vector<ArenaPtr<ConstantPool>>;
+class ConstantPoolArray;
 
 // The marker that flags, in the listing, whatever the model could not resolve.
 inline constexpr std::string_view marker = "? <--";
@@ -44,7 +43,8 @@ const char* lookupName(Lookup which);
 // it should name, for the report of a lookup that fails (the current
 // reading's report names the bytes at fault). Set around a lookup of an index
 // that the listing shows; each step of a chain through the pool sets its
-// own, inside the one that led to it. Sites nest with their scopes.
+// own, inside the one that led to it. Sites nest with their scopes, and each
+// pool knows its innermost one.
 class LookupSite {
 public:
     // `expected`: what the index should name ("a Class entry"); null to take
@@ -55,9 +55,6 @@ public:
     LookupSite(const LookupSite&) = delete;
     LookupSite& operator=(const LookupSite&) = delete;
 
-    // The innermost site, or null outside every site.
-    static const LookupSite* current() { return current_; }
-
     const ConstantPoolArray* pool;
     std::uint32_t offset;
     std::uint32_t index;
@@ -65,11 +62,11 @@ public:
 
 private:
     const LookupSite* outer_;
-    static inline const LookupSite* current_ = nullptr;
 };
 
 // The entry at `index`; an index beyond the array, or a slot not filled,
-// answers like an empty entry.
+// answers like an empty entry (the pool's own, so that its answer is
+// reported like any other).
 const ConstantPool& poolEntry(const ConstantPoolArray* pool, std::uint32_t index);
 
 // The base of every pool entry and, by itself, the empty entry (tag 0) that
@@ -83,7 +80,7 @@ class ConstantPool {
 public:
     static constexpr int maxChainSteps = 16;
 
-    ConstantPool() = default;
+    constexpr ConstantPool() = default;
     explicit ConstantPool(const ConstantPoolArray* pool) : pool(pool) {}
     // constexpr, so that the empty entry poolEntry answers with is a constant.
     constexpr virtual ~ConstantPool() {}
@@ -95,7 +92,6 @@ public:
 
     virtual void read(ClassInput& in);
     virtual void print(ClassOutput& out) const;
-    virtual void scan();
     virtual std::string getVirtualConstant(int depth = 0) const;
     virtual std::string getClassName(int depth = 0) const;
     virtual std::string getName(int depth = 0) const;
@@ -116,6 +112,8 @@ public:
     virtual std::string_view textAnswer(Lookup which, int depth = 0) const;
 
 protected:
+    // True when the class was read in the current reading.
+    bool currentReading() const;
     // The base answer: the once-per-run report, then "? <--".
     std::string baseAnswer(Lookup which) const;
     std::string_view baseText(Lookup which) const;
@@ -133,22 +131,44 @@ public:
     std::uint32_t offset = 0;
 };
 
-// The reader whose count of bytes read the early reading's lookup report
-// names, while the scope lasts: the phases hold one over the reading and
-// the listing of a class. Scopes nest.
-class ReportedInput {
+// The pool array: one slot per pool index, owned by the ClassFile; the
+// entries live in its arena. It also holds what the answers of its entries
+// depend on: the reading the class was read in, the console that takes the
+// lookup reports, the reader whose count of bytes read the early reading's
+// report names, and the innermost lookup site.
+class ConstantPoolArray {
 public:
-    explicit ReportedInput(const ClassInput& in) : outer_(current_) { current_ = &in; }
-    ~ReportedInput() { current_ = outer_; }
-    ReportedInput(const ReportedInput&) = delete;
-    ReportedInput& operator=(const ReportedInput&) = delete;
+    ConstantPoolArray() = default;
+    ConstantPoolArray(const ConstantPoolArray&) = delete;
+    ConstantPoolArray& operator=(const ConstantPoolArray&) = delete;
 
-    // The innermost scope's reader, or null outside every scope.
-    static const ClassInput* current() { return current_; }
+    // Empties the array for a read by `in`, which must outlive every lookup
+    // made in the pool (the phases keep the reader over the whole class).
+    void startRead(const ClassInput& in, std::size_t slots);
+    void clear() { slots_.clear(); }
+
+    std::size_t size() const { return slots_.size(); }
+    ArenaPtr<ConstantPool>& operator[](std::size_t index) { return slots_[index]; }
+    const ArenaPtr<ConstantPool>& operator[](std::size_t index) const { return slots_[index]; }
+
+    Reading reading() const { return reading_; }
+    // Where the lookup reports go; null before a read.
+    Console* console() const { return console_; }
+    // The reader's count of bytes read, 0 before a read.
+    std::uint32_t readerOffset() const;
+    const ConstantPool& empty() const { return empty_; }
+
+    // The innermost lookup site in this pool, or null outside every site.
+    const LookupSite* site() const { return site_; }
 
 private:
-    const ClassInput* outer_;
-    static inline const ClassInput* current_ = nullptr;
+    friend class LookupSite;
+    std::vector<ArenaPtr<ConstantPool>> slots_;
+    Reading reading_ = Reading::Early;
+    Console* console_ = nullptr;
+    const ClassInput* reader_ = nullptr;
+    mutable const LookupSite* site_ = nullptr;
+    ConstantPool empty_{this};
 };
 
 // Writes the lookup report if it is still pending: in the early reading
@@ -156,5 +176,6 @@ private:
 // stands and what it names, `found` being the entry that could not answer
 // (the one at the innermost site), `chainCut` when it is that a chain went on
 // for too long.
-void reportIllegalLookup(const char* operation);
-void reportFailedLookup(Lookup which, const ConstantPool& found, bool chainCut = false);
+void reportIllegalLookup(const ConstantPoolArray& pool, const char* operation);
+void reportFailedLookup(const ConstantPoolArray& pool, Lookup which, const ConstantPool& found,
+                        bool chainCut = false);

@@ -108,7 +108,7 @@ void ConstantFloat::print(ClassOutput& out) const
 std::string ConstantFloat::getVirtualConstant(int depth) const { return "Float: " + getFloat(depth); }
 std::string ConstantFloat::getFloat(int) const
 {
-    return listingOptions.current() ? text::exactFloat(bits) : text::fixed(floatFromBits(bits));
+    return currentReading() ? text::exactFloat(bits) : text::fixed(floatFromBits(bits));
 }
 void ConstantFloat::dump(CodeSink& sink) const { writeTag(sink); sink.writeU4(bits); }
 
@@ -149,7 +149,7 @@ void ConstantDouble::print(ClassOutput& out) const
 std::string ConstantDouble::getVirtualConstant(int depth) const { return "Double: " + getDouble(depth); }
 std::string ConstantDouble::getDouble(int) const
 {
-    if (listingOptions.current())
+    if (currentReading())
         return text::exactDouble(static_cast<std::uint64_t>(high_bytes) << 32 | low_bytes);
     return text::fixed(doubleFromBits(high_bytes, low_bytes));
 }
@@ -326,9 +326,10 @@ std::string_view ConstantMethodHandle::textAnswer(Lookup which, int depth) const
 void ConstantMethodHandle::dump(CodeSink& sink) const { writeTag(sink); sink.writeU1(reference_kind); sink.writeU2(reference_index); }
 void ConstantMethodHandle::reportUnknownKind(std::uint32_t index) const
 {
-    if (referenceKindName(reference_kind) || !Console::pending(Report::ReferenceKind))
+    Console* console = pool ? pool->console() : nullptr;
+    if (referenceKindName(reference_kind) || !console || !console->pending(Report::ReferenceKind))
         return;
-    Console::reportOnce(Report::ReferenceKind, "method handle at index 0x" + text::upperHex(index, 4) +
+    console->reportOnce(Report::ReferenceKind, "method handle at index 0x" + text::upperHex(index, 4) +
                                                    " has reference kind " + std::to_string(reference_kind) +
                                                    ", where 1 to 9 was expected; shown as " + std::string(marker) +
                                                    " (at offset 0x" + text::upperHex(offset + 1, 4) + ")\n");

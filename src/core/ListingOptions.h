@@ -6,12 +6,10 @@
 enum class Reading { Early, Current };
 
 // The listing style and the reading, chosen once per run before the first
-// phase.
+// phase and handed to the listing writer.
 struct ListingOptions {
     bool braced = false;   // true: braced style; false: flat style
     Reading reading = Reading::Early;
 
     bool current() const { return reading == Reading::Current; }
 };
-
-extern ListingOptions listingOptions;

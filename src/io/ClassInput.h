@@ -11,17 +11,23 @@
 
 #include "core/ListingOptions.h"
 
+class Console;
+
 // A reader over the input class file: a cursor over its bytes, the only
 // way the model reads, handed to every read. Values are big-endian. The
 // first read that meets the end of the input raises "reached EOF"; no byte
-// is ever invented. Whoever makes a reader also says how the class is read.
+// is ever invented. Whoever makes a reader also says how the class is read
+// and which console takes what the read has to say.
 class ClassInput {
 public:
-    explicit ClassInput(Reading reading = Reading::Early) : reading_(reading) {}
+    explicit ClassInput(Console& console, Reading reading = Reading::Early) : reading_(reading), console_(&console)
+    {
+    }
     // `size` is the file's size when it is known (a regular file); it lets a
     // run of bytes that the rest of the input cannot hold fail at once.
-    explicit ClassInput(std::FILE* file, std::optional<std::uint64_t> size = {}, Reading reading = Reading::Early)
-        : reading_(reading)
+    ClassInput(Console& console, std::FILE* file, std::optional<std::uint64_t> size = {},
+               Reading reading = Reading::Early)
+        : reading_(reading), console_(&console)
     {
         setFile(file, size);
     }
@@ -34,6 +40,7 @@ public:
 
     Reading reading() const { return reading_; }
     bool current() const { return reading_ == Reading::Current; }
+    Console& console() const { return *console_; }
 
     std::uint8_t readU1()
     {
@@ -131,7 +138,7 @@ public:
     // is left as it is; windows nest.
     ClassInput window(std::span<const std::uint8_t> body, std::uint32_t offset) const
     {
-        return ClassInput(body, offset, reading_);
+        return ClassInput(body, offset, reading_, *console_);
     }
     bool inWindow() const { return windowed_; }
     // In a window: true when every byte of the body has been read.
@@ -139,9 +146,9 @@ public:
 
 private:
     // A window: a memory input with no file behind it.
-    ClassInput(std::span<const std::uint8_t> body, std::uint32_t offset, Reading reading)
+    ClassInput(std::span<const std::uint8_t> body, std::uint32_t offset, Reading reading, Console& console)
         : buffer_(body.data()), end_(body.size()), bytesRead_(offset), windowed_(true), remainingInFile_(0),
-          reading_(reading)
+          reading_(reading), console_(&console)
     {
     }
 
@@ -162,4 +169,5 @@ private:
     std::optional<std::uint64_t> remainingInFile_;
     std::vector<std::uint8_t> chunk_;
     Reading reading_;
+    Console* console_;
 };

@@ -9,14 +9,6 @@
 #include "io/Console.h"
 #include "io/OutputStream.h"
 
-namespace {
-OutputStream& discard()
-{
-    static OutputStream nothing;
-    return nothing;
-}
-}
-
 double floatFromBits(std::uint32_t bits)
 {
     return static_cast<double>(std::bit_cast<float>(bits));
@@ -27,21 +19,15 @@ double doubleFromBits(std::uint32_t high, std::uint32_t low)
     return std::bit_cast<double>(static_cast<std::uint64_t>(high) << 32 | low);
 }
 
-ClassOutput::ClassOutput(OutputStream* listing, ListingOptions options)
-    : options_(options), outerWriter_(Console::attach(this))
+ClassOutput::ClassOutput(OutputStream& listing, ListingOptions options, Console& console)
+    : listingFile_(&listing), options_(options), console_(&console), outerWriter_(console.attach(this))
 {
-    setListing(listing);
 }
 
 ClassOutput::~ClassOutput()
 {
     releaseConsole();
-    Console::attach(outerWriter_);
-}
-
-void ClassOutput::setListing(OutputStream* listing)
-{
-    listingFile_ = listing ? listing : &discard();
+    console_->attach(outerWriter_);
 }
 
 void ClassOutput::writeConsole(OutputStream& console, std::string_view text)

@@ -11,6 +11,8 @@
 #include "core/TextFormat.h"
 #include "io/OutputStream.h"
 
+class Console;
+
 // The listing writer: the listing's stream, its current column and indent,
 // through which labels, values and comments are placed at fixed columns, and
 // the style and reading the listing is made in. One per listing, passed to
@@ -25,14 +27,14 @@ public:
     static constexpr int classIndent = 4;
     static constexpr int indentStep = 2;
 
-    explicit ClassOutput(OutputStream* listing = nullptr, ListingOptions options = {});
+    // The writer attaches itself to the console while it lives.
+    ClassOutput(OutputStream& listing, ListingOptions options, Console& console);
     ~ClassOutput();
     ClassOutput(const ClassOutput&) = delete;
     ClassOutput& operator=(const ClassOutput&) = delete;
 
-    void setListing(OutputStream* listing);
-
     const ListingOptions& options() const { return options_; }
+    Console& console() const { return *console_; }
     bool braced() const { return options_.braced; }
     Reading reading() const { return options_.reading; }
     bool current() const { return options_.current(); }
@@ -99,6 +101,7 @@ private:
     bool lineOpen_ = false;
     std::string heldConsole_;
     ListingOptions options_;
+    Console* console_;
     ClassOutput* outerWriter_;   // the writer the console went to before this one
 };
 

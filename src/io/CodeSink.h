@@ -6,11 +6,13 @@
 
 #include "io/OutputStream.h"
 
+class Console;
+
 // Where the class is written back: big-endian values onto the code file's
-// stream, handed to every write-back.
+// stream, handed to every write-back, with the console of the run.
 class CodeSink {
 public:
-    explicit CodeSink(OutputStream& code) : codeFile_(&code) {}
+    CodeSink(OutputStream& code, Console& console) : codeFile_(&code), console_(&console) {}
     CodeSink(const CodeSink&) = delete;
     CodeSink& operator=(const CodeSink&) = delete;
 
@@ -31,6 +33,9 @@ public:
         codeFile_->write(reinterpret_cast<const char*>(bytes), count);
     }
 
+    Console& console() const { return *console_; }
+
 private:
     OutputStream* codeFile_;
+    Console* console_;
 };

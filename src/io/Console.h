@@ -1,5 +1,8 @@
 #pragma once
 
+#include <bitset>
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 class ClassOutput;
@@ -8,25 +11,37 @@ class OutputStream;
 // The reports that a run writes once, for the first fault of their kind.
 enum class Report { IllegalLookup, MissingLocal, ReferenceKind, DamagedAttribute, Count };
 
-// The console: banner, usage, open failures, phase errors and reports.
-// When the listing goes to standard output, the console is the listing's
-// own stream, so both keep the order in which they were written.
+// The console of a run: banner, usage, open failures, phase errors and the
+// once-per-kind reports. When the listing goes to standard output, the
+// console is the listing's own stream, so both keep the order in which they
+// were written. The reader, the listing writer and the code sink each know
+// the console of their run.
 class Console {
 public:
-    static void setStream(OutputStream* stream);
+    explicit Console(OutputStream* stream = nullptr) : stream_(stream) {}
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    void setStream(OutputStream* stream) { stream_ = stream; }
     // Every line written from now on starts with `prefix`, and empty lines
     // are left out: the form of messages that name their program and file.
-    static void setLinePrefix(std::string_view prefix);
-    static void write(std::string_view text);
+    void setLinePrefix(std::string_view prefix) { linePrefix_ = prefix; }
+    void write(std::string_view text);
     // The listing writer that holds texts back while one of its lines is
     // under way on the console's stream; returns the one it replaces.
-    static ClassOutput* attach(ClassOutput* writer);
+    ClassOutput* attach(ClassOutput* writer);
     // True until the report has been written in this run.
-    static bool pending(Report which);
+    bool pending(Report which) const { return !reported_[static_cast<std::size_t>(which)]; }
     // Writes the report if it is still pending.
-    static void reportOnce(Report which, std::string_view text);
-    // No stream and no prefix, and every report pending again.
-    static void reset();
+    void reportOnce(Report which, std::string_view text);
     // Every report pending again, for the next input of the same run.
-    static void clearReports();
+    void clearReports() { reported_.reset(); }
+
+private:
+    void writeThrough(std::string_view text);
+
+    OutputStream* stream_;
+    std::string linePrefix_;
+    std::bitset<static_cast<std::size_t>(Report::Count)> reported_;
+    ClassOutput* listingWriter_ = nullptr;
 };

@@ -2,9 +2,9 @@
 
 #include "io/Console.h"
 
-void fatalStop(std::string_view consoleText, int status)
+void fatalStop(Console& console, std::string_view consoleText, int status)
 {
-    Console::write(consoleText);
+    console.write(consoleText);
     throw FatalStop{status};
 }
 

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+class Console;
+
 // A failure message: raised by the operation that fails and caught by the
 // driver once per phase, which prints it after the phase's prefix.
 struct FailureMessage {
@@ -17,7 +19,7 @@ struct FatalStop {
 };
 
 // Writes the text on the console and ends the run with the status.
-[[noreturn]] void fatalStop(std::string_view consoleText, int status);
+[[noreturn]] void fatalStop(Console& console, std::string_view consoleText, int status);
 
 // Raises the failure message "reached EOF".
 [[noreturn]] void failReachedEof();

@@ -4,8 +4,6 @@
 #include <string_view>
 
 #include "classfile/ClassFile.h"
-#include "constpool/ConstantPool.h"
-#include "core/ListingOptions.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
 #include "io/CodeSink.h"
@@ -13,33 +11,9 @@
 #include "io/Failure.h"
 #include "io/OutputStream.h"
 
-void resetProcessState()
+bool runClassPhases(ClassFile& classFile, ClassInput& in, ClassOutput& out, PhaseCommand& command)
 {
-    Console::reset();
-    listingOptions = ListingOptions{};
-}
-
-namespace {
-// Runs one phase. A failure message, or an allocation that cannot be made,
-// ends it with its text after the phase's prefix; false then.
-template <class Phase>
-bool runPhase(std::string_view prefix, Phase phase)
-{
-    try {
-        phase();
-        return true;
-    } catch (const FailureMessage& failure) {
-        Console::write(std::string(prefix) + failure.text);
-    } catch (const std::bad_alloc&) {
-        Console::write(std::string(prefix) + "not enough memory");
-    }
-    return false;
-}
-}
-
-int runPhases(ClassInput& in, ClassOutput& out, OutputStream& listing, OutputStream& code,
-              const std::string& listingName)
-{
+    using Phase = PhaseCommand::Phase;
     // Console texts held back while a listing line was under way, such as
     // the message of a phase that failed in the middle of one, come out
     // however the phases end.
@@ -47,62 +21,121 @@ int runPhases(ClassInput& in, ClassOutput& out, OutputStream& listing, OutputStr
         ClassOutput& out;
         ~ReleaseHeldConsole() { out.releaseConsole(); }
     } releaseHeldConsole{out};
-    const ReportedInput reported(in);
-    CodeSink sink(code);
+    if (!command.runPhase(Phase::Read, [&] { classFile.read(in); }))
+        return false;
+    command.beforeListing();
+    const bool listed = command.runPhase(Phase::List, [&] {
+        classFile.print(out);
+        out.releaseConsole();   // before the listing's last flush
+        command.endListing();
+    });
+    command.afterListing();
+    if (!listed)
+        return false;
+    CodeSink* sink = nullptr;
+    if (!command.openCode(sink))
+        return false;
+    if (sink) {
+        const bool written = command.runPhase(Phase::WriteBack, [&] {
+            classFile.dump(*sink);
+            command.endCode();
+        });
+        command.closeCode(written);
+        if (!written)
+            return false;
+    }
+    const std::uint32_t end = in.bytesRead();
+    if (!in.atEnd()) {
+        command.notAtEnd(in, end);
+        return false;
+    }
+    out.printString("/* --- END --- */");
+    return true;
+}
+
+namespace {
+// Tumbex's terms: a failure ends its phase with its text after the phase's
+// prefix, an allocation that cannot be made as "not enough memory".
+class TumbexPhases final : public PhaseCommand {
+public:
+    TumbexPhases(Console& console, OutputStream& listing, OutputStream& code, const std::string& listingName)
+        : console_(console), listing_(listing), code_(code), sink_(code, console), listingName_(listingName)
+    {
+    }
+
+    bool runPhase(Phase phase, const std::function<void()>& body) override
+    {
+        const std::string_view prefix = phase == Phase::Read   ? "Error while parsing: "
+                                        : phase == Phase::List ? "Error while printing: "
+                                                               : "Error while generating code: ";
+        try {
+            body();
+            return true;
+        } catch (const FailureMessage& failure) {
+            console_.write(std::string(prefix) + failure.text);
+        } catch (const std::bad_alloc&) {
+            console_.write(std::string(prefix) + "not enough memory");
+        }
+        return false;
+    }
+    void endListing() override
+    {
+        if (!listing_.flush())
+            throw FailureMessage{"cannot write " + listingName_};
+    }
+    bool openCode(CodeSink*& sink) override
+    {
+        sink = &sink_;
+        return true;
+    }
+    void endCode() override
+    {
+        if (!code_.close())
+            throw FailureMessage{std::string("cannot write ") + codeFileName};
+    }
+    void notAtEnd(const ClassInput&, std::uint32_t) override { console_.write("Error: full file not read\n"); }
+
+private:
+    Console& console_;
+    OutputStream& listing_;
+    OutputStream& code_;
+    CodeSink sink_;
+    const std::string& listingName_;
+};
+}  // namespace
+
+int runPhases(ClassInput& in, ClassOutput& out, OutputStream& listing, OutputStream& code,
+              const std::string& listingName)
+{
+    TumbexPhases command(in.console(), listing, code, listingName);
     ClassFile classFile;
     try {
-        if (!runPhase("Error while parsing: ", [&] { classFile.read(in); }))
-            return 1;
-        const bool printed = runPhase("Error while printing: ", [&] {
-            classFile.print(out);
-            out.releaseConsole();   // before the listing's last flush
-            if (!listing.flush())
-                throw FailureMessage{"cannot write " + listingName};
-        });
-        if (!printed)
-            return 1;
-        const bool dumped = runPhase("Error while generating code: ", [&] {
-            classFile.dump(sink);
-            if (!code.close())
-                throw FailureMessage{std::string("cannot write ") + codeFileName};
-        });
-        if (!dumped)
-            return 1;
+        return runClassPhases(classFile, in, out, command) ? 0 : 1;
     } catch (const FatalStop& stop) {
         return stop.status;
     }
-    if (!in.atEnd()) {
-        Console::write("Error: full file not read\n");
-        return 1;
-    }
-    out.printString("/* --- END --- */");
-    return 0;
 }
 
 namespace {
 // One run with the listing, the console and the code file kept apart in
-// memory; `installInput` sets up the reader once the state is reset.
+// memory; `installInput` sets up the reader.
 template <class InstallInput>
 MemoryRun runKeptInMemory(bool braced, Reading reading, InstallInput installInput)
 {
     MemoryRun run;
-    resetProcessState();
     {
         OutputStream listing(&run.listing);
-        OutputStream console(&run.console);
+        OutputStream consoleStream(&run.console);
         OutputStream code(&run.code);
-        Console::setStream(&console);
-        listingOptions.braced = braced;
-        listingOptions.reading = reading;
-        ClassInput input(reading);
+        Console console(&consoleStream);
+        ClassInput input(console, reading);
         installInput(input);
-        ClassOutput classOutput(&listing, listingOptions);
+        ClassOutput classOutput(listing, ListingOptions{braced, reading}, console);
         run.status = runPhases(input, classOutput, listing, code, "listing");
         listing.flush();
-        console.flush();
+        consoleStream.flush();
         code.flush();
     }
-    resetProcessState();
     return run;
 }
 }

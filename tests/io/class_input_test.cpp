@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "io/ClassInput.h"
+#include "io/Console.h"
 #include "io/Failure.h"
 #include "run/Phases.h"
 #include "support/ClassBuilder.h"
@@ -31,7 +32,8 @@ protected:
         return "";
     }
 
-    ClassInput in;
+    Console console;
+    ClassInput in{console};
 
 private:
     std::vector<std::uint8_t> data_;
@@ -208,7 +210,7 @@ TEST_F(InputFromBytes, WindowReadsTheBodyAndLeavesTheReader)
     for (bool fromFile : {false, true}) {
         SCOPED_TRACE(fromFile ? "file" : "memory");
         std::FILE* file = fromFile ? fileWith(bytes) : nullptr;
-        ClassInput reader(Reading::Current);
+        ClassInput reader(console, Reading::Current);
         if (fromFile)
             reader.setFile(file, bytes.size());
         else

@@ -36,7 +36,8 @@ private:
     OutputStream code_{&codeText_};
 
 protected:
-    ClassOutput out{&listing_};
+    Console console;
+    ClassOutput out{listing_, {}, console};
 };
 
 struct PrintCase {
@@ -124,7 +125,7 @@ TEST_F(OutputToMemory, NewLineResetsTheColumn)
 
 TEST_F(OutputToMemory, CodeSideIsBigEndianAndCutToWidth)
 {
-    CodeSink sink(codeStream());
+    CodeSink sink(codeStream(), console);
     sink.writeU4(0xCAFEBABE);
     sink.writeU2(0x12345678);   // only the low 16 bits
     sink.writeU1(0x1FF);        // only the low 8 bits
@@ -138,21 +139,20 @@ TEST_F(OutputToMemory, CodeSideIsBigEndianAndCutToWidth)
 // release that ends a phase.
 TEST_F(OutputToMemory, ConsoleTextsWaitForTheEndOfTheLine)
 {
-    Console::setStream(&listingStream());
-    Console::write("at once\n");
+    console.setStream(&listingStream());
+    console.write("at once\n");
     out.printString("ab");
-    Console::write("R1\n");
+    console.write("R1\n");
     out.newLine();
     {
         ListingLine line(out);
         line.text("cd");
-        Console::write("R2\n");
+        console.write("R2\n");
         line.newLine();
         line.text("ef");
-        Console::write("R3\n");
+        console.write("R3\n");
     }
     EXPECT_EQ(listing(), "at once\nab\nR1\ncd\nR2\nef");
     out.releaseConsole();
     EXPECT_EQ(listing(), "R3\n");
-    Console::reset();
 }

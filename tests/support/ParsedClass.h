@@ -14,20 +14,16 @@
 #include "support/ClassBuilder.h"
 
 // A class file read from bytes in memory, with the console kept for the
-// test. Process-wide state is fresh before the read and reset afterwards;
-// the reader stays, so that lookup reports name where its reading ended.
+// test. The reader stays, so that lookup reports name where its reading
+// ended.
 class ParsedClass {
 public:
     explicit ParsedClass(std::vector<std::uint8_t> bytes, Reading reading = Reading::Early)
-        : bytes_(std::move(bytes)), input_(reading), reported_(input_)
+        : bytes_(std::move(bytes)), input_(consoleOf_, reading)
     {
-        resetProcessState();
-        listingOptions.reading = reading;
-        Console::setStream(&console_);
         input_.setMemory(bytes_.data(), bytes_.size());
         classFile.read(input_);
     }
-    ~ParsedClass() { resetProcessState(); }
     ParsedClass(const ParsedClass&) = delete;
     ParsedClass& operator=(const ParsedClass&) = delete;
 
@@ -39,14 +35,15 @@ public:
         return consoleText_;
     }
 
-    ClassFile classFile;
-
 private:
-    std::vector<std::uint8_t> bytes_;
-    ClassInput input_;
-    ReportedInput reported_;
     std::string consoleText_;
     OutputStream console_{&consoleText_};
+    Console consoleOf_{&console_};
+    std::vector<std::uint8_t> bytes_;
+    ClassInput input_;
+
+public:
+    ClassFile classFile;
 };
 
 // Finishes a class after its pool: no flags, no class indexes, and no

@@ -10,43 +10,65 @@
 #include "classfile/ClassFile.h"
 #include "commands/list/ClassPhases.h"
 #include "commands/list/OutputFiles.h"
-#include "core/ListingOptions.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
 #include "io/CodeSink.h"
 #include "io/Console.h"
 #include "io/OutputStream.h"
+#include "run/Phases.h"
 
 // --check of one class: read, listed and written back in memory, what comes
 // back compared with what was read.
 namespace listing {
 
 namespace {
+// --check's terms: the class written back onto the code stream given,
+// and bytes after the class a failure of their own kind.
+class CheckPhases final : public ListPhases {
+public:
+    CheckPhases(const ClassInput& in, const std::string& name, const ClassFile& classFile, OutputStream& codeOut,
+                Console& console)
+        : ListPhases(in, name, classFile), codeOut_(codeOut), sink_(codeOut, console)
+    {
+    }
+
+    bool openCode(CodeSink*& sink) override
+    {
+        sink = &sink_;
+        return true;
+    }
+    void endCode() override { codeOut_.flush(); }
+    void notAtEnd(const ClassInput& in, std::uint32_t end) override
+    {
+        ListPhases::notAtEnd(in, end);
+        kind = "bytes after the end";
+    }
+
+private:
+    OutputStream& codeOut_;
+    CodeSink sink_;
+};
+
 // Reads the class, lists it onto `listingOut` and writes it back onto
 // `codeOut`. Returns the kind of failure, or nothing.
-std::optional<std::string> roundTrip(const std::string& name, std::span<const std::uint8_t> input,
-                                     OutputStream& listingOut, OutputStream& codeOut, bool& foreign)
+std::optional<std::string> roundTrip(const ClassContext& context, const std::string& name,
+                                     std::span<const std::uint8_t> input, OutputStream& listingOut,
+                                     OutputStream& codeOut, bool& foreign)
 {
-    Console::setLinePrefix(messagePrefix(name));
-    Console::clearReports();
+    context.console.setLinePrefix(messagePrefix(name));
+    context.console.clearReports();
     std::string kind;
     bool ok = false;
     {
         ClassFile classFile;
-        ClassInput classInput(listingOptions.reading);
+        ClassInput classInput(context.console, context.options.reading);
         classInput.setMemory(input.data(), input.size());
-        const ReportedInput reported(classInput);
-        ClassOutput classOutput(&listingOut, listingOptions);
-        CodeSink sink(codeOut);
-        ok = readClass(classInput, name, classFile, foreign, &kind) &&
-             runPhase(classInput, name, [&] { classFile.print(classOutput); classOutput.releaseConsole(); }, &kind) &&
-             runPhase(classInput, name, [&] { classFile.dump(sink); codeOut.flush(); }, &kind);
-        if (ok && !endsWhereTheClassEnds(classInput, classOutput, name)) {
-            kind = "bytes after the end";
-            ok = false;
-        }
+        ClassOutput classOutput(listingOut, context.options, context.console);
+        CheckPhases phases(classInput, name, classFile, codeOut, context.console);
+        ok = runClassPhases(classFile, classInput, classOutput, phases);
+        foreign = phases.foreign;
+        kind = phases.kind;
         listingOut.flush();
-        classOutput.releaseConsole();
     }
     if (ok)
         return std::nullopt;
@@ -94,12 +116,12 @@ private:
     bool same_ = true;
 };
 
-CheckOutcome checkWhole(const ClassSource& source, const ListingTarget& target)
+CheckOutcome checkWhole(const ClassContext& context, const ClassSource& source, const ListingTarget& target)
 {
     std::vector<std::uint8_t> fileBytes;
     std::span<const std::uint8_t> input = source.bytes;
     if (source.file) {
-        if (refusedAsTooLarge(source) || !readClassFile(source, fileBytes))
+        if (refusedAsTooLarge(context.console, source) || !readClassFile(context.console, source, fileBytes))
             return {"unreadable"};
         input = fileBytes;
     }
@@ -108,7 +130,7 @@ CheckOutcome checkWhole(const ClassSource& source, const ListingTarget& target)
     // compared with the input as it is made.
     std::optional<OutputFile> file;
     if (target.wanted && !target.path.empty())
-        file.emplace(target.folder, target.inside, target.path, source.name);
+        file.emplace(context.console, target.folder, target.inside, target.path, source.name);
     OutputStream* const listingFile = file && file->opened() ? &file->stream() : nullptr;
     MarkScan marks;
     SameBytes same(input);
@@ -121,7 +143,7 @@ CheckOutcome checkWhole(const ClassSource& source, const ListingTarget& target)
                 listingFile->write(data, size);
         });
         OutputStream code([&](const char* data, std::size_t size) { same.compare(data, size); });
-        failure = roundTrip(source.name, input, listing, code, foreign);
+        failure = roundTrip(context, source.name, input, listing, code, foreign);
     }
     const std::string notAClass = "not a class file";
     if (failure)
@@ -139,12 +161,12 @@ CheckOutcome checkWhole(const ClassSource& source, const ListingTarget& target)
 }
 }  // namespace
 
-CheckOutcome checkClass(const ClassSource& source, const ListingTarget& target)
+CheckOutcome checkClass(const ClassContext& context, const ClassSource& source, const ListingTarget& target)
 {
     try {
-        return checkWhole(source, target);
+        return checkWhole(context, source, target);
     } catch (const std::bad_alloc&) {
-        ranOutOfMemory(source.name);
+        ranOutOfMemory(context.console, source.name);
         return {notEnoughMemory};
     }
 }

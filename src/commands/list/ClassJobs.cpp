@@ -26,14 +26,14 @@ std::string resultFrame(const ClassResult& result)
 }
 
 // The class that a job names, listed or checked as in the parent.
-void workOnSource(const ClassSource& source, const ListingTarget& target, bool check, bool headings,
-                  ClassResult& result, const std::function<void(std::string_view)>& piece)
+void workOnSource(const ClassContext& context, const ClassSource& source, const ListingTarget& target, bool check,
+                  bool headings, ClassResult& result, const std::function<void(std::string_view)>& piece)
 {
     try {
         if (check) {
-            result.check = checkClass(source, target);
+            result.check = checkClass(context, source, target);
         } else if (target.wanted) {
-            result.status = listIntoFile(source, target, {});
+            result.status = listIntoFile(context, source, target, {});
         } else {
             // The listing is gathered a megabyte at a time: each full one
             // goes back as a piece, what is left with the result.
@@ -46,7 +46,7 @@ void workOnSource(const ClassSource& source, const ListingTarget& target, bool c
                 }
             });
             RunStreams streams{listing, "standard output", {}, headings};
-            result.status = listClass(source, streams);
+            result.status = listClass(context, source, streams);
             result.listed = streams.listed;
             listing.flush();
         }
@@ -88,8 +88,8 @@ std::string jobFrame(const ClassSource& source, const ListingTarget& target)
     return frame.take();
 }
 
-std::string workOn(std::string_view job, bool check, bool headings, EntryReader& entries,
-                   const std::function<void(std::string_view)>& piece)
+std::string workOn(std::string_view job, const ListingOptions& options, bool check, bool headings,
+                   EntryReader& entries, const std::function<void(std::string_view)>& piece)
 {
     FrameReader frame(job);
     const std::string name(frame.text());
@@ -105,13 +105,14 @@ std::string workOn(std::string_view job, bool check, bool headings, EntryReader&
 
     ClassResult result;
     OutputStream messages(&result.messages);
-    Console::setStream(&messages);
+    Console console(&messages);
+    const ClassContext context{options, console};
     ClassSource source{name, nullptr, std::nullopt, {}, {}, path, std::nullopt};
     std::vector<std::uint8_t> bytes;
     if (inArchive) {
         if (entries.read(path, entry, bytes, result.unreadable)) {
             source.bytes = bytes;
-            workOnSource(source, target, check, headings, result, piece);
+            workOnSource(context, source, target, check, headings, result, piece);
         }
     } else {
         std::string reason;
@@ -119,13 +120,12 @@ std::string workOn(std::string_view job, bool check, bool headings, EntryReader&
         source.file = openClassFile(path, regularOnly, reason, skipped);
         if (source.file) {
             source.size = regularFileSize(path.c_str());
-            workOnSource(source, target, check, headings, result, piece);
+            workOnSource(context, source, target, check, headings, result, piece);
             std::fclose(source.file);
         }
         (skipped ? result.note : result.unreadable) = reason;
     }
     messages.flush();
-    Console::setStream(nullptr);
     return resultFrame(result);
 }
 

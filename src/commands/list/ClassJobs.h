@@ -37,8 +37,8 @@ std::string jobFrame(const ClassSource& source, const ListingTarget& target);
 // at a time, the rest with the result, and keeps the messages, for the
 // parent to write in input order: a small class goes back in one frame.
 // Returns the result's bytes.
-std::string workOn(std::string_view job, bool check, bool headings, EntryReader& entries,
-                   const std::function<void(std::string_view)>& piece);
+std::string workOn(std::string_view job, const ListingOptions& options, bool check, bool headings,
+                   EntryReader& entries, const std::function<void(std::string_view)>& piece);
 
 ClassResult readResult(std::string_view bytes);
 

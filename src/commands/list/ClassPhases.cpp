@@ -1,9 +1,9 @@
 #include "commands/list/ClassPhases.h"
 
 #include <cstring>
+#include <new>
 
 #include "classfile/ClassFile.h"
-#include "core/ListingOptions.h"
 #include "core/TextFormat.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
@@ -16,21 +16,59 @@ namespace {
 constexpr std::string_view programName = "tumbex-list";
 
 constexpr std::uint32_t classMagic = 0xCAFEBABE;
-
-// In the current reading, a class whose first four bytes are not the magic
-// of class files is told once, before any other fault of its read; true
-// then. The class is still listed: damaged classes are listed on purpose.
-bool toldForeignMagic(const ClassInput& in, const std::string& name, const ClassFile& classFile)
-{
-    // Fewer than four bytes read: the read failed on the magic itself.
-    if (!in.current() || in.bytesRead() < 4 || classFile.magic == classMagic)
-        return false;
-    message(name, "not a class file: its magic is 0x" + text::upperHex(classFile.magic, 8) +
-                      ", expected 0xCAFEBABE (at offset 0x0000)");
-    return true;
-}
 }  // namespace
 
+bool ListPhases::toldForeignMagic() const
+{
+    // Fewer than four bytes read: the read failed on the magic itself.
+    if (!in_.current() || in_.bytesRead() < 4 || classFile_.magic == classMagic)
+        return false;
+    message(in_.console(), name_, "not a class file: its magic is 0x" + text::upperHex(classFile_.magic, 8) +
+                                      ", expected 0xCAFEBABE (at offset 0x0000)");
+    return true;
+}
+
+bool ListPhases::runPhase(Phase phase, const std::function<void()>& body)
+{
+    if (phase != Phase::Read)
+        return runBody(body);
+    return runBody([&] {
+        try {
+            body();
+        } catch (...) {
+            foreign = toldForeignMagic();
+            throw;
+        }
+        foreign = toldForeignMagic();
+    });
+}
+
+bool ListPhases::runBody(const std::function<void()>& body)
+{
+    try {
+        body();
+        return true;
+    } catch (const FailureMessage& failure) {
+        message(in_.console(), name_, failureText(in_, failure));
+        kind = failureKind(in_, failure);
+    } catch (const FatalStop&) {
+        // Its console text, prefixed like every message, is already out.
+        kind = "stopped";
+    } catch (const std::bad_alloc&) {
+        message(in_.console(), name_, notEnoughMemory);
+        kind = notEnoughMemory;
+    }
+    return false;
+}
+
+void ListPhases::notAtEnd(const ClassInput& in, std::uint32_t end)
+{
+    if (in.current())
+        message(in.console(), name_, "bytes after the end of the class, where the file should end (at offset 0x" +
+                                         text::upperHex(end, 4) + ")");
+    else
+        message(in.console(), name_, "bytes after the end of the class, from offset " + text::decimalAndHex(end, 2));
+}
 std::string messagePrefix(std::string_view file)
 {
     std::string prefix(programName);
@@ -60,67 +98,35 @@ std::string failureKind(const ClassInput& in, const FailureMessage& failure)
     return "other";
 }
 
-bool readClass(ClassInput& in, const std::string& name, ClassFile& classFile, bool& foreign, std::string* kind)
-{
-    return runPhase(
-        in, name,
-        [&] {
-            try {
-                classFile.read(in);
-            } catch (...) {
-                foreign = toldForeignMagic(in, name, classFile);
-                throw;
-            }
-            foreign = toldForeignMagic(in, name, classFile);
-        },
-        kind);
-}
-
-bool endsWhereTheClassEnds(ClassInput& in, ClassOutput& out, const std::string& name)
-{
-    const std::uint32_t end = in.bytesRead();
-    if (!in.atEnd()) {
-        if (in.current())
-            message(name, "bytes after the end of the class, where the file should end (at offset 0x" +
-                              text::upperHex(end, 4) + ")");
-        else
-            message(name, "bytes after the end of the class, from offset " + text::decimalAndHex(end, 2));
-        return false;
-    }
-    out.printString("/* --- END --- */");
-    return true;
-}
-
-bool refusedAsTooLarge(const ClassSource& source)
+bool refusedAsTooLarge(Console& console, const ClassSource& source)
 {
     if (!source.file || !source.size || *source.size <= largestEntry)
         return false;
-    message(source.name, "its size of " + std::to_string(*source.size) +
+    message(console, source.name, "its size of " + std::to_string(*source.size) +
                              " bytes is more than a class can be (256 MiB); not read");
     return true;
 }
 
 // The bytes of a class file read whole, at most largestEntry of them.
-bool readClassFile(const ClassSource& source, std::vector<std::uint8_t>& bytes)
+bool readClassFile(Console& console, const ClassSource& source, std::vector<std::uint8_t>& bytes)
 {
     switch (readWholeFile(source.file, bytes)) {
     case WholeRead::Done:
         return true;
     case WholeRead::TooLarge:
-        message(source.name, "it holds more than a class can be (256 MiB); not read");
+        message(console, source.name, "it holds more than a class can be (256 MiB); not read");
         return false;
     case WholeRead::Failed:
         break;
     }
-    message(source.name, "cannot read it whole (read error, or more than 256 MiB)");
+    message(console, source.name, "cannot read it whole (read error, or more than 256 MiB)");
     return false;
 }
 
-// A message about `file`, on the console of the run.
-void message(std::string_view file, std::string_view text)
+void message(Console& console, std::string_view file, std::string_view text)
 {
-    Console::setLinePrefix(messagePrefix(file));
-    Console::write(text);
+    console.setLinePrefix(messagePrefix(file));
+    console.write(text);
 }
 
 std::string OutputFailed::text() const
@@ -134,9 +140,9 @@ void endIfFailed(const OutputStream& stream, const std::string& name)
         throw OutputFailed{name, stream.error()};
 }
 
-void ranOutOfMemory(const std::string& name)
+void ranOutOfMemory(Console& console, const std::string& name)
 {
-    message(name, notEnoughMemory);
+    message(console, name, notEnoughMemory);
 }
 
 }  // namespace listing

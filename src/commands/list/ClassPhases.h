@@ -1,6 +1,6 @@
 #pragma once
 
-#include <new>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,10 +8,11 @@
 #include "commands/list/ClassWork.h"
 #include "io/Failure.h"
 #include "run/ClassSources.h"
+#include "run/Phases.h"
 
 class ClassFile;
 class ClassInput;
-class ClassOutput;
+class Console;
 
 // The phases of one class as tumbex-list runs them, shared by its listing
 // (ClassWork.cpp) and its check (ClassCheck.cpp): a failure is told in the
@@ -27,53 +28,49 @@ std::string failureText(const ClassInput& in, const FailureMessage& failure);
 // The kind of a failure, as --check counts them.
 std::string failureKind(const ClassInput& in, const FailureMessage& failure);
 
-// Runs one phase of one file read by `in`; a failure is reported against
-// the file and makes the phase return false, with its kind in `kind` when
-// one is given.
-template <class Phase>
-bool runPhase(const ClassInput& in, const std::string& file, Phase phase, std::string* kind = nullptr)
-{
-    std::string failed;
-    try {
-        phase();
-        return true;
-    } catch (const FailureMessage& failure) {
-        message(file, failureText(in, failure));
-        failed = failureKind(in, failure);
-    } catch (const FatalStop&) {
-        // Its console text, prefixed like every message, is already out.
-        failed = "stopped";
-    } catch (const std::bad_alloc&) {
-        message(file, "not enough memory");
-        failed = "not enough memory";
+// tumbex-list's terms for the phases of the class `name` read by `in` into
+// `classFile`. In the current reading, a class whose first four bytes are
+// not the magic of class files is told once, before any other fault of its
+// read, and `foreign` is set; it is still listed: damaged classes are listed
+// on purpose. A failure is reported against the class, its kind kept in
+// `kind`; bytes after the class are told.
+class ListPhases : public PhaseCommand {
+public:
+    ListPhases(const ClassInput& in, const std::string& name, const ClassFile& classFile)
+        : in_(in), name_(name), classFile_(classFile)
+    {
     }
-    if (kind)
-        *kind = failed;
-    return false;
-}
 
-// The read phase of one class; `foreign` tells whether its magic was told
-// (in the current reading, a class whose first four bytes are not the magic
-// of class files is told once, before any other fault of its read; it is
-// still listed: damaged classes are listed on purpose).
-bool readClass(ClassInput& in, const std::string& name, ClassFile& classFile, bool& foreign,
-               std::string* kind = nullptr);
+    bool runPhase(Phase phase, const std::function<void()>& body) override;
+    void notAtEnd(const ClassInput& in, std::uint32_t end) override;
 
-// After a class was read and listed, nothing may follow it in the input:
-// then the listing ends with its end line; otherwise the rest is told.
-bool endsWhereTheClassEnds(ClassInput& in, ClassOutput& out, const std::string& name);
+    bool foreign = false;
+    std::string kind;
+
+protected:
+    ~ListPhases() = default;
+    const std::string& name() const { return name_; }
+
+private:
+    bool runBody(const std::function<void()>& body);
+    bool toldForeignMagic() const;
+
+    const ClassInput& in_;
+    const std::string& name_;
+    const ClassFile& classFile_;
+};
 
 // A class too large to be read, told before any of it is: a file's size is
 // known before it is read.
-bool refusedAsTooLarge(const ClassSource& source);
+bool refusedAsTooLarge(Console& console, const ClassSource& source);
 
 // The bytes of a class file read whole, at most largestEntry of them.
-bool readClassFile(const ClassSource& source, std::vector<std::uint8_t>& bytes);
+bool readClassFile(Console& console, const ClassSource& source, std::vector<std::uint8_t>& bytes);
 
 inline constexpr const char* notEnoughMemory = "not enough memory";
 
 // What is left of a class that ran out of memory outside its phases (its
 // bytes read whole, its buffers): told as a phase's would be.
-void ranOutOfMemory(const std::string& name);
+void ranOutOfMemory(Console& console, const std::string& name);
 
 }  // namespace listing

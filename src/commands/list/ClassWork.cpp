@@ -1,6 +1,7 @@
 #include "commands/list/ClassWork.h"
 
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "classfile/ClassFile.h"
@@ -11,6 +12,7 @@
 #include "io/CodeSink.h"
 #include "io/Console.h"
 #include "io/OutputStream.h"
+#include "run/Phases.h"
 
 namespace listing {
 
@@ -23,89 +25,101 @@ void writeHeading(RunStreams& streams, const std::string& file)
     streams.listing.write("==> " + file + " <==\n");
 }
 
-// The class written back to the file named for it, opened only now, once
-// the class has been read. A class only partly written is of no use: it
-// never takes the place of what was at the name.
-bool writeBack(const ClassInput& in, const std::string& name, const ClassFile& classFile, const RunStreams& streams)
-{
-    OutputFile file(streams.writeBackName);
-    if (!file.opened())
-        return false;
-    CodeSink sink(file.stream());
-    const bool dumped = runPhase(in, name, [&] { classFile.dump(sink); });
-    if (dumped) {
-        file.finish();
-    } else {
-        file.stream().flush();
-        endIfFailed(file.stream(), streams.writeBackName);
+// tumbex-list's listing of one class: a heading before it when the run
+// has several, the listing's write errors end the run, and the class
+// written back to the file named for it, opened only once the class has
+// been listed. A class only partly written is of no use: it never takes the
+// place of what was at the name.
+class ListingPhases final : public ListPhases {
+public:
+    ListingPhases(const ClassContext& context, const ClassInput& in, const std::string& name,
+                  const ClassFile& classFile, RunStreams& streams)
+        : ListPhases(in, name, classFile), context_(context), streams_(streams)
+    {
     }
-    return dumped;
-}
+
+    void beforeListing() override
+    {
+        if (streams_.headings)
+            writeHeading(streams_, name());
+        streams_.listed = true;
+    }
+    void endListing() override { streams_.listing.flush(); }
+    void afterListing() override { endIfFailed(streams_.listing, streams_.listingName); }
+    bool openCode(CodeSink*& sink) override
+    {
+        if (streams_.writeBackName.empty())
+            return true;
+        file_.emplace(context_.console, streams_.writeBackName);
+        if (!file_->opened())
+            return false;
+        sink_.emplace(file_->stream(), context_.console);
+        sink = &*sink_;
+        return true;
+    }
+    void closeCode(bool written) override
+    {
+        if (written) {
+            file_->finish();
+        } else {
+            file_->stream().flush();
+            endIfFailed(file_->stream(), streams_.writeBackName);
+        }
+    }
+
+private:
+    const ClassContext& context_;
+    RunStreams& streams_;
+    std::optional<OutputFile> file_;
+    std::optional<CodeSink> sink_;
+};
 
 // Reads, lists and perhaps writes back the class open on `input`. Returns
 // the file's exit status.
-int listWhole(const ClassSource& source, RunStreams& streams)
+int listWhole(const ClassContext& context, const ClassSource& source, RunStreams& streams)
 {
     const std::string& name = source.name;
-    if (refusedAsTooLarge(source))
+    if (refusedAsTooLarge(context.console, source))
         return 1;
     // A stream of unknown size (a pipe, a device) is read whole first, so
     // that the cap on a class holds for it as for a file of known size.
     std::vector<std::uint8_t> streamed;
     const bool fromStream = source.file && !source.size;
-    if (fromStream && !readClassFile(source, streamed))
+    if (fromStream && !readClassFile(context.console, source, streamed))
         return 1;
-    Console::setLinePrefix(messagePrefix(name));
-    Console::clearReports();
+    context.console.setLinePrefix(messagePrefix(name));
+    context.console.clearReports();
     ClassFile classFile;
-    ClassInput classInput(fromStream ? nullptr : source.file, source.size, listingOptions.reading);
+    ClassInput classInput(context.console, fromStream ? nullptr : source.file, source.size, context.options.reading);
     if (!source.file)
         classInput.setMemory(source.bytes.data(), source.bytes.size());
     else if (fromStream)
         classInput.setMemory(streamed.data(), streamed.size());
-    const ReportedInput reported(classInput);
-    ClassOutput classOutput(&streams.listing, listingOptions);
-
-    int status = 1;
-    bool foreign = false;
-    if (readClass(classInput, name, classFile, foreign)) {
-        if (streams.headings)
-            writeHeading(streams, name);
-        streams.listed = true;
-        const bool printed = runPhase(classInput, name, [&] {
-            classFile.print(classOutput);
-            classOutput.releaseConsole();
-            streams.listing.flush();
-        });
-        endIfFailed(streams.listing, streams.listingName);
-        const bool written =
-            printed && (streams.writeBackName.empty() || writeBack(classInput, name, classFile, streams));
-        if (written && endsWhereTheClassEnds(classInput, classOutput, name) && !foreign)
-            status = 0;
-    }
-    classOutput.releaseConsole();
-    return status;
+    ClassOutput classOutput(streams.listing, context.options, context.console);
+    ListingPhases phases(context, classInput, name, classFile, streams);
+    return runClassPhases(classFile, classInput, classOutput, phases) && !phases.foreign ? 0 : 1;
 }
 }  // namespace
 
-int listClass(const ClassSource& source, RunStreams& streams)
+int listClass(const ClassContext& context, const ClassSource& source, RunStreams& streams)
 {
     try {
-        return listWhole(source, streams);
+        return listWhole(context, source, streams);
     } catch (const std::bad_alloc&) {
-        ranOutOfMemory(source.name);
+        ranOutOfMemory(context.console, source.name);
         return 1;
     }
 }
 
 // The class listed into its own file below the output folder.
-int listIntoFile(const ClassSource& source, const ListingTarget& target, const std::string& writeBackName)
+int listIntoFile(const ClassContext& context, const ClassSource& source, const ListingTarget& target,
+                 const std::string& writeBackName)
 {
-    OutputFile file(target.folder, target.inside, target.path, source.name);
+    OutputFile file(context.console, target.folder, target.inside, target.path, source.name);
     if (!file.opened())
         return 1;
     RunStreams own{file.stream(), target.path, writeBackName};
-    const int status = listClass(source, own);
+    const int status = listClass(context, source, own);
     file.finish();
     return status;
 }

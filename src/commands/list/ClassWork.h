@@ -4,8 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/ListingOptions.h"
 #include "run/ClassSources.h"
 
+class Console;
 class OutputStream;
 
 // One class's work for tumbex-list, in whichever process does it: listed
@@ -14,7 +16,14 @@ class OutputStream;
 namespace listing {
 
 // A message about `file`, on the console of the run.
-void message(std::string_view file, std::string_view text);
+void message(Console& console, std::string_view file, std::string_view text);
+
+// What every class of a run shares: how it is read and listed, and the
+// console its messages go to.
+struct ClassContext {
+    ListingOptions options;
+    Console& console;
+};
 
 // A write to one of the run's outputs failed: the run ends at once, and this
 // is its one message.
@@ -40,7 +49,7 @@ struct RunStreams {
 // Reads, lists and perhaps writes back the class. Returns its exit status.
 // A failed write to the listing or the written-back class throws
 // OutputFailed, and the written-back class is never put in place.
-int listClass(const ClassSource& source, RunStreams& streams);
+int listClass(const ClassContext& context, const ClassSource& source, RunStreams& streams);
 
 // Where a class's listing goes when there is an output folder: `wanted`,
 // and its path there, empty when it was refused; that path is `inside`
@@ -53,7 +62,8 @@ struct ListingTarget {
 };
 
 // The class listed into its own file at the target, making its folders.
-int listIntoFile(const ClassSource& source, const ListingTarget& target, const std::string& writeBackName);
+int listIntoFile(const ClassContext& context, const ClassSource& source, const ListingTarget& target,
+                 const std::string& writeBackName);
 
 // What --check found of one class.
 struct CheckOutcome {
@@ -67,6 +77,6 @@ struct CheckOutcome {
 // Reads the class, lists it and writes it back, all in memory, and compares
 // what comes back with its bytes; the listing goes to the target when one
 // is wanted.
-CheckOutcome checkClass(const ClassSource& source, const ListingTarget& target);
+CheckOutcome checkClass(const ClassContext& context, const ClassSource& source, const ListingTarget& target);
 
 }  // namespace listing

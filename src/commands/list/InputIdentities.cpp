@@ -75,7 +75,7 @@ const std::string* InputIdentities::inputOpenOn(int fd) const
     return ::fstat(fd, &status) == 0 ? input(status.st_dev, status.st_ino) : nullptr;
 }
 
-bool outputsAreFree(const ListRequest& request, const InputIdentities& inputs)
+bool outputsAreFree(Console& console, const ListRequest& request, const InputIdentities& inputs)
 {
     const auto taken = [&](const std::string& output, const char* what) {
         const std::string* input = nullptr;
@@ -89,7 +89,7 @@ bool outputsAreFree(const ListRequest& request, const InputIdentities& inputs)
         if (!input)
             input = inputs.inputAt(output.c_str());
         if (input)
-            message(output, std::string("refusing to write the ") + what + " over the input " + *input);
+            message(console, output, std::string("refusing to write the ") + what + " over the input " + *input);
         return input != nullptr;
     };
     if (!request.output.empty() && taken(request.output, "listing"))
@@ -98,7 +98,7 @@ bool outputsAreFree(const ListRequest& request, const InputIdentities& inputs)
         return false;
     if (!request.output.empty() && !request.writeBack.empty() &&
         sameFile(request.output.c_str(), request.writeBack.c_str())) {
-        message(request.output, "the listing and the written-back class would be one file");
+        message(console, request.output, "the listing and the written-back class would be one file");
         return false;
     }
     if (!request.output.empty())
@@ -113,7 +113,7 @@ bool outputsAreFree(const ListRequest& request, const InputIdentities& inputs)
     if (!input && standardOutputIsAFile())
         input = inputs.inputOpenOn(STDOUT_FILENO);
     if (input)
-        message(*input, "standard output is this input file; refusing to list over it");
+        message(console, *input, "standard output is this input file; refusing to list over it");
     return input == nullptr;
 }
 

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+class Console;
 struct ListRequest;
 
 namespace listing {
@@ -34,6 +35,6 @@ private:
 // The outputs may be none of the inputs, nor one another: the listing file,
 // the class written back, and standard output when it is a regular file.
 // Each is refused with a message before anything is written; false then.
-bool outputsAreFree(const ListRequest& request, const InputIdentities& inputs);
+bool outputsAreFree(Console& console, const ListRequest& request, const InputIdentities& inputs);
 
 }  // namespace listing

@@ -67,6 +67,7 @@ ListingTarget claimListingPath(const ClassSource& source, OutputFolder& folder, 
 // listings or the check's lines go, what has been found, and the progress.
 struct ClassRun {
     const ListRequest& request;
+    const ClassContext& context;
     RunStreams streams;
     OutputStream& errors;
     bool outToTerminal;
@@ -95,7 +96,7 @@ void classDone(ClassRun& run, bool failed)
 // What an input says of itself or of an entry it cannot give.
 void sourceMessage(ClassRun& run, const std::string& name, const std::string& text, bool fault)
 {
-    message(name, text);
+    message(run.context.console, name, text);
     if (fault) {
         if (run.request.check)
             run.tally.fail(run.streams.listing, name, "unreadable");
@@ -118,18 +119,18 @@ void runHere(ClassRun& run, const ClassSource& source)
     std::string refusal;
     const ListingTarget target = claimTarget(run, source, refusal);
     if (!refusal.empty())
-        message(source.name, refusal);
+        message(run.context.console, source.name, refusal);
     if (run.request.check) {
-        const CheckOutcome outcome = checkClass(source, target);
+        const CheckOutcome outcome = checkClass(run.context, source, target);
         run.tally.add(run.streams.listing, source.name, outcome);
         classDone(run, outcome.failed());
         return;
     }
     int status = 1;
     if (!target.wanted)
-        status = listClass(source, run.streams);
+        status = listClass(run.context, source, run.streams);
     else if (!target.path.empty())
-        status = listIntoFile(source, target, run.streams.writeBackName);
+        status = listIntoFile(run.context, source, target, run.streams.writeBackName);
     run.status = std::max(run.status, status);
     classDone(run, status != 0);
 }
@@ -151,7 +152,7 @@ void takeResult(ClassRun& run, const std::string& name, std::optional<std::strin
 {
     OutputStream& out = run.streams.listing;
     if (!frame) {
-        message(name, (run.request.check ? "not checked: " : "not listed: ") + lost);
+        message(run.context.console, name, (run.request.check ? "not checked: " : "not listed: ") + lost);
         if (run.request.check)
             run.tally.add(out, name, CheckOutcome{"worker lost"});
         run.status = 1;
@@ -191,7 +192,7 @@ void runOnWorker(ClassRun& run, WorkerPool& pool, const ClassSource& source)
     const std::string name = source.name;
     if (!run.request.check && target.wanted && target.path.empty()) {
         pool.then([&run, name, refusal] {
-            message(name, refusal);
+            message(run.context.console, name, refusal);
             run.status = 1;
             classDone(run, true);
         });
@@ -204,7 +205,7 @@ void runOnWorker(ClassRun& run, WorkerPool& pool, const ClassSource& source)
             if (!result && !target.path.empty())
                 removeTemporaries(target.folder, target.inside);
             if (!refusal.empty())
-                message(name, refusal);
+                message(run.context.console, name, refusal);
             takeResult(run, name, result, lost, *begun);
         });
 }
@@ -225,7 +226,7 @@ bool onWorkers(const ListRequest& request, unsigned jobs)
 void forEachClassHere(ClassRun& run, const std::string& file, const std::function<void(const ClassSource&)>& each,
                       const SourceMessage& message)
 {
-    if (file != "-" || !listingOptions.current()) {
+    if (file != "-" || !run.context.options.current()) {
         forEachClass(file, each, message);
         return;
     }
@@ -250,9 +251,9 @@ void runClasses(ClassRun& run)
     const bool headings = run.streams.headings;
     // Each worker has its own, with the archive it last read from.
     auto entries = std::make_shared<EntryReader>();
-    WorkerPool pool(jobs, [check = request.check, headings, entries](std::string_view job,
-                                                                      const WorkerPool::Piece& piece) {
-        return workOn(job, check, headings, *entries, piece);
+    WorkerPool pool(jobs, [check = request.check, headings, entries, options = run.context.options](
+                              std::string_view job, const WorkerPool::Piece& piece) {
+        return workOn(job, options, check, headings, *entries, piece);
     });
     for (const std::string& file : request.files)
         forEachClass(
@@ -292,15 +293,15 @@ int runAndSum(ClassRun& run, std::optional<OutputFile>& outputFile)
     return status;
 }
 
-int listAll(const ListRequest& request, std::FILE* out, OutputStream& errors, std::FILE* errorFile,
-            std::optional<StandardInput>& standardInput, const InputIdentities& inputs)
+int listAll(const ClassContext& context, const ListRequest& request, std::FILE* out, OutputStream& errors,
+            std::FILE* errorFile, std::optional<StandardInput>& standardInput, const InputIdentities& inputs)
 {
     std::optional<OutputStream> standardOutput;
     std::optional<OutputFile> outputFile;
     if (request.output.empty()) {
         standardOutput.emplace(out, false);
     } else {
-        outputFile.emplace(request.output);
+        outputFile.emplace(context.console, request.output);
         if (!outputFile->opened())
             return 1;
     }
@@ -311,6 +312,7 @@ int listAll(const ListRequest& request, std::FILE* out, OutputStream& errors, st
     const bool many = request.files.size() > 1 || holdsManyClasses(request.files.front()) ||
                       (standardInput && standardInput->isArchive());
     ClassRun run{request,
+                 context,
                  RunStreams{standardOutput ? *standardOutput : outputFile->stream(),
                             request.output.empty() ? std::string("standard output") : request.output,
                             request.writeBack, many},
@@ -328,7 +330,7 @@ int listAll(const ListRequest& request, std::FILE* out, OutputStream& errors, st
     } catch (const OutputFailed& failure) {
         // Whatever the class under way left in the engine goes with it.
         run.progress.clear();
-        message(failure.name, failure.text());
+        message(run.context.console, failure.name, failure.text());
         return 1;
     }
 }
@@ -342,26 +344,23 @@ int usageError(std::FILE* errors, const std::string& text)
 
 int runList(const ListRequest& request, std::FILE* out, std::FILE* errors)
 {
-    resetProcessState();
     OutputStream errorStream(errors, false);
-    Console::setStream(&errorStream);
-    listingOptions.braced = request.braced;
-    listingOptions.reading = request.early ? Reading::Early : Reading::Current;
+    Console console(&errorStream);
+    const ClassContext context{ListingOptions{request.braced, request.early ? Reading::Early : Reading::Current},
+                               console};
 
     // Read ahead, so that an archive on standard input is known before
     // anything is opened for writing.
     std::optional<StandardInput> standardInput;
-    if (listingOptions.current() && std::find(request.files.begin(), request.files.end(), "-") != request.files.end())
+    if (context.options.current() &&
+        std::find(request.files.begin(), request.files.end(), "-") != request.files.end())
         standardInput = readStandardInput(stdin);
-    if (!request.writeBack.empty() && standardInput && standardInput->isArchive()) {
-        resetProcessState();
+    if (!request.writeBack.empty() && standardInput && standardInput->isArchive())
         return usageError(errors, "--write-back takes one class, and standard input is an archive");
-    }
     int status = 1;
     const InputIdentities inputs(request);
-    if (outputsAreFree(request, inputs))
-        status = listAll(request, out, errorStream, errors, standardInput, inputs);
+    if (outputsAreFree(console, request, inputs))
+        status = listAll(context, request, out, errorStream, errors, standardInput, inputs);
     errorStream.flush();
-    resetProcessState();
     return status;
 }

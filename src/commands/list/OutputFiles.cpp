@@ -195,7 +195,7 @@ bool isTemporaryOf(const std::string& entry, const std::string& name)
 }
 }  // namespace
 
-OutputFile::OutputFile(const std::string& path) : shown_(path)
+OutputFile::OutputFile(Console& console, const std::string& path) : console_(console), shown_(path)
 {
     const fs::path named(path);
     const std::string name = named.filename().string();
@@ -211,7 +211,7 @@ OutputFile::OutputFile(const std::string& path) : shown_(path)
     const std::string parent = named.has_parent_path() ? named.parent_path().string() : std::string(".");
     OpenFolder folder(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.open()) {
-        message(shown_, std::string("cannot open for writing: ") + std::strerror(errno));
+        message(console_, shown_, std::string("cannot open for writing: ") + std::strerror(errno));
         return;
     }
     // A file there that may not be written is not replaced either.
@@ -219,30 +219,30 @@ OutputFile::OutputFile(const std::string& path) : shown_(path)
     if (!statAt(folder.fd(), name, there))
         there.st_mode = 0;
     if (S_ISREG(there.st_mode) && ::faccessat(folder.fd(), name.c_str(), W_OK, AT_EACCESS) != 0) {
-        message(shown_, std::string("cannot open for writing: ") + std::strerror(errno));
+        message(console_, shown_, std::string("cannot open for writing: ") + std::strerror(errno));
         return;
     }
     makeIn(std::move(folder), name, there);
 }
 
-OutputFile::OutputFile(const std::string& folder, const std::string& inside, const std::string& shown,
-                       const std::string& about)
-    : shown_(shown)
+OutputFile::OutputFile(Console& console, const std::string& folder, const std::string& inside,
+                       const std::string& shown, const std::string& about)
+    : console_(console), shown_(shown)
 {
     const std::vector<std::string> parts = partsOf(inside);
     if (parts.empty()) {
-        message(shown_, "cannot open for writing: " + std::string(std::strerror(EISDIR)));
+        message(console_, shown_, "cannot open for writing: " + std::string(std::strerror(EISDIR)));
         return;
     }
     Entered entered = enterFolders(folder, parts, true);
     if (!entered.folder.open()) {
-        message(entered.refused ? about : shown_, entered.reason);
+        message(console_, entered.refused ? about : shown_, entered.reason);
         return;
     }
     struct stat there;
     if (const std::string refusal = refusalAtName(entered.folder.fd(), parts.back(), shown_, there);
         !refusal.empty()) {
-        message(about, refusal);
+        message(console_, about, refusal);
         return;
     }
     makeIn(std::move(entered.folder), parts.back(), there);
@@ -257,7 +257,7 @@ void OutputFile::openAsItIs(const char* path)
 {
     std::FILE* file = std::fopen(path, "w");
     if (!file) {
-        message(shown_, std::string("cannot open for writing: ") + std::strerror(errno));
+        message(console_, shown_, std::string("cannot open for writing: ") + std::strerror(errno));
         return;
     }
     stream_.emplace(file, true);
@@ -268,7 +268,7 @@ void OutputFile::makeIn(OpenFolder folder, std::string name, const struct stat& 
     const int made = makeTemporary(folder.fd(), name, temporary_);
     if (made < 0) {
         temporary_.clear();
-        message(shown_, std::string("cannot open for writing: ") + std::strerror(errno));
+        message(console_, shown_, std::string("cannot open for writing: ") + std::strerror(errno));
         return;
     }
     kept_ = TemporaryFiles::keep(folder.fd(), temporary_.c_str());
@@ -277,7 +277,7 @@ void OutputFile::makeIn(OpenFolder folder, std::string name, const struct stat& 
         ::fchmod(made, old.st_mode & 0777);
     std::FILE* file = ::fdopen(made, "w");
     if (!file) {
-        message(shown_, std::string("cannot open for writing: ") + std::strerror(errno));
+        message(console_, shown_, std::string("cannot open for writing: ") + std::strerror(errno));
         ::close(made);
         ::unlinkat(folder.fd(), temporary_.c_str(), 0);
         temporary_.clear();

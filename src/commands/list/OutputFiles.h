@@ -7,6 +7,8 @@
 
 #include "io/OutputStream.h"
 
+class Console;
+
 // The files tumbex-list writes: made afresh, never written into. A file is
 // written under a temporary name beside its own (".NAME.tumbex-XXXXXX") and
 // renamed onto its name once complete, so that a link or a hard link found
@@ -35,19 +37,20 @@ private:
 };
 
 // One output of the run, open for writing from construction: opened() is
-// false when it could not be, and then its message has been told.
+// false when it could not be, and then its message has been told on
+// `console`.
 class OutputFile {
 public:
     // The output `path` as the command line names it (-o, -w); its folders
     // are the user's and are followed. What is at `path` and is not a
     // regular file (a device, a FIFO), or is standard output itself, is
     // written as it is: those are streams, not files this run makes.
-    explicit OutputFile(const std::string& path);
+    OutputFile(Console& console, const std::string& path);
     // The listing at `inside` below the output folder `folder`: the folder
     // itself is made as named, every folder below it is made or entered
     // without following links, and a link at any of them is refused, told
     // about `about`, the class listed; `shown` names the listing in messages.
-    OutputFile(const std::string& folder, const std::string& inside, const std::string& shown,
+    OutputFile(Console& console, const std::string& folder, const std::string& inside, const std::string& shown,
                const std::string& about);
     ~OutputFile();   // an output never finished is taken away
     OutputFile(const OutputFile&) = delete;
@@ -66,6 +69,7 @@ private:
     void makeIn(OpenFolder folder, std::string name, const struct stat& old);
     void openAsItIs(const char* path);
 
+    Console& console_;
     std::string shown_;       // its name in messages
     OpenFolder folder_;       // the folder it is made in
     std::string name_;        // its name there

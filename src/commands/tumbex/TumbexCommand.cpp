@@ -17,12 +17,12 @@
 namespace {
 constexpr std::string_view notice = "Lists a Java class file and writes it back byte for byte";
 
-void writeBanner()
+void writeBanner(Console& console)
 {
     std::string banner = "\tTumbex - Classfile Reader V1.10\n\t";
     banner += notice;
     banner += "\n\n";
-    Console::write(banner);
+    console.write(banner);
 }
 
 std::string boxLine(std::string_view text)
@@ -43,12 +43,12 @@ void writeHeaderBox(OutputStream& listing)
     listing.write(rule);
 }
 
-int openFailure(std::string_view name, const char* direction)
+int openFailure(Console& console, std::string_view name, const char* direction)
 {
     std::string message = "Cannot open ";
     message += name;
     message += direction;
-    Console::write(message);
+    console.write(message);
     return 1;
 }
 }
@@ -56,7 +56,8 @@ int openFailure(std::string_view name, const char* direction)
 namespace {
 // The files of a run whose input is open: the listing (named, or standard
 // output) and the code file, then the phases. Returns the exit status.
-int runOnInput(std::FILE* input, const char* inputName, const char* listingName, OutputStream& standardOutput)
+int runOnInput(Console& console, ListingOptions options, std::FILE* input, const char* inputName,
+               const char* listingName, OutputStream& standardOutput)
 {
     int status = 1;
     std::optional<OutputStream> namedListing;
@@ -69,7 +70,7 @@ int runOnInput(std::FILE* input, const char* inputName, const char* listingName,
             writeHeaderBox(*namedListing);
         } else {
             listingOpen = false;
-            openFailure(listingName, " as output\n");
+            openFailure(console, listingName, " as output\n");
         }
     }
     OutputStream& listing = namedListing ? *namedListing : standardOutput;
@@ -78,11 +79,11 @@ int runOnInput(std::FILE* input, const char* inputName, const char* listingName,
     if (listingOpen) {
         std::FILE* codeFile = sameFile(inputName, codeFileName) ? nullptr : std::fopen(codeFileName, "wb");
         if (!codeFile) {
-            openFailure(codeFileName, " as output\n");
+            openFailure(console, codeFileName, " as output\n");
         } else {
             OutputStream code(codeFile, true);
-            ClassInput classInput(input, regularFileSize(inputName), Reading::Early);
-            ClassOutput classOutput(&listing, listingOptions);
+            ClassInput classInput(console, input, regularFileSize(inputName), options.reading);
+            ClassOutput classOutput(listing, options, console);
             if (checkOpcodeTable()) {
                 status = runPhases(classInput, classOutput, listing, code, listingDescription);
                 // A write error already reported for the listing is not reported twice.
@@ -94,7 +95,7 @@ int runOnInput(std::FILE* input, const char* inputName, const char* listingName,
     }
     const bool listingClosed = namedListing ? namedListing->close() : standardOutput.flush();
     if (!listingClosed && listingOpen) {
-        Console::write("Error while printing: cannot write " + listingDescription);
+        console.write("Error while printing: cannot write " + listingDescription);
         status = 1;
     }
     return status;
@@ -104,15 +105,15 @@ int runOnInput(std::FILE* input, const char* inputName, const char* listingName,
 int runTumbex(int argc, const char* const argv[])
 {
     OutputStream standardOutput(stdout, false);
-    Console::setStream(&standardOutput);
+    Console console(&standardOutput);
 
-    listingOptions.braced = !(argc > 1 && argv[1][0] == '-');
-    const int next = listingOptions.braced ? 1 : 2;
+    ListingOptions options;
+    options.braced = !(argc > 1 && argv[1][0] == '-');
+    const int next = options.braced ? 1 : 2;
     if (next >= argc) {
-        writeBanner();
-        Console::write("Usage: Tumbex infile {outfile}\n");
+        writeBanner(console);
+        console.write("Usage: Tumbex infile {outfile}\n");
         standardOutput.flush();
-        Console::reset();
         return 1;
     }
     const char* inputName = argv[next];
@@ -125,14 +126,12 @@ int runTumbex(int argc, const char* const argv[])
         // to it, and so the console cannot carry the message either.
         std::fputs("Cannot open standard output as output\n", stderr);
     } else {
-        writeBanner();
-        status = input ? runOnInput(input, inputName, listingName, standardOutput)
-                       : openFailure(inputName, " as input\n");
+        writeBanner(console);
+        status = input ? runOnInput(console, options, input, inputName, listingName, standardOutput)
+                       : openFailure(console, inputName, " as input\n");
         standardOutput.flush();
     }
     if (input)
         std::fclose(input);
-    Console::reset();
     return status;
 }
-

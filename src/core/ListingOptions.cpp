@@ -1,3 +1,0 @@
-#include "core/ListingOptions.h"
-
-ListingOptions listingOptions;
