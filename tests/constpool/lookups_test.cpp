@@ -277,3 +277,27 @@ TEST(Lookups, PoolCountZeroAnswersEveryIndexAsEmpty)
             EXPECT_EQ((parsed.at(index).*op.ask)(0), mark);
     EXPECT_EQ(parsed.console(), lookupReport("getVirtualConstant", "18"));
 }
+
+// Two classes read side by side in one process: each pool answers in the
+// reading it was read in and reports on its own console, the first base
+// answer of each once, and a lookup site set in one pool is no site of the
+// other's.
+TEST(Lookups, ClassesReadSideBySideKeepTheirOwnReadingAndReports)
+{
+    ClassBuilder b;
+    b.header(3).floatBits(0x3F800000).utf8("x");   // 1: 1.0f, 2: "x"
+    const std::vector<std::uint8_t> bytes = withEmptyBody(b);
+    ParsedClass early(bytes);
+    ClassBuilder currentBytes;
+    currentBytes.u4(0xCAFEBABE).u2(0).u2(61).u2(3).floatBits(0x3F800000).utf8("x");
+    ParsedClass current(withEmptyBody(currentBytes), Reading::Current);
+
+    EXPECT_EQ(early.at(1).getFloat(), "1.000000");
+    EXPECT_EQ(current.at(1).getFloat(), "1.0");
+    LookupSite site(&early.classFile.constant_pool, 0x10, 2, "a Class entry");
+    EXPECT_EQ(current.at(2).getClassName(), mark);
+    EXPECT_EQ(early.at(2).getClassName(), mark);
+    EXPECT_EQ(early.at(1).getClassName(), mark);
+    EXPECT_EQ(current.console(), "a lookup found no entry that answers getClassName; shown as ? <--\n");
+    EXPECT_EQ(early.console(), lookupReport("getClassName", lowerHex(bytes.size())));
+}
