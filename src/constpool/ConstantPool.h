@@ -73,7 +73,7 @@ const ConstantPool& poolEntry(const ConstantPoolArray* pool, std::uint32_t index
 // fills slot 0 and the second slot of a long or double.
 //
 // Lookups never fail: an entry that cannot answer gives "? <--", and the
-// first such answer of a run is reported on the console. An entry that holds
+// first such answer of a run is reported on its pool's console. An entry that holds
 // indices answers by asking the entry at one of them; `depth` counts those
 // steps so that a chain that leads back to itself is cut.
 class ConstantPool {
