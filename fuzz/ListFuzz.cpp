@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "commands/list/ListCommand.h"
-#include "core/ListingOptions.h"
 #include "run/ClassSources.h"
 
 namespace fs = std::filesystem;
