@@ -1,8 +1,8 @@
 // One fuzz input is one run of all three phases in memory, in the braced
 // and then the flat style, in the early and then the current reading; or a
 // run of the list command over an archive or a folder. runInMemory and
-// runOnFile reset the process-wide state around each run and catch the fatal
-// stops, so one process goes through any number of inputs. The first byte
+// runOnFile make the objects of each run afresh and catch the fatal stops,
+// so one process goes through any number of inputs. The first byte
 // chooses how the rest becomes the input:
 //   a class file (magic 0xCA): the input itself, from memory;
 //   'F': the rest, read from a file as the program reads its input, once

@@ -26,9 +26,8 @@ namespace {
 // and bytes after the class a failure of their own kind.
 class CheckPhases final : public ListPhases {
 public:
-    CheckPhases(const ClassInput& in, const std::string& name, const ClassFile& classFile, OutputStream& codeOut,
-                Console& console)
-        : ListPhases(in, name, classFile), codeOut_(codeOut), sink_(codeOut, console)
+    CheckPhases(const ClassInput& in, const std::string& name, const ClassFile& classFile, OutputStream& codeOut)
+        : ListPhases(in, name, classFile), codeOut_(codeOut), sink_(codeOut, in.console())
     {
     }
 
@@ -64,7 +63,7 @@ std::optional<std::string> roundTrip(const ClassContext& context, const std::str
         ClassInput classInput(context.console, context.options.reading);
         classInput.setMemory(input.data(), input.size());
         ClassOutput classOutput(listingOut, context.options, context.console);
-        CheckPhases phases(classInput, name, classFile, codeOut, context.console);
+        CheckPhases phases(classInput, name, classFile, codeOut);
         ok = runClassPhases(classFile, classInput, classOutput, phases);
         foreign = phases.foreign;
         kind = phases.kind;
