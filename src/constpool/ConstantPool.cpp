@@ -203,6 +203,11 @@ void ConstantPool::read(ClassInput& in)
     fatalStop(in.console(), "ConstantPool::read - internal error\n", 1);
 }
 
+void ConstantPool::scan(Console& console)
+{
+    fatalStop(console, "ConstantPool::scan - internal error\n", 1);
+}
+
 void ConstantPool::dump(CodeSink& sink) const
 {
     fatalStop(sink.console(), "ConstantPool::dump - internal error\n", 1);

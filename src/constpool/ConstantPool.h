@@ -92,6 +92,8 @@ public:
 
     virtual void read(ClassInput& in);
     virtual void print(ClassOutput& out) const;
+    // Not replaced by any entry and asked by nothing: the base's stop only.
+    virtual void scan(Console& console);
     virtual std::string getVirtualConstant(int depth = 0) const;
     virtual std::string getClassName(int depth = 0) const;
     virtual std::string getName(int depth = 0) const;

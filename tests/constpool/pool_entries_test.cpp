@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "constpool/PoolEntries.h"
+#include "io/ClassInput.h"
+#include "io/CodeSink.h"
+#include "io/Console.h"
+#include "io/Failure.h"
+#include "io/OutputStream.h"
 #include "support/Files.h"
 #include "support/ParsedClass.h"
 
@@ -180,4 +187,38 @@ TEST(PoolEntries, TextsOfEverySizeStayWholeWhenLaterTextsAreRead)
     MemoryRun run = runInMemory(bytes, true);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.code, bytesAsString(bytes));
+}
+
+// The base's own operations, which every entry that can be read replaces,
+// stop the run with their internal error and status 1.
+TEST(PoolEntries, BaseOperationsStopWithTheirInternalError)
+{
+    std::string consoleText;
+    OutputStream stream(&consoleText);
+    Console console(&stream);
+    ConstantPool base;
+    ClassInput in(console);
+    std::string codeText;
+    OutputStream codeStream(&codeText);
+    CodeSink sink(codeStream, console);
+    const struct {
+        const char* text;
+        std::function<void()> ask;
+    } cases[] = {
+        {"ConstantPool::read - internal error\n", [&] { base.read(in); }},
+        {"ConstantPool::scan - internal error\n", [&] { base.scan(console); }},
+        {"ConstantPool::dump - internal error\n", [&] { base.dump(sink); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        consoleText.clear();
+        try {
+            c.ask();
+            ADD_FAILURE() << "no stop";
+        } catch (const FatalStop& stop) {
+            EXPECT_EQ(stop.status, 1);
+        }
+        stream.flush();
+        EXPECT_EQ(consoleText, c.text);
+    }
 }
