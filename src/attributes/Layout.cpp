@@ -327,6 +327,51 @@ private:
     const AttributeArray* lists_;
     std::int64_t lastFrame_ = -1;
 };
+// Writing back: the values come from the kept body, which followed the
+// layout, and go to the sink in runs; the attributes it holds write
+// themselves back.
+class Writer {
+public:
+    Writer(CodeSink& sink, const std::uint8_t* body, const ArenaArray<AttributeArray>& lists)
+        : sink_(sink), at_(body), runStart_(body), lists_(lists.begin())
+    {
+    }
+
+    std::uint32_t take(std::uint8_t width)
+    {
+        std::uint32_t value = 0;
+        for (std::uint8_t i = 0; i < width; ++i)
+            value = value << 8 | *at_++;
+        return value;
+    }
+    void field(const Part&, std::uint32_t) {}
+    void count(const Part&, std::uint32_t) {}
+    void tag(const Part&, std::uint32_t, const Case&) {}
+    NoScope nest() { return {}; }
+
+    void attributes(const Part&, std::uint32_t)
+    {
+        flush();
+        const AttributeArray& list = *lists_++;
+        dumpAttributes(sink_, list);
+        for (const auto& attribute : list)
+            at_ += 6 + std::size_t{attribute->attribute_length};
+        runStart_ = at_;
+    }
+
+    // The body followed its layout when it was read.
+    void unknownTag(const Part&, std::uint32_t) {}
+    void tooDeep() {}
+
+    // Writes the values taken since the last run ended.
+    void flush() { sink_.writeBytes(runStart_, static_cast<std::size_t>(at_ - runStart_)); }
+
+private:
+    CodeSink& sink_;
+    const std::uint8_t* at_;
+    const std::uint8_t* runStart_;
+    const AttributeArray* lists_;
+};
 }  // namespace
 
 LayoutAttribute::LayoutAttribute(ClassInput& in, AttributeHead head, std::string_view title, const Layout& layout,
@@ -347,5 +392,7 @@ void LayoutAttribute::print(ClassOutput& out, std::uint32_t offset) const
 void LayoutAttribute::dump(CodeSink& sink) const
 {
     dumpHeader(sink);
-    sink.writeBytes(body, attribute_length);
+    Writer writer(sink, body, attributeLists);
+    Walk<Writer>(writer).layout(*layout, 0, 0, nullptr);
+    writer.flush();
 }

@@ -11,7 +11,7 @@
 // layout is a series of parts, each a field, a counted table of records, a
 // tagged union, a nested layout or a count of attributes. One walk over the
 // layout reads a body (checking that it follows the layout and fills its
-// length) and another lists it; the body is written back as it was read.
+// length), another lists it and a third writes it back.
 
 // What the comment after a field shows.
 enum class Says : std::uint8_t {
