@@ -142,14 +142,6 @@ void RawAttribute::dump(CodeSink& sink) const
 
 namespace {
 using IC = IndexComment;
-constexpr FieldsShape signatureShape{"// - Signature -", 1, {{{"signature_index", IC::Utf8}}}};
-constexpr FieldsShape nestHostShape{"// - NestHost -", 1, {{{"host_class_index", IC::ClassName}}}};
-constexpr FieldsShape mainClassShape{"// - ModuleMainClass -", 1, {{{"main_class_index", IC::ClassName}}}};
-// Method index 0: the class is not enclosed by a method.
-constexpr FieldsShape enclosingMethodShape{
-    "// - EnclosingMethod -", 2, {{{"class_index", IC::ClassName}, {"method_index", IC::Constant, true}}}};
-constexpr FieldsShape deprecatedShape{"// - Deprecated -", 0, {}};
-constexpr FieldsShape syntheticShape{"// - Synthetic -", 0, {}};
 constexpr ListShape nestMembersShape{"// - NestMembers -", "number_of_classes", IC::ClassName};
 constexpr ListShape permittedShape{"// - PermittedSubclasses -", "number_of_classes", IC::ClassName};
 constexpr ListShape packagesShape{"// - ModulePackages -", "package_count", IC::Constant};
@@ -165,7 +157,6 @@ enum Kind : std::uint8_t {
     RuntimeInvisibleTypeAnnotations, AnnotationDefault,
     KindCount, Raw = KindCount
 };
-constexpr std::size_t firstLayoutKind = StackMapTable;
 constexpr std::size_t earlyKinds = InnerClasses + 1;
 
 // How long a well-formed attribute of the kind is: a count of `countBytes`
@@ -180,8 +171,8 @@ struct LengthRule {
 
 // What the reading knows of a kind: its name, the length of a well-formed
 // body, whether the attribute keeps pointers into its body (code, text,
-// nested bodies: the body must stay in the arena), and for the kinds from
-// firstLayoutKind on the layout it is read and listed by and its title.
+// nested bodies: the body must stay in the arena), and for the kinds read,
+// listed and written back by a layout, the layout and the title.
 struct KindRow {
     Kind kind;
     std::string_view name;
@@ -203,25 +194,25 @@ constexpr LengthRule fixed(std::uint8_t bytes)
 // One row per kind, in the order of Kind; Raw's row knows nothing.
 constexpr KindRow kinds[KindCount + 1] = {
     {Code, "Code", {}, true},
-    {SourceFile, "SourceFile", fixed(2)},
-    {ConstantValue, "ConstantValue", fixed(2)},
+    {SourceFile, "SourceFile", fixed(2), false, &layouts::sourceFile, "// - SourceFile -"},
+    {ConstantValue, "ConstantValue", fixed(2), false, &layouts::constantValue, "// - ConstantValue -"},
     {LineNumberTable, "LineNumberTable", counted(2, 4)},
     {Exceptions, "Exceptions", counted(2, 2)},
     {LocalVariableTable, "LocalVariableTable", counted(2, 10)},
     {InnerClasses, "InnerClasses", counted(2, 8)},
-    {Signature, "Signature", fixed(2)},
+    {Signature, "Signature", fixed(2), false, &layouts::signature, "// - Signature -"},
     {SourceDebugExtension, "SourceDebugExtension", {}, true},
     {BootstrapMethods, "BootstrapMethods"},
-    {NestHost, "NestHost", fixed(2)},
+    {NestHost, "NestHost", fixed(2), false, &layouts::nestHost, "// - NestHost -"},
     {NestMembers, "NestMembers", counted(2, 2)},
     {PermittedSubclasses, "PermittedSubclasses", counted(2, 2)},
-    {EnclosingMethod, "EnclosingMethod", fixed(4)},
+    {EnclosingMethod, "EnclosingMethod", fixed(4), false, &layouts::enclosingMethod, "// - EnclosingMethod -"},
     {MethodParameters, "MethodParameters", counted(1, 4)},
     {LocalVariableTypeTable, "LocalVariableTypeTable", counted(2, 10)},
     {ModulePackages, "ModulePackages", counted(2, 2)},
-    {ModuleMainClass, "ModuleMainClass", fixed(2)},
-    {Deprecated, "Deprecated", fixed(0)},
-    {Synthetic, "Synthetic", fixed(0)},
+    {ModuleMainClass, "ModuleMainClass", fixed(2), false, &layouts::moduleMainClass, "// - ModuleMainClass -"},
+    {Deprecated, "Deprecated", fixed(0), false, &layouts::mark, "// - Deprecated -"},
+    {Synthetic, "Synthetic", fixed(0), false, &layouts::mark, "// - Synthetic -"},
     {StackMapTable, "StackMapTable", {}, true, &layouts::stackMapTable, "// - StackMapTable -"},
     {Record, "Record", {}, true, &layouts::record, "// - Record -"},
     {Module, "Module", {}, true, &layouts::module, "// - Module -"},
@@ -241,33 +232,43 @@ constexpr KindRow kinds[KindCount + 1] = {
     {Raw, ""},
 };
 
-// The rows stand in the order of Kind; exactly the kinds from firstLayoutKind
-// on have a title (and a layout), the kind's name, and keep their body. (The
-// layouts' addresses are not compared: with the sanitizers they are not
+// The rows stand in the order of Kind, each with its kind's name but Raw's;
+// a row has a title (and a layout) when it is the kind's name as a title. A
+// kind whose length follows from a count is read without a window when the
+// count agrees, its body not kept, so it cannot be one that keeps its body.
+// (The layouts' addresses are not compared: with the sanitizers they are not
 // constants.)
 constexpr bool kindsInStep()
 {
     for (std::size_t i = 0; i <= KindCount; ++i) {
         const KindRow& row = kinds[i];
-        const bool layoutKind = i >= firstLayoutKind && i < KindCount;
-        if (row.kind != i || row.title.empty() == layoutKind || (row.name.empty() != (i == Raw)))
+        if (row.kind != i || (row.name.empty() != (i == Raw)) || (row.keepsBody && row.length.known))
             return false;
-        if (layoutKind && (!row.keepsBody || row.length.known || row.title.size() != row.name.size() + 7 ||
-                           !row.title.starts_with("// - ") || !row.title.ends_with(" -") ||
-                           row.title.substr(5, row.name.size()) != row.name))
+        if (!row.title.empty() && (row.title.size() != row.name.size() + 7 || !row.title.starts_with("// - ") ||
+                                   !row.title.ends_with(" -") || row.title.substr(5, row.name.size()) != row.name))
             return false;
     }
     return true;
 }
 static_assert(kindsInStep(), "the rows of kinds must follow Kind");
 
+// An attribute read by its layout; `body` is where the body is held, for
+// the kinds that keep it.
+ArenaPtr<AttributeInfo> makeByLayout(ClassInput& in, Kind kind, AttributeHead head, ModelArena& arena,
+                                     int codeNesting, const std::uint8_t* body)
+{
+    const KindRow& described = kinds[kind];
+    return arena.make<LayoutAttribute>(in, head, described.title, *described.layout,
+                                       described.keepsBody ? body : nullptr, arena, codeNesting);
+}
+
 // One of the early seven, or a generic attribute.
 inline ArenaPtr<AttributeInfo> makeEarly(ClassInput& in, Kind kind, AttributeHead head, ModelArena& arena, int codeNesting)
 {
+    if (!kinds[kind].title.empty())
+        return makeByLayout(in, kind, head, arena, codeNesting, nullptr);
     switch (kind) {
     case Code: return arena.make<CodeAttribute>(in, head, arena, codeNesting);
-    case SourceFile: return arena.make<SourceFileAttribute>(in, head, arena);
-    case ConstantValue: return arena.make<ConstantValueAttribute>(in, head, arena);
     case LineNumberTable: return arena.make<LineNumberTableAttribute>(in, head, arena);
     case Exceptions: return arena.make<ExceptionsAttribute>(in, head, arena);
     case LocalVariableTable: return arena.make<LocalVariableTableAttribute>(in, head, arena);
@@ -281,24 +282,16 @@ inline ArenaPtr<AttributeInfo> makeEarly(ClassInput& in, Kind kind, AttributeHea
 [[gnu::always_inline]] inline ArenaPtr<AttributeInfo> make(ClassInput& in, Kind kind, AttributeHead head, ModelArena& arena,
                                                            int codeNesting, const std::uint8_t* body = nullptr)
 {
-    if (kind >= firstLayoutKind && kind < KindCount) {
-        const KindRow& described = kinds[kind];
-        return arena.make<LayoutAttribute>(in, head, described.title, *described.layout, body, arena, codeNesting);
-    }
+    if (!kinds[kind].title.empty())
+        return makeByLayout(in, kind, head, arena, codeNesting, body);
     switch (kind) {
-    case Signature: return arena.make<IndexFieldsAttribute>(in, head, signatureShape);
     case SourceDebugExtension: return arena.make<SourceDebugExtensionAttribute>(in, head, arena);
     case BootstrapMethods: return arena.make<BootstrapMethodsAttribute>(in, head, arena);
-    case NestHost: return arena.make<IndexFieldsAttribute>(in, head, nestHostShape);
     case NestMembers: return arena.make<IndexListAttribute>(in, head, arena, nestMembersShape);
     case PermittedSubclasses: return arena.make<IndexListAttribute>(in, head, arena, permittedShape);
-    case EnclosingMethod: return arena.make<IndexFieldsAttribute>(in, head, enclosingMethodShape);
     case MethodParameters: return arena.make<MethodParametersAttribute>(in, head, arena);
     case LocalVariableTypeTable: return arena.make<LocalVariableTypeTableAttribute>(in, head, arena);
     case ModulePackages: return arena.make<IndexListAttribute>(in, head, arena, packagesShape);
-    case ModuleMainClass: return arena.make<IndexFieldsAttribute>(in, head, mainClassShape);
-    case Deprecated: return arena.make<IndexFieldsAttribute>(in, head, deprecatedShape);
-    case Synthetic: return arena.make<IndexFieldsAttribute>(in, head, syntheticShape);
     default: return makeEarly(in, kind, head, arena, codeNesting);
     }
 }

@@ -160,6 +160,16 @@ constexpr Part typeAnnotationParts[] = {{K::Union, "target_type", 1, S::Nothing,
 constexpr Layout typeAnnotation{typeAnnotationParts};
 constexpr Part typeAnnotationsParts[] = {{K::Table, "num_annotations", 2, S::Nothing, &typeAnnotation}};
 
+// The attributes of a field or two.
+constexpr Part sourceFileParts[] = {{K::Field, "source_file_index", 2, S::SlashedUtf8}};
+constexpr Part constantValueParts[] = {{K::Field, "constant_value_index", 2, S::Constant}};
+constexpr Part signatureParts[] = {{K::Field, "signature_index", 2, S::Utf8}};
+constexpr Part nestHostParts[] = {{K::Field, "host_class_index", 2, S::ClassName}};
+constexpr Part moduleMainClassParts[] = {{K::Field, "main_class_index", 2, S::ClassName}};
+// Method index 0: the class is not enclosed by a method.
+constexpr Part enclosingMethodParts[] = {{K::Field, "class_index", 2, S::ClassName},
+                                         {K::Field, "method_index", 2, S::OptionalConstant}};
+
 // Record: its components, each with attributes of its own.
 constexpr Part componentParts[] = {{K::Field, "name_index", 2, S::Utf8},
                                {K::Field, "descriptor_index", 2, S::Utf8},
@@ -201,6 +211,13 @@ constexpr Part moduleParts[] = {{K::Field, "module_name_index", 2, S::Constant},
                             {K::Table, "provides_count", 2, S::Nothing, &provides}};
 }  // namespace
 
+constexpr Layout sourceFile{sourceFileParts};
+constexpr Layout constantValue{constantValueParts};
+constexpr Layout signature{signatureParts};
+constexpr Layout nestHost{nestHostParts};
+constexpr Layout moduleMainClass{moduleMainClassParts};
+constexpr Layout enclosingMethod{enclosingMethodParts};
+constexpr Layout mark{};
 constexpr Layout stackMapTable{stackMapTableParts};
 constexpr Layout record{recordParts};
 constexpr Layout module{moduleParts};

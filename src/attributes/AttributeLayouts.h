@@ -2,9 +2,16 @@
 
 #include "attributes/Layout.h"
 
-// The layouts of the attributes of the current reading that are listed by
-// their layout, and the titles they are listed under.
+// The layouts of the attributes that are read, listed and written back by
+// their layout.
 namespace layouts {
+extern const Layout sourceFile;
+extern const Layout constantValue;
+extern const Layout signature;
+extern const Layout nestHost;
+extern const Layout moduleMainClass;
+extern const Layout enclosingMethod;
+extern const Layout mark;                   // Deprecated and Synthetic: no fields at all
 extern const Layout stackMapTable;
 extern const Layout record;
 extern const Layout module;

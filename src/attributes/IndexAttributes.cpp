@@ -64,31 +64,6 @@ bool isListableText(std::span<const std::uint8_t> bytes)
 }
 }
 
-IndexFieldsAttribute::IndexFieldsAttribute(ClassInput& in, AttributeHead head, const FieldsShape& shape)
-    : AttributeInfo(head), shape(&shape)
-{
-    for (std::size_t i = 0; i < shape.count; ++i)
-        values[i] = in.readU2();
-}
-
-void IndexFieldsAttribute::print(ClassOutput& out, std::uint32_t offset) const
-{
-    printHeader(out, shape->title);
-    for (std::size_t i = 0; i < shape->count; ++i) {
-        const IndexField& field = shape->fields[i];
-        printLabelHex16(out, field.label, values[i]);
-        endIndexLine(out, pool, field.comment, values[i], bodyOffset(offset) + 2 * static_cast<std::uint32_t>(i),
-                     field.zeroMeansNone);
-    }
-}
-
-void IndexFieldsAttribute::dump(CodeSink& sink) const
-{
-    dumpHeader(sink);
-    for (std::size_t i = 0; i < shape->count; ++i)
-        sink.writeU2(values[i]);
-}
-
 IndexListAttribute::IndexListAttribute(ClassInput& in, AttributeHead head, ModelArena& arena, const ListShape& shape)
     : AttributeInfo(head), shape(&shape), count(in.readU2()), indexes(readIndexes(in, count, arena))
 {

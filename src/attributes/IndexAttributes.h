@@ -9,8 +9,8 @@
 #include "attributes/AttributeInfo.h"
 
 // The attributes of the current reading that are tables of pool indices and
-// numbers. Most are described by a shape: a fixed series of index fields, or
-// a count and a list of indices, each with the comment its index answers.
+// numbers. Some are described by a shape: a count and a list of indices,
+// each with the comment its index answers.
 
 // What the comment of an index shows: nothing, or the answer of a lookup of
 // the entry at the index.
@@ -20,30 +20,6 @@ enum class IndexComment { None, ClassName, Utf8, Constant };
 // IndexComment::None.
 std::string indexComment(const ConstantPoolArray* pool, IndexComment comment, std::uint16_t index,
                          std::uint32_t offset);
-
-struct IndexField {
-    std::string_view label;
-    IndexComment comment;
-    bool zeroMeansNone = false;   // index 0 is legal and has no comment
-};
-
-// An attribute of up to two 16-bit index fields; none at all for the
-// attributes that are only a mark (their length must be 0).
-struct FieldsShape {
-    std::string_view title;
-    std::uint8_t count;
-    std::array<IndexField, 2> fields;
-};
-
-class IndexFieldsAttribute final : public AttributeInfo {
-public:
-    IndexFieldsAttribute(ClassInput& in, AttributeHead head, const FieldsShape& shape);
-    void print(ClassOutput& out, std::uint32_t offset) const override;
-    void dump(CodeSink& sink) const override;
-
-    const FieldsShape* shape;
-    std::array<std::uint16_t, 2> values{};
-};
 
 // An attribute of a 16-bit count and as many 16-bit indices.
 struct ListShape {

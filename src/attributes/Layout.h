@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "attributes/AttributeInfo.h"
 
@@ -20,11 +21,19 @@ enum class Says : std::uint8_t {
     Utf8,           // the text an index names
     Constant,       // the entry an index names, described
     OptionalUtf8,   // the text an index names; index 0 names none
+    OptionalClassName,
+    OptionalConstant,
+    SlashedUtf8,    // the text an index names, after "// "
+    CurrentClassName,   // in the current reading only, the class an index names
     ModuleFlags,    // the words of a flag field, by what it belongs to
     RequiresFlags,
     ExportsFlags,
+    // The words of a flag field, always as a comment, even when there are none.
+    InnerClassFlags,
+    ParameterFlags,
     FrameDelta,     // the code offset that a frame's offset delta stands for
     Decimal,        // the value in decimal: a code offset or length
+    CurrentDecimal, // in the current reading only, the value in decimal
     // The Integer entry an index names, as a value of the narrower type:
     // true or false, a quoted character, a signed byte or short; described
     // as any entry when it is not one or its value does not fit the type.
@@ -37,11 +46,14 @@ enum class Says : std::uint8_t {
 struct Layout;
 struct Case;
 
-enum class PartKind : std::uint8_t { Field, Table, Union, Nested, Attributes };
+// A table's records stand under its count line, one level deeper; a list's
+// stand at the level of its count line.
+enum class PartKind : std::uint8_t { Field, Table, List, Union, Nested, Attributes };
 
 // One part of a layout. `width` is the bytes of a field, of a table's or the
 // attributes' count, or of a union's tag; a table of width 0 takes its count
-// from the tag of the union it is in, less its case's base.
+// from the tag of the union it is in, less its case's base. A field with no
+// label is listed as its value alone, at the value column.
 struct Part {
     PartKind kind;
     std::string_view label;
@@ -78,19 +90,25 @@ struct LayoutFault {
 };
 
 // An attribute described by a layout. Its body is kept as it was read and
-// listed part by part; the attributes it holds are made and listed as
-// anywhere else.
+// listed and written back part by part; the attributes it holds are made,
+// listed and written back as anywhere else.
 class LayoutAttribute final : public AttributeInfo {
 public:
-    // Reads the body at `body` through the input, within its window, and
-    // throws LayoutFault where it does not follow the layout.
+    // Reads the body through the input and throws LayoutFault where it does
+    // not follow the layout. `body`: where the input holds the body, kept
+    // for as long as the attribute lives; null when it is not kept there,
+    // and then the values read are kept as they are taken (a layout that
+    // holds attributes needs its body kept).
     LayoutAttribute(ClassInput& in, AttributeHead head, std::string_view title, const Layout& layout,
                     const std::uint8_t* body, ModelArena& arena, int nesting);
     void print(ClassOutput& out, std::uint32_t offset) const override;
     void dump(CodeSink& sink) const override;
 
+    // The values of the fields, in the order the layout walks them.
+    std::vector<std::uint32_t> fieldValues() const;
+
     std::string_view title;
     const Layout* layout;
-    const std::uint8_t* body;
+    const std::uint8_t* body = nullptr;
     ArenaArray<AttributeArray> attributeLists;   // those its parts hold, a list per part, in order
 };

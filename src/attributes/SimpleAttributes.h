@@ -14,23 +14,3 @@ public:
     std::uint16_t number_of_exceptions = 0;
     ArenaArray<std::uint16_t> exceptionIndexes;
 };
-
-// "SourceFile": the name of the class's source file.
-class SourceFileAttribute : public AttributeInfo {
-public:
-    SourceFileAttribute(ClassInput& in, AttributeHead head, ModelArena& arena);
-    void print(ClassOutput& out, std::uint32_t offset) const override;
-    void dump(CodeSink& sink) const override;
-
-    std::uint16_t source_file_index = 0;
-};
-
-// "ConstantValue": the constant initial value of a field.
-class ConstantValueAttribute : public AttributeInfo {
-public:
-    ConstantValueAttribute(ClassInput& in, AttributeHead head, ModelArena& arena);
-    void print(ClassOutput& out, std::uint32_t offset) const override;
-    void dump(CodeSink& sink) const override;
-
-    std::uint16_t constant_value_index = 0;
-};
