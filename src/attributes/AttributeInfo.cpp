@@ -7,7 +7,6 @@
 #include "attributes/CodeAttribute.h"
 #include "attributes/IndexAttributes.h"
 #include "attributes/Layout.h"
-#include "attributes/SimpleAttributes.h"
 #include "attributes/TableAttributes.h"
 #include "constpool/PoolEntries.h"
 #include "core/ListingOptions.h"
@@ -141,11 +140,6 @@ void RawAttribute::dump(CodeSink& sink) const
 }
 
 namespace {
-using IC = IndexComment;
-constexpr ListShape nestMembersShape{"// - NestMembers -", "number_of_classes", IC::ClassName};
-constexpr ListShape permittedShape{"// - PermittedSubclasses -", "number_of_classes", IC::ClassName};
-constexpr ListShape packagesShape{"// - ModulePackages -", "package_count", IC::Constant};
-
 // The attributes read field by field: the early reading knows the first
 // seven, the current reading all of them.
 enum Kind : std::uint8_t {
@@ -196,20 +190,22 @@ constexpr KindRow kinds[KindCount + 1] = {
     {Code, "Code", {}, true},
     {SourceFile, "SourceFile", fixed(2), false, &layouts::sourceFile, "// - SourceFile -"},
     {ConstantValue, "ConstantValue", fixed(2), false, &layouts::constantValue, "// - ConstantValue -"},
-    {LineNumberTable, "LineNumberTable", counted(2, 4)},
-    {Exceptions, "Exceptions", counted(2, 2)},
+    {LineNumberTable, "LineNumberTable", counted(2, 4), false, &layouts::lineNumberTable, "// - LineNumberTable -"},
+    {Exceptions, "Exceptions", counted(2, 2), false, &layouts::exceptions, "// - Exceptions -"},
     {LocalVariableTable, "LocalVariableTable", counted(2, 10)},
-    {InnerClasses, "InnerClasses", counted(2, 8)},
+    {InnerClasses, "InnerClasses", counted(2, 8), false, &layouts::innerClasses, "// - InnerClasses -"},
     {Signature, "Signature", fixed(2), false, &layouts::signature, "// - Signature -"},
     {SourceDebugExtension, "SourceDebugExtension", {}, true},
     {BootstrapMethods, "BootstrapMethods"},
     {NestHost, "NestHost", fixed(2), false, &layouts::nestHost, "// - NestHost -"},
-    {NestMembers, "NestMembers", counted(2, 2)},
-    {PermittedSubclasses, "PermittedSubclasses", counted(2, 2)},
+    {NestMembers, "NestMembers", counted(2, 2), false, &layouts::nestMembers, "// - NestMembers -"},
+    {PermittedSubclasses, "PermittedSubclasses", counted(2, 2), false, &layouts::nestMembers,
+     "// - PermittedSubclasses -"},
     {EnclosingMethod, "EnclosingMethod", fixed(4), false, &layouts::enclosingMethod, "// - EnclosingMethod -"},
-    {MethodParameters, "MethodParameters", counted(1, 4)},
+    {MethodParameters, "MethodParameters", counted(1, 4), false, &layouts::methodParameters,
+     "// - MethodParameters -"},
     {LocalVariableTypeTable, "LocalVariableTypeTable", counted(2, 10)},
-    {ModulePackages, "ModulePackages", counted(2, 2)},
+    {ModulePackages, "ModulePackages", counted(2, 2), false, &layouts::modulePackages, "// - ModulePackages -"},
     {ModuleMainClass, "ModuleMainClass", fixed(2), false, &layouts::moduleMainClass, "// - ModuleMainClass -"},
     {Deprecated, "Deprecated", fixed(0), false, &layouts::mark, "// - Deprecated -"},
     {Synthetic, "Synthetic", fixed(0), false, &layouts::mark, "// - Synthetic -"},
@@ -269,10 +265,7 @@ inline ArenaPtr<AttributeInfo> makeEarly(ClassInput& in, Kind kind, AttributeHea
         return makeByLayout(in, kind, head, arena, codeNesting, nullptr);
     switch (kind) {
     case Code: return arena.make<CodeAttribute>(in, head, arena, codeNesting);
-    case LineNumberTable: return arena.make<LineNumberTableAttribute>(in, head, arena);
-    case Exceptions: return arena.make<ExceptionsAttribute>(in, head, arena);
     case LocalVariableTable: return arena.make<LocalVariableTableAttribute>(in, head, arena);
-    case InnerClasses: return arena.make<InnerClassesAttribute>(in, head, arena);
     default: return GenericAttribute::create(in, head, arena);
     }
 }
@@ -287,11 +280,7 @@ inline ArenaPtr<AttributeInfo> makeEarly(ClassInput& in, Kind kind, AttributeHea
     switch (kind) {
     case SourceDebugExtension: return arena.make<SourceDebugExtensionAttribute>(in, head, arena);
     case BootstrapMethods: return arena.make<BootstrapMethodsAttribute>(in, head, arena);
-    case NestMembers: return arena.make<IndexListAttribute>(in, head, arena, nestMembersShape);
-    case PermittedSubclasses: return arena.make<IndexListAttribute>(in, head, arena, permittedShape);
-    case MethodParameters: return arena.make<MethodParametersAttribute>(in, head, arena);
     case LocalVariableTypeTable: return arena.make<LocalVariableTypeTableAttribute>(in, head, arena);
-    case ModulePackages: return arena.make<IndexListAttribute>(in, head, arena, packagesShape);
     default: return makeEarly(in, kind, head, arena, codeNesting);
     }
 }

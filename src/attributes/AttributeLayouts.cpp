@@ -170,6 +170,34 @@ constexpr Part moduleMainClassParts[] = {{K::Field, "main_class_index", 2, S::Cl
 constexpr Part enclosingMethodParts[] = {{K::Field, "class_index", 2, S::ClassName},
                                          {K::Field, "method_index", 2, S::OptionalConstant}};
 
+// The attributes of a count and a table. The indices of a list stand alone
+// at the value column.
+constexpr Part thrownParts[] = {{K::Field, "", 2, S::CurrentClassName}};
+constexpr Layout thrown{thrownParts};
+constexpr Part exceptionsParts[] = {{K::List, "number_of_exceptions", 2, S::Nothing, &thrown}};
+constexpr Part memberParts[] = {{K::Field, "", 2, S::ClassName}};
+constexpr Layout member{memberParts};
+constexpr Part nestMembersParts[] = {{K::List, "number_of_classes", 2, S::Nothing, &member}};
+constexpr Part packageParts[] = {{K::Field, "", 2, S::Constant}};
+constexpr Layout package{packageParts};
+constexpr Part modulePackagesParts[] = {{K::List, "package_count", 2, S::Nothing, &package}};
+constexpr Part lineParts[] = {{K::Field, "start_pc ", 2, S::CurrentDecimal}, {K::Field, "linenumber ", 2, S::CurrentDecimal}};
+constexpr Layout line{lineParts};
+constexpr Part lineNumberTableParts[] = {{K::Table, "line_number_table_length", 2, S::Nothing, &line}};
+// Index 0 is legal in outer_class and inner_class_name: no outer class, an
+// anonymous class.
+constexpr Part innerClassParts[] = {{K::Field, "inner_class ", 2, S::ClassName},
+                                    {K::Field, "outer_class ", 2, S::OptionalClassName},
+                                    {K::Field, "inner_class_name ", 2, S::OptionalUtf8},
+                                    {K::Field, "inner_class_access_flags ", 2, S::InnerClassFlags}};
+constexpr Layout innerClass{innerClassParts};
+constexpr Part innerClassesParts[] = {{K::Table, "number_of_classes", 2, S::Nothing, &innerClass}};
+// Index 0 is legal in name_index: a parameter with no name.
+constexpr Part parameterParts[] = {{K::Field, "name_index ", 2, S::OptionalUtf8},
+                                   {K::Field, "access_flags ", 2, S::ParameterFlags}};
+constexpr Layout methodParameter{parameterParts};
+constexpr Part methodParametersParts[] = {{K::Table, "parameters_count", 1, S::Nothing, &methodParameter}};
+
 // Record: its components, each with attributes of its own.
 constexpr Part componentParts[] = {{K::Field, "name_index", 2, S::Utf8},
                                {K::Field, "descriptor_index", 2, S::Utf8},
@@ -218,6 +246,12 @@ constexpr Layout nestHost{nestHostParts};
 constexpr Layout moduleMainClass{moduleMainClassParts};
 constexpr Layout enclosingMethod{enclosingMethodParts};
 constexpr Layout mark{};
+constexpr Layout exceptions{exceptionsParts};
+constexpr Layout lineNumberTable{lineNumberTableParts};
+constexpr Layout innerClasses{innerClassesParts};
+constexpr Layout nestMembers{nestMembersParts};
+constexpr Layout modulePackages{modulePackagesParts};
+constexpr Layout methodParameters{methodParametersParts};
 constexpr Layout stackMapTable{stackMapTableParts};
 constexpr Layout record{recordParts};
 constexpr Layout module{moduleParts};

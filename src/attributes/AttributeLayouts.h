@@ -12,6 +12,12 @@ extern const Layout nestHost;
 extern const Layout moduleMainClass;
 extern const Layout enclosingMethod;
 extern const Layout mark;                   // Deprecated and Synthetic: no fields at all
+extern const Layout exceptions;
+extern const Layout lineNumberTable;
+extern const Layout innerClasses;
+extern const Layout nestMembers;            // NestMembers and PermittedSubclasses
+extern const Layout modulePackages;
+extern const Layout methodParameters;
 extern const Layout stackMapTable;
 extern const Layout record;
 extern const Layout module;

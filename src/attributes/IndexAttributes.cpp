@@ -64,30 +64,6 @@ bool isListableText(std::span<const std::uint8_t> bytes)
 }
 }
 
-IndexListAttribute::IndexListAttribute(ClassInput& in, AttributeHead head, ModelArena& arena, const ListShape& shape)
-    : AttributeInfo(head), shape(&shape), count(in.readU2()), indexes(readIndexes(in, count, arena))
-{
-}
-
-void IndexListAttribute::print(ClassOutput& out, std::uint32_t offset) const
-{
-    printHeader(out, shape->title);
-    printLabelHex16(out, shape->countLabel, count);
-    out.newLine();
-    std::uint32_t at = bodyOffset(offset) + 2;
-    for (std::uint16_t index : indexes) {
-        printListIndex(out, pool, shape->comment, index, at);
-        at += 2;
-    }
-}
-
-void IndexListAttribute::dump(CodeSink& sink) const
-{
-    dumpHeader(sink);
-    sink.writeU2(count);
-    dumpIndexes(sink, indexes);
-}
-
 BootstrapMethodsAttribute::BootstrapMethodsAttribute(ClassInput& in, AttributeHead head, ModelArena& arena)
     : AttributeInfo(head)
 {
@@ -130,48 +106,6 @@ void BootstrapMethodsAttribute::dump(CodeSink& sink) const
         sink.writeU2(method.bootstrap_method_ref);
         sink.writeU2(method.num_bootstrap_arguments);
         dumpIndexes(sink, method.arguments);
-    }
-}
-
-MethodParametersAttribute::MethodParametersAttribute(ClassInput& in, AttributeHead head, ModelArena& arena)
-    : AttributeInfo(head)
-{
-    parameters_count = in.readU1();
-    readEntries(in, parameters_count, 4, parameters, arena, [&] {
-        MethodParameter parameter;
-        parameter.name_index = in.readU2();
-        parameter.access_flags = in.readU2();
-        return parameter;
-    });
-}
-
-void MethodParametersAttribute::print(ClassOutput& out, std::uint32_t offset) const
-{
-    printHeader(out, "// - MethodParameters -");
-    out.toIndent();
-    out.printString("parameters_count");
-    out.toValue();
-    out.printHex8(parameters_count);
-    out.newLine();
-    IndentScope parameterLines(out);
-    std::uint32_t at = bodyOffset(offset) + 1;
-    for (const MethodParameter& parameter : parameters) {
-        // Index 0 is legal here: a parameter with no name.
-        printLabelHex16(out, "name_index ", parameter.name_index);
-        endIndexLine(out, pool, IndexComment::Utf8, parameter.name_index, at, true);
-        at += 4;
-        printLabelHex16(out, "access_flags ", parameter.access_flags);
-        endWithComment(out, AccessFlags(parameter.access_flags, FlagContext::Parameter).words(out.reading()));
-    }
-}
-
-void MethodParametersAttribute::dump(CodeSink& sink) const
-{
-    dumpHeader(sink);
-    sink.writeU1(parameters_count);
-    for (const MethodParameter& parameter : parameters) {
-        sink.writeU2(parameter.name_index);
-        sink.writeU2(parameter.access_flags);
     }
 }
 

@@ -21,24 +21,6 @@ enum class IndexComment { None, ClassName, Utf8, Constant };
 std::string indexComment(const ConstantPoolArray* pool, IndexComment comment, std::uint16_t index,
                          std::uint32_t offset);
 
-// An attribute of a 16-bit count and as many 16-bit indices.
-struct ListShape {
-    std::string_view title;
-    std::string_view countLabel;
-    IndexComment comment;
-};
-
-class IndexListAttribute final : public AttributeInfo {
-public:
-    IndexListAttribute(ClassInput& in, AttributeHead head, ModelArena& arena, const ListShape& shape);
-    void print(ClassOutput& out, std::uint32_t offset) const override;
-    void dump(CodeSink& sink) const override;
-
-    const ListShape* shape;
-    std::uint16_t count = 0;
-    ArenaArray<std::uint16_t> indexes;
-};
-
 struct BootstrapMethod {
     std::uint16_t bootstrap_method_ref = 0;
     std::uint16_t num_bootstrap_arguments = 0;
@@ -55,22 +37,6 @@ public:
 
     std::uint16_t num_bootstrap_methods = 0;
     ArenaArray<BootstrapMethod> methods;
-};
-
-struct MethodParameter {
-    std::uint16_t name_index = 0;
-    std::uint16_t access_flags = 0;
-};
-
-// "MethodParameters": the names and flags of a method's parameters.
-class MethodParametersAttribute final : public AttributeInfo {
-public:
-    MethodParametersAttribute(ClassInput& in, AttributeHead head, ModelArena& arena);
-    void print(ClassOutput& out, std::uint32_t offset) const override;
-    void dump(CodeSink& sink) const override;
-
-    std::uint8_t parameters_count = 0;
-    ArenaArray<MethodParameter> parameters;
 };
 
 // "SourceDebugExtension": free-form bytes, the whole body. They stay where

@@ -7,35 +7,12 @@
 #include "attributes/AttributeInfo.h"
 #include "bytecode/LocalNames.h"
 
-struct LineNumberEntry {
-    std::uint16_t start_pc = 0;
-    std::uint16_t linenumber = 0;
-};
-
 struct LocalVariableEntry {
     std::uint16_t start_pc = 0;
     std::uint16_t length = 0;
     std::uint16_t name_index = 0;
     std::uint16_t signature_index = 0;
     std::uint16_t slot = 0;
-};
-
-struct InnerClassEntry {
-    std::uint16_t inner_class = 0;
-    std::uint16_t outer_class = 0;
-    std::uint16_t inner_class_name = 0;
-    std::uint16_t inner_class_access_flags = 0;
-};
-
-// "LineNumberTable": pc to source line.
-class LineNumberTableAttribute : public AttributeInfo {
-public:
-    LineNumberTableAttribute(ClassInput& in, AttributeHead head, ModelArena& arena);
-    void print(ClassOutput& out, std::uint32_t offset) const override;
-    void dump(CodeSink& sink) const override;
-
-    std::uint16_t line_number_table_length = 0;
-    ArenaArray<LineNumberEntry> entries;
 };
 
 // "LocalVariableTable": names and signatures of a method's local variables.
@@ -61,15 +38,4 @@ class LocalVariableTypeTableAttribute final : public LocalVariableTableAttribute
 public:
     using LocalVariableTableAttribute::LocalVariableTableAttribute;
     void print(ClassOutput& out, std::uint32_t offset) const override;
-};
-
-// "InnerClasses": the inner classes a class refers to.
-class InnerClassesAttribute : public AttributeInfo {
-public:
-    InnerClassesAttribute(ClassInput& in, AttributeHead head, ModelArena& arena);
-    void print(ClassOutput& out, std::uint32_t offset) const override;
-    void dump(CodeSink& sink) const override;
-
-    std::uint16_t number_of_classes = 0;
-    ArenaArray<InnerClassEntry> entries;
 };
