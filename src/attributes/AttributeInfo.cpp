@@ -7,7 +7,6 @@
 #include "attributes/CodeAttribute.h"
 #include "attributes/IndexAttributes.h"
 #include "attributes/Layout.h"
-#include "attributes/TableAttributes.h"
 #include "constpool/PoolEntries.h"
 #include "core/ListingOptions.h"
 #include "core/TextFormat.h"
@@ -192,7 +191,8 @@ constexpr KindRow kinds[KindCount + 1] = {
     {ConstantValue, "ConstantValue", fixed(2), false, &layouts::constantValue, "// - ConstantValue -"},
     {LineNumberTable, "LineNumberTable", counted(2, 4), false, &layouts::lineNumberTable, "// - LineNumberTable -"},
     {Exceptions, "Exceptions", counted(2, 2), false, &layouts::exceptions, "// - Exceptions -"},
-    {LocalVariableTable, "LocalVariableTable", counted(2, 10)},
+    {LocalVariableTable, "LocalVariableTable", counted(2, 10), false, &layouts::localVariableTable,
+     "// - LocalVariableTable -"},
     {InnerClasses, "InnerClasses", counted(2, 8), false, &layouts::innerClasses, "// - InnerClasses -"},
     {Signature, "Signature", fixed(2), false, &layouts::signature, "// - Signature -"},
     {SourceDebugExtension, "SourceDebugExtension", {}, true},
@@ -204,7 +204,8 @@ constexpr KindRow kinds[KindCount + 1] = {
     {EnclosingMethod, "EnclosingMethod", fixed(4), false, &layouts::enclosingMethod, "// - EnclosingMethod -"},
     {MethodParameters, "MethodParameters", counted(1, 4), false, &layouts::methodParameters,
      "// - MethodParameters -"},
-    {LocalVariableTypeTable, "LocalVariableTypeTable", counted(2, 10)},
+    {LocalVariableTypeTable, "LocalVariableTypeTable", counted(2, 10), false, &layouts::localVariableTypeTable,
+     "// - LocalVariableTypeTable -"},
     {ModulePackages, "ModulePackages", counted(2, 2), false, &layouts::modulePackages, "// - ModulePackages -"},
     {ModuleMainClass, "ModuleMainClass", fixed(2), false, &layouts::moduleMainClass, "// - ModuleMainClass -"},
     {Deprecated, "Deprecated", fixed(0), false, &layouts::mark, "// - Deprecated -"},
@@ -265,7 +266,6 @@ inline ArenaPtr<AttributeInfo> makeEarly(ClassInput& in, Kind kind, AttributeHea
         return makeByLayout(in, kind, head, arena, codeNesting, nullptr);
     switch (kind) {
     case Code: return arena.make<CodeAttribute>(in, head, arena, codeNesting);
-    case LocalVariableTable: return arena.make<LocalVariableTableAttribute>(in, head, arena);
     default: return GenericAttribute::create(in, head, arena);
     }
 }
@@ -280,7 +280,6 @@ inline ArenaPtr<AttributeInfo> makeEarly(ClassInput& in, Kind kind, AttributeHea
     switch (kind) {
     case SourceDebugExtension: return arena.make<SourceDebugExtensionAttribute>(in, head, arena);
     case BootstrapMethods: return arena.make<BootstrapMethodsAttribute>(in, head, arena);
-    case LocalVariableTypeTable: return arena.make<LocalVariableTypeTableAttribute>(in, head, arena);
     default: return makeEarly(in, kind, head, arena, codeNesting);
     }
 }

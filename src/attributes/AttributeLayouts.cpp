@@ -1,5 +1,7 @@
 #include "attributes/AttributeLayouts.h"
 
+#include <iterator>
+
 // Each layout is built from the layouts it holds, defined above it; the two
 // that hold each other (an annotation in an element value, element values
 // in an annotation) are declared first.
@@ -198,6 +200,29 @@ constexpr Part parameterParts[] = {{K::Field, "name_index ", 2, S::OptionalUtf8}
 constexpr Layout methodParameter{parameterParts};
 constexpr Part methodParametersParts[] = {{K::Table, "parameters_count", 1, S::Nothing, &methodParameter}};
 
+// Both local variable tables: the entries' code ranges, names, signatures
+// (plain or generic) and slots.
+constexpr Part localVariableEntryParts[] = {{K::Field, "start_pc ", 2, S::CurrentDecimal},
+                                            {K::Field, "length   ", 2, S::CurrentDecimal},
+                                            {K::Field, "name_index ", 2, S::Utf8},
+                                            {K::Field, "signature_index ", 2, S::Utf8},
+                                            {K::Field, "slot ", 2, S::CurrentDecimal}};
+constexpr Layout localVariableEntry{localVariableEntryParts};
+constexpr bool labelled(LocalVariableField field, std::string_view name)
+{
+    return localVariableEntryParts[static_cast<std::size_t>(field)].label.starts_with(name);
+}
+static_assert(std::size(localVariableEntryParts) == static_cast<std::size_t>(LocalVariableField::Count) &&
+                  labelled(LocalVariableField::StartPc, "start_pc") && labelled(LocalVariableField::Length, "length") &&
+                  labelled(LocalVariableField::NameIndex, "name_index") &&
+                  labelled(LocalVariableField::SignatureIndex, "signature_index") &&
+                  labelled(LocalVariableField::Slot, "slot"),
+              "LocalVariableField must follow the entry's fields");
+constexpr Part localVariableTableParts[] = {
+    {K::Table, "local_variable_table_length", 2, S::Nothing, &localVariableEntry}};
+constexpr Part localVariableTypeTableParts[] = {
+    {K::Table, "local_variable_type_table_length", 2, S::Nothing, &localVariableEntry}};
+
 // Record: its components, each with attributes of its own.
 constexpr Part componentParts[] = {{K::Field, "name_index", 2, S::Utf8},
                                {K::Field, "descriptor_index", 2, S::Utf8},
@@ -252,6 +277,8 @@ constexpr Layout innerClasses{innerClassesParts};
 constexpr Layout nestMembers{nestMembersParts};
 constexpr Layout modulePackages{modulePackagesParts};
 constexpr Layout methodParameters{methodParametersParts};
+constexpr Layout localVariableTable{localVariableTableParts};
+constexpr Layout localVariableTypeTable{localVariableTypeTableParts};
 constexpr Layout stackMapTable{stackMapTableParts};
 constexpr Layout record{recordParts};
 constexpr Layout module{moduleParts};

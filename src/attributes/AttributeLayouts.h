@@ -18,6 +18,12 @@ extern const Layout innerClasses;
 extern const Layout nestMembers;            // NestMembers and PermittedSubclasses
 extern const Layout modulePackages;
 extern const Layout methodParameters;
+extern const Layout localVariableTable;
+extern const Layout localVariableTypeTable;
+
+// The fields of an entry of either local variable table, in the order its
+// layout walks them.
+enum class LocalVariableField : std::uint8_t { StartPc, Length, NameIndex, SignatureIndex, Slot, Count };
 extern const Layout stackMapTable;
 extern const Layout record;
 extern const Layout module;
