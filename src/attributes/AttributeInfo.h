@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "constpool/ConstantPool.h"
@@ -143,5 +144,12 @@ void endWithComment(ClassOutput& out, std::string_view comment);
 std::string utf8At(const ConstantPoolArray* pool, std::uint16_t index, std::uint32_t offset);
 std::string classNameAt(const ConstantPoolArray* pool, std::uint16_t index, std::uint32_t offset);
 std::string constantAt(const ConstantPoolArray* pool, std::uint16_t index, std::uint32_t offset);
+// What the comment of an index shows: nothing, or the answer of a lookup of
+// the entry at the index.
+enum class IndexComment { None, ClassName, Utf8, Constant };
+// The comment of the index, which stands at `offset` in the file: empty for
+// IndexComment::None.
+std::string indexComment(const ConstantPoolArray* pool, IndexComment comment, std::uint16_t index,
+                         std::uint32_t offset);
 // The body of an attribute held raw: one line of hex at the indent.
 void printRawBody(ClassOutput& out, std::span<const std::uint8_t> bytes);

@@ -200,6 +200,15 @@ constexpr Part parameterParts[] = {{K::Field, "name_index ", 2, S::OptionalUtf8}
 constexpr Layout methodParameter{parameterParts};
 constexpr Part methodParametersParts[] = {{K::Table, "parameters_count", 1, S::Nothing, &methodParameter}};
 
+// BootstrapMethods: the method handles and static arguments that dynamic
+// call sites and constants start from.
+constexpr Part argumentParts[] = {{K::Field, "", 2, S::Constant}};
+constexpr Layout argument{argumentParts};
+constexpr Part bootstrapMethodParts[] = {{K::Field, "bootstrap_method_ref ", 2, S::Constant},
+                                         {K::List, "num_bootstrap_arguments ", 2, S::Nothing, &argument}};
+constexpr Layout bootstrapMethod{bootstrapMethodParts};
+constexpr Part bootstrapMethodsParts[] = {{K::Table, "num_bootstrap_methods", 2, S::Nothing, &bootstrapMethod}};
+
 // Both local variable tables: the entries' code ranges, names, signatures
 // (plain or generic) and slots.
 constexpr Part localVariableEntryParts[] = {{K::Field, "start_pc ", 2, S::CurrentDecimal},
@@ -277,6 +286,7 @@ constexpr Layout innerClasses{innerClassesParts};
 constexpr Layout nestMembers{nestMembersParts};
 constexpr Layout modulePackages{modulePackagesParts};
 constexpr Layout methodParameters{methodParametersParts};
+constexpr Layout bootstrapMethods{bootstrapMethodsParts};
 constexpr Layout localVariableTable{localVariableTableParts};
 constexpr Layout localVariableTypeTable{localVariableTypeTableParts};
 constexpr Layout stackMapTable{stackMapTableParts};

@@ -18,6 +18,7 @@ extern const Layout innerClasses;
 extern const Layout nestMembers;            // NestMembers and PermittedSubclasses
 extern const Layout modulePackages;
 extern const Layout methodParameters;
+extern const Layout bootstrapMethods;
 extern const Layout localVariableTable;
 extern const Layout localVariableTypeTable;
 

@@ -7,12 +7,9 @@
 #include "attributes/Layout.h"
 #include "bytecode/CodeListing.h"
 #include "constpool/PoolEntries.h"
-#include "core/ListingOptions.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
 #include "io/CodeSink.h"
-
-using CO = ClassOutput;
 
 void ExceptionTableEntry::read(ClassInput& in)
 {

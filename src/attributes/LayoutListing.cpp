@@ -1,5 +1,4 @@
 #include "attributes/AccessFlags.h"
-#include "attributes/IndexAttributes.h"
 #include "attributes/LayoutWalk.h"
 #include "constpool/PoolEntries.h"
 #include "core/ModifiedUtf8.h"
