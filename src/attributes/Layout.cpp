@@ -30,14 +30,21 @@ public:
         runStart_ = at_;
     }
 
-    // Writes the values taken since the last run ended.
+    // Writes the values taken since the last run ended; a short run byte by
+    // byte, as most bodies are short.
     void flush()
     {
-        if (at_ != runStart_)
-            sink_.writeBytes(runStart_, static_cast<std::size_t>(at_ - runStart_));
+        const auto size = static_cast<std::size_t>(at_ - runStart_);
+        if (size > shortRun)
+            sink_.writeBytes(runStart_, size);
+        else
+            for (const std::uint8_t* byte = runStart_; byte != at_; ++byte)
+                sink_.writeU1(*byte);
     }
 
 private:
+    static constexpr std::size_t shortRun = 16;
+
     CodeSink& sink_;
     const std::uint8_t* runStart_;
     const AttributeArray* lists_;
@@ -74,14 +81,14 @@ private:
 void LayoutAttribute::dump(CodeSink& sink) const
 {
     dumpHeader(sink);
-    Writer writer(sink, body, attributeLists);
+    Writer writer(sink, body(), attributeLists);
     Walk<Writer>(writer).layout(*layout, 0, 0, nullptr);
     writer.flush();
 }
 
 std::vector<std::uint32_t> LayoutAttribute::fieldValues() const
 {
-    FieldValues fields(body, attributeLists);
+    FieldValues fields(body(), attributeLists);
     Walk<FieldValues>(fields).layout(*layout, 0, 0, nullptr);
     return std::move(fields.values);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -91,7 +93,8 @@ struct LayoutFault {
 
 // An attribute described by a layout. Its body is kept as it was read and
 // listed and written back part by part; the attributes it holds are made,
-// listed and written back as anywhere else.
+// listed and written back as anywhere else. Its title is its name, which
+// selected the layout.
 class LayoutAttribute final : public AttributeInfo {
 public:
     // Reads the body through the input and throws LayoutFault where it does
@@ -99,16 +102,31 @@ public:
     // for as long as the attribute lives; null when it is not kept there,
     // and then the values read are kept as they are taken (a layout that
     // holds attributes needs its body kept).
-    LayoutAttribute(ClassInput& in, AttributeHead head, std::string_view title, const Layout& layout,
-                    const std::uint8_t* body, ModelArena& arena, int nesting);
+    LayoutAttribute(ClassInput& in, AttributeHead head, const Layout& layout, const std::uint8_t* body,
+                    ModelArena& arena, int nesting);
     void print(ClassOutput& out, std::uint32_t offset) const override;
     void dump(CodeSink& sink) const override;
 
     // The values of the fields, in the order the layout walks them.
     std::vector<std::uint32_t> fieldValues() const;
 
-    std::string_view title;
+    const std::uint8_t* body() const { return heldInside_ ? inside_.data() : kept_; }
+
+private:
+    // Values of up to `insideBytes` bytes are held in the attribute itself,
+    // in place of a pointer to them: many attributes are that small.
+    static constexpr std::size_t insideBytes = sizeof(const std::uint8_t*);
+    bool heldInside_ = false;   // first, to take room the base leaves over
+
+public:
     const Layout* layout;
-    const std::uint8_t* body = nullptr;
+
+private:
+    union {
+        const std::uint8_t* kept_ = nullptr;
+        std::array<std::uint8_t, insideBytes> inside_;
+    };
+
+public:
     ArenaArray<AttributeArray> attributeLists;   // those its parts hold, a list per part, in order
 };

@@ -179,7 +179,7 @@ private:
 
 void LayoutAttribute::print(ClassOutput& out, std::uint32_t offset) const
 {
-    printHeader(out, title);
-    Lister lister(out, pool, body, bodyOffset(offset), attributeLists);
+    printNamedHeader(out);
+    Lister lister(out, pool, body(), bodyOffset(offset), attributeLists);
     Walk<Lister>(lister).layout(*layout, 0, 0, nullptr);
 }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "attributes/LayoutWalk.h"
@@ -38,11 +39,16 @@ std::size_t fewestBytes(const Layout& layout)
 }
 
 // The values a reading takes, kept for an attribute whose body is not kept
-// where the input holds it. Room is made for as many bytes as the input is
-// known to hold of what is expected, and grows only with bytes really read.
+// where the input holds it: the first few in the recording itself, more in
+// room of the arena, made for as many bytes as the input is known to hold
+// of what is expected and grown only with bytes really read.
 class Recording {
 public:
-    Recording(ModelArena& arena, std::size_t expected) : arena_(arena) { reserve(expected); }
+    static constexpr std::size_t smallBytes = 8;
+
+    explicit Recording(ModelArena& arena) : arena_(arena) {}
+    Recording(const Recording&) = delete;
+    Recording& operator=(const Recording&) = delete;
 
     void reserve(std::size_t total)
     {
@@ -63,12 +69,15 @@ public:
     }
     std::size_t size() const { return size_; }
     const std::uint8_t* data() const { return data_; }
+    // True while the values are held in the recording itself.
+    bool small() const { return data_ == small_.data(); }
 
 private:
     ModelArena& arena_;
-    std::uint8_t* data_ = nullptr;
+    std::array<std::uint8_t, smallBytes> small_;
+    std::uint8_t* data_ = small_.data();
     std::size_t size_ = 0;
-    std::size_t capacity_ = 0;
+    std::size_t capacity_ = smallBytes;
 };
 
 // Reading: the values come from the input, within the attribute's window
@@ -139,21 +148,28 @@ private:
 };
 }  // namespace
 
-LayoutAttribute::LayoutAttribute(ClassInput& in, AttributeHead head, std::string_view title, const Layout& layout,
-                                 const std::uint8_t* body, ModelArena& arena, int nesting)
-    : AttributeInfo(head), title(title), layout(&layout), body(body)
+LayoutAttribute::LayoutAttribute(ClassInput& in, AttributeHead head, const Layout& layout, const std::uint8_t* body,
+                                 ModelArena& arena, int nesting)
+    : AttributeInfo(head), layout(&layout), kept_(body)
 {
     if (body) {
         Reader reader(in, pool, arena, nesting, attributeLists, nullptr);
         Walk<Reader>(reader).layout(layout, 0, 0, nullptr);
         return;
     }
-    // The current reading reads a body within its length; the early reading
-    // reads the fields whatever the length says.
-    const std::size_t expected = in.current() ? std::min<std::uint64_t>(head.length, in.knownToHold())
-                                              : std::min<std::size_t>(head.length, fewestBytes(layout));
-    Recording recording(arena, expected);
+    // The current reading reads a body within its length, so room for it
+    // is made at once; the early reading reads the fields whatever the
+    // length says, and room is made for the records of each table.
+    Recording recording(arena);
+    if (in.current() && head.length > Recording::smallBytes)
+        recording.reserve(std::min<std::uint64_t>(head.length, in.knownToHold()));
     Reader reader(in, pool, arena, nesting, attributeLists, &recording);
     Walk<Reader>(reader).layout(layout, 0, 0, nullptr);
-    this->body = recording.data();
+    static_assert(Recording::smallBytes <= insideBytes);
+    if (recording.small()) {
+        heldInside_ = true;
+        std::copy_n(recording.data(), recording.size(), inside_.begin());
+    } else {
+        kept_ = recording.data();
+    }
 }
