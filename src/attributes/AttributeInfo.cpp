@@ -25,18 +25,6 @@ void AttributeInfo::printHeader(ClassOutput& out, std::string_view comment) cons
     out.newLine();
 }
 
-void AttributeInfo::printNamedHeader(ClassOutput& out) const
-{
-    printLabelHex16(out, "attribute_name", attribute_name);
-    out.toComment();
-    out.printString("// - ");
-    out.printString(utf8Text(pool, attribute_name));
-    out.printString(" -");
-    out.newLine();
-    printLabelHex32(out, "attribute_length", attribute_length);
-    out.newLine();
-}
-
 void AttributeInfo::dumpHeader(CodeSink& sink) const
 {
     sink.writeU2(attribute_name);

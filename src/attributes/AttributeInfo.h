@@ -44,8 +44,6 @@ protected:
     // The two lines every attribute starts with: its name index with the
     // class's comment, then its length.
     void printHeader(ClassOutput& out, std::string_view comment) const;
-    // The same with the attribute's name as its title: "// - name -".
-    void printNamedHeader(ClassOutput& out) const;
     void dumpHeader(CodeSink& sink) const;
 };
 

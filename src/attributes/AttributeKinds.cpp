@@ -41,13 +41,13 @@ struct LengthRule {
 // What the reading knows of a kind: its name, the length of a well-formed
 // body, whether the attribute keeps pointers into its body (code, text,
 // nested bodies: the body must stay in the arena), and for the kinds read,
-// listed and written back by a layout, the layout.
+// listed and written back by a layout, the layout and the title.
 struct KindRow {
     Kind kind;
     std::string_view name;
     LengthRule length = {};
     bool keepsBody = false;
-    const Layout* layout = nullptr;
+    LayoutKind described = {};
 };
 
 constexpr LengthRule counted(std::uint8_t countBytes, std::uint8_t entryBytes)
@@ -62,51 +62,66 @@ constexpr LengthRule fixed(std::uint8_t bytes)
 // One row per kind, in the order of Kind; Raw's row knows nothing.
 constexpr KindRow kinds[KindCount + 1] = {
     {Code, "Code", {}, true},
-    {SourceFile, "SourceFile", fixed(2), false, &layouts::sourceFile},
-    {ConstantValue, "ConstantValue", fixed(2), false, &layouts::constantValue},
-    {LineNumberTable, "LineNumberTable", counted(2, 4), false, &layouts::lineNumberTable},
-    {Exceptions, "Exceptions", counted(2, 2), false, &layouts::exceptions},
-    {LocalVariableTable, "LocalVariableTable", counted(2, 10), false, &layouts::localVariableTable},
-    {InnerClasses, "InnerClasses", counted(2, 8), false, &layouts::innerClasses},
-    {Signature, "Signature", fixed(2), false, &layouts::signature},
+    {SourceFile, "SourceFile", fixed(2), false, {&layouts::sourceFile, "// - SourceFile -"}},
+    {ConstantValue, "ConstantValue", fixed(2), false, {&layouts::constantValue, "// - ConstantValue -"}},
+    {LineNumberTable, "LineNumberTable", counted(2, 4), false, {&layouts::lineNumberTable, "// - LineNumberTable -"}},
+    {Exceptions, "Exceptions", counted(2, 2), false, {&layouts::exceptions, "// - Exceptions -"}},
+    {LocalVariableTable, "LocalVariableTable", counted(2, 10), false,
+     {&layouts::localVariableTable, "// - LocalVariableTable -"}},
+    {InnerClasses, "InnerClasses", counted(2, 8), false, {&layouts::innerClasses, "// - InnerClasses -"}},
+    {Signature, "Signature", fixed(2), false, {&layouts::signature, "// - Signature -"}},
     {SourceDebugExtension, "SourceDebugExtension", {}, true},
-    {BootstrapMethods, "BootstrapMethods", {}, false, &layouts::bootstrapMethods},
-    {NestHost, "NestHost", fixed(2), false, &layouts::nestHost},
-    {NestMembers, "NestMembers", counted(2, 2), false, &layouts::nestMembers},
-    {PermittedSubclasses, "PermittedSubclasses", counted(2, 2), false, &layouts::nestMembers},
-    {EnclosingMethod, "EnclosingMethod", fixed(4), false, &layouts::enclosingMethod},
-    {MethodParameters, "MethodParameters", counted(1, 4), false, &layouts::methodParameters},
-    {LocalVariableTypeTable, "LocalVariableTypeTable", counted(2, 10), false, &layouts::localVariableTypeTable},
-    {ModulePackages, "ModulePackages", counted(2, 2), false, &layouts::modulePackages},
-    {ModuleMainClass, "ModuleMainClass", fixed(2), false, &layouts::moduleMainClass},
-    {Deprecated, "Deprecated", fixed(0), false, &layouts::mark},
-    {Synthetic, "Synthetic", fixed(0), false, &layouts::mark},
-    {StackMapTable, "StackMapTable", {}, true, &layouts::stackMapTable},
-    {Record, "Record", {}, true, &layouts::record},
-    {Module, "Module", {}, true, &layouts::module},
-    {RuntimeVisibleAnnotations, "RuntimeVisibleAnnotations", {}, true, &layouts::annotations},
-    {RuntimeInvisibleAnnotations, "RuntimeInvisibleAnnotations", {}, true, &layouts::annotations},
+    {BootstrapMethods, "BootstrapMethods", {}, false, {&layouts::bootstrapMethods, "// - BootstrapMethods -"}},
+    {NestHost, "NestHost", fixed(2), false, {&layouts::nestHost, "// - NestHost -"}},
+    {NestMembers, "NestMembers", counted(2, 2), false, {&layouts::nestMembers, "// - NestMembers -"}},
+    {PermittedSubclasses, "PermittedSubclasses", counted(2, 2), false,
+     {&layouts::nestMembers, "// - PermittedSubclasses -"}},
+    {EnclosingMethod, "EnclosingMethod", fixed(4), false, {&layouts::enclosingMethod, "// - EnclosingMethod -"}},
+    {MethodParameters, "MethodParameters", counted(1, 4), false,
+     {&layouts::methodParameters, "// - MethodParameters -"}},
+    {LocalVariableTypeTable, "LocalVariableTypeTable", counted(2, 10), false,
+     {&layouts::localVariableTypeTable, "// - LocalVariableTypeTable -"}},
+    {ModulePackages, "ModulePackages", counted(2, 2), false, {&layouts::modulePackages, "// - ModulePackages -"}},
+    {ModuleMainClass, "ModuleMainClass", fixed(2), false, {&layouts::moduleMainClass, "// - ModuleMainClass -"}},
+    {Deprecated, "Deprecated", fixed(0), false, {&layouts::mark, "// - Deprecated -"}},
+    {Synthetic, "Synthetic", fixed(0), false, {&layouts::mark, "// - Synthetic -"}},
+    {StackMapTable, "StackMapTable", {}, true, {&layouts::stackMapTable, "// - StackMapTable -"}},
+    {Record, "Record", {}, true, {&layouts::record, "// - Record -"}},
+    {Module, "Module", {}, true, {&layouts::module, "// - Module -"}},
+    {RuntimeVisibleAnnotations, "RuntimeVisibleAnnotations", {}, true,
+     {&layouts::annotations, "// - RuntimeVisibleAnnotations -"}},
+    {RuntimeInvisibleAnnotations, "RuntimeInvisibleAnnotations", {}, true,
+     {&layouts::annotations, "// - RuntimeInvisibleAnnotations -"}},
     {RuntimeVisibleParameterAnnotations, "RuntimeVisibleParameterAnnotations", {}, true,
-     &layouts::parameterAnnotations},
+     {&layouts::parameterAnnotations, "// - RuntimeVisibleParameterAnnotations -"}},
     {RuntimeInvisibleParameterAnnotations, "RuntimeInvisibleParameterAnnotations", {}, true,
-     &layouts::parameterAnnotations},
-    {RuntimeVisibleTypeAnnotations, "RuntimeVisibleTypeAnnotations", {}, true, &layouts::typeAnnotations},
-    {RuntimeInvisibleTypeAnnotations, "RuntimeInvisibleTypeAnnotations", {}, true, &layouts::typeAnnotations},
-    {AnnotationDefault, "AnnotationDefault", {}, true, &layouts::annotationDefault},
+     {&layouts::parameterAnnotations, "// - RuntimeInvisibleParameterAnnotations -"}},
+    {RuntimeVisibleTypeAnnotations, "RuntimeVisibleTypeAnnotations", {}, true,
+     {&layouts::typeAnnotations, "// - RuntimeVisibleTypeAnnotations -"}},
+    {RuntimeInvisibleTypeAnnotations, "RuntimeInvisibleTypeAnnotations", {}, true,
+     {&layouts::typeAnnotations, "// - RuntimeInvisibleTypeAnnotations -"}},
+    {AnnotationDefault, "AnnotationDefault", {}, true, {&layouts::annotationDefault, "// - AnnotationDefault -"}},
     {Raw, ""},
 };
 
-// The rows stand in the order of Kind, each with its kind's name but Raw's.
-// A kind whose length follows from a count is read without a window when
-// the count agrees, its body not kept, so it cannot be one that keeps its
-// body. (Every kind but Code, SourceDebugExtension and Raw has a layout; the
+// The rows stand in the order of Kind, each with its kind's name but Raw's;
+// every kind but Code, SourceDebugExtension and Raw is read, listed and
+// written back by its layout and listed under its name as a title. A kind
+// whose length follows from a count is read without a window when the count
+// agrees, its body not kept, so it cannot be one that keeps its body. (The
 // layouts' addresses are not looked at here: with the sanitizers they are
 // not constants.)
 constexpr bool kindsInStep()
 {
     for (std::size_t i = 0; i <= KindCount; ++i) {
         const KindRow& row = kinds[i];
+        const std::string_view title = row.described.title;
         if (row.kind != i || (row.name.empty() != (i == Raw)) || (row.keepsBody && row.length.known))
+            return false;
+        if (title.empty() != (i == Code || i == SourceDebugExtension || i == Raw))
+            return false;
+        if (!title.empty() && (title.size() != row.name.size() + 7 || !title.starts_with("// - ") ||
+                               !title.ends_with(" -") || title.substr(5, row.name.size()) != row.name))
             return false;
     }
     return true;
@@ -115,12 +130,14 @@ static_assert(kindsInStep(), "the rows of kinds must follow Kind");
 
 // Inline, as every attribute is made through it. `body` is where the body
 // is held, for the kinds that keep it.
-[[gnu::always_inline]] inline ArenaPtr<AttributeInfo> make(ClassInput& in, Kind kind, AttributeHead head, ModelArena& arena,
-                                                           int codeNesting, const std::uint8_t* body = nullptr)
+[[gnu::always_inline]] inline ArenaPtr<AttributeInfo> make(ClassInput& in, Kind kind, AttributeHead head,
+                                                           ModelArena& arena, int codeNesting,
+                                                           const std::uint8_t* body = nullptr)
 {
     const KindRow& row = kinds[kind];
-    if (row.layout)
-        return arena.make<LayoutAttribute>(in, head, *row.layout, row.keepsBody ? body : nullptr, arena, codeNesting);
+    if (!row.described.title.empty())
+        return arena.make<LayoutAttribute>(in, head, row.described, row.keepsBody ? body : nullptr, arena,
+                                           codeNesting);
     switch (kind) {
     case Code: return arena.make<CodeAttribute>(in, head, arena, codeNesting);
     case SourceDebugExtension: return arena.make<SourceDebugExtensionAttribute>(in, head, arena);

@@ -183,7 +183,8 @@ constexpr Part nestMembersParts[] = {{K::List, "number_of_classes", 2, S::Nothin
 constexpr Part packageParts[] = {{K::Field, "", 2, S::Constant}};
 constexpr Layout package{packageParts};
 constexpr Part modulePackagesParts[] = {{K::List, "package_count", 2, S::Nothing, &package}};
-constexpr Part lineParts[] = {{K::Field, "start_pc ", 2, S::CurrentDecimal}, {K::Field, "linenumber ", 2, S::CurrentDecimal}};
+constexpr Part lineParts[] = {{K::Field, "start_pc ", 2, S::CurrentDecimal},
+                              {K::Field, "linenumber ", 2, S::CurrentDecimal}};
 constexpr Layout line{lineParts};
 constexpr Part lineNumberTableParts[] = {{K::Table, "line_number_table_length", 2, S::Nothing, &line}};
 // Index 0 is legal in outer_class and inner_class_name: no outer class, an

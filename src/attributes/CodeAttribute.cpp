@@ -66,7 +66,7 @@ CodeAttribute::CodeAttribute(ClassInput& in, AttributeHead head, ModelArena& are
         ArenaPtr<AttributeInfo> attribute = createAttribute(in, index, pool, arena, codeNesting + 1);
         if (utf8Text(pool, index) == "LocalVariableTable") {
             const auto* table = dynamic_cast<const LayoutAttribute*>(attribute.get());
-            localVariableTable = table && table->layout == &layouts::localVariableTable ? table : nullptr;
+            localVariableTable = table && table->kind->layout == &layouts::localVariableTable ? table : nullptr;
         }
         return attribute;
     });

@@ -63,7 +63,10 @@ public:
     void count(const Part&, std::uint32_t) {}
     void tag(const Part&, std::uint32_t, const Case&) {}
     NoScope nest() { return {}; }
-    void records(const Layout& record, std::uint32_t count) { values.reserve(values.size() + count * record.parts.size()); }
+    void records(const Layout& record, std::uint32_t count)
+    {
+        values.reserve(values.size() + count * record.parts.size());
+    }
 
     void attributes(const Part&, std::uint32_t)
     {
@@ -82,13 +85,13 @@ void LayoutAttribute::dump(CodeSink& sink) const
 {
     dumpHeader(sink);
     Writer writer(sink, body(), attributeLists);
-    Walk<Writer>(writer).layout(*layout, 0, 0, nullptr);
+    Walk<Writer>(writer).layout(*kind->layout, 0, 0, nullptr);
     writer.flush();
 }
 
 std::vector<std::uint32_t> LayoutAttribute::fieldValues() const
 {
     FieldValues fields(body(), attributeLists);
-    Walk<FieldValues>(fields).layout(*layout, 0, 0, nullptr);
+    Walk<FieldValues>(fields).layout(*kind->layout, 0, 0, nullptr);
     return std::move(fields.values);
 }

@@ -91,10 +91,16 @@ struct LayoutFault {
     std::uint32_t offset;   // where the value at fault stands in the file
 };
 
+// A kind of attribute read, listed and written back by a layout: the layout
+// and the title the kind is listed under.
+struct LayoutKind {
+    const Layout* layout = nullptr;
+    std::string_view title = {};
+};
+
 // An attribute described by a layout. Its body is kept as it was read and
 // listed and written back part by part; the attributes it holds are made,
-// listed and written back as anywhere else. Its title is its name, which
-// selected the layout.
+// listed and written back as anywhere else.
 class LayoutAttribute final : public AttributeInfo {
 public:
     // Reads the body through the input and throws LayoutFault where it does
@@ -102,7 +108,7 @@ public:
     // for as long as the attribute lives; null when it is not kept there,
     // and then the values read are kept as they are taken (a layout that
     // holds attributes needs its body kept).
-    LayoutAttribute(ClassInput& in, AttributeHead head, const Layout& layout, const std::uint8_t* body,
+    LayoutAttribute(ClassInput& in, AttributeHead head, const LayoutKind& kind, const std::uint8_t* body,
                     ModelArena& arena, int nesting);
     void print(ClassOutput& out, std::uint32_t offset) const override;
     void dump(CodeSink& sink) const override;
@@ -119,7 +125,7 @@ private:
     bool heldInside_ = false;   // first, to take room the base leaves over
 
 public:
-    const Layout* layout;
+    const LayoutKind* kind;
 
 private:
     union {

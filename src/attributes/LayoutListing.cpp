@@ -144,12 +144,16 @@ private:
         case Says::OptionalUtf8: none ? out_.newLine() : lookup(IndexComment::Utf8, index, at); return;
         case Says::OptionalClassName: none ? out_.newLine() : lookup(IndexComment::ClassName, index, at); return;
         case Says::OptionalConstant: none ? out_.newLine() : lookup(IndexComment::Constant, index, at); return;
-        case Says::SlashedUtf8: endWithComment(out_, "// " + indexComment(pool_, IndexComment::Utf8, index, at)); return;
+        case Says::SlashedUtf8:
+            endWithComment(out_, "// " + indexComment(pool_, IndexComment::Utf8, index, at));
+            return;
         case Says::CurrentClassName:
             out_.current() ? lookup(IndexComment::ClassName, index, at) : out_.newLine();
             return;
         case Says::Decimal: endWithComment(out_, std::to_string(value)); return;
-        case Says::CurrentDecimal: out_.current() ? endWithComment(out_, std::to_string(value)) : out_.newLine(); return;
+        case Says::CurrentDecimal:
+            out_.current() ? endWithComment(out_, std::to_string(value)) : out_.newLine();
+            return;
         case Says::ModuleFlags: endWithWords(out_, index, FlagContext::Module); return;
         case Says::RequiresFlags: endWithWords(out_, index, FlagContext::Requires); return;
         case Says::ExportsFlags: endWithWords(out_, index, FlagContext::Exports); return;
@@ -179,7 +183,7 @@ private:
 
 void LayoutAttribute::print(ClassOutput& out, std::uint32_t offset) const
 {
-    printNamedHeader(out);
+    printHeader(out, kind->title);
     Lister lister(out, pool, body(), bodyOffset(offset), attributeLists);
-    Walk<Lister>(lister).layout(*layout, 0, 0, nullptr);
+    Walk<Lister>(lister).layout(*kind->layout, 0, 0, nullptr);
 }

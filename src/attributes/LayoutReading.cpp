@@ -71,10 +71,11 @@ public:
     const std::uint8_t* data() const { return data_; }
     // True while the values are held in the recording itself.
     bool small() const { return data_ == small_.data(); }
+    const std::array<std::uint8_t, smallBytes>& smallValues() const { return small_; }
 
 private:
     ModelArena& arena_;
-    std::array<std::uint8_t, smallBytes> small_;
+    std::array<std::uint8_t, smallBytes> small_{};
     std::uint8_t* data_ = small_.data();
     std::size_t size_ = 0;
     std::size_t capacity_ = smallBytes;
@@ -148,10 +149,11 @@ private:
 };
 }  // namespace
 
-LayoutAttribute::LayoutAttribute(ClassInput& in, AttributeHead head, const Layout& layout, const std::uint8_t* body,
+LayoutAttribute::LayoutAttribute(ClassInput& in, AttributeHead head, const LayoutKind& kind, const std::uint8_t* body,
                                  ModelArena& arena, int nesting)
-    : AttributeInfo(head), layout(&layout), kept_(body)
+    : AttributeInfo(head), kind(&kind), kept_(body)
 {
+    const Layout& layout = *kind.layout;
     if (body) {
         Reader reader(in, pool, arena, nesting, attributeLists, nullptr);
         Walk<Reader>(reader).layout(layout, 0, 0, nullptr);
@@ -165,10 +167,10 @@ LayoutAttribute::LayoutAttribute(ClassInput& in, AttributeHead head, const Layou
         recording.reserve(std::min<std::uint64_t>(head.length, in.knownToHold()));
     Reader reader(in, pool, arena, nesting, attributeLists, &recording);
     Walk<Reader>(reader).layout(layout, 0, 0, nullptr);
-    static_assert(Recording::smallBytes <= insideBytes);
+    static_assert(Recording::smallBytes == insideBytes);
     if (recording.small()) {
         heldInside_ = true;
-        std::copy_n(recording.data(), recording.size(), inside_.begin());
+        inside_ = recording.smallValues();
     } else {
         kept_ = recording.data();
     }
