@@ -64,8 +64,16 @@ public:
     {
         if (size_ + width > capacity_)
             reserve(std::max<std::size_t>(2 * capacity_, size_ + width));
-        for (std::uint8_t i = width; i-- > 0;)
-            data_[size_++] = static_cast<std::uint8_t>(value >> (8 * i));
+        std::uint8_t* at = data_ + size_;
+        size_ += width;
+        switch (width) {
+        case 1: at[0] = static_cast<std::uint8_t>(value); return;
+        case 2: at[0] = static_cast<std::uint8_t>(value >> 8); at[1] = static_cast<std::uint8_t>(value); return;
+        default:
+            for (int i = 0; i < 4; ++i)
+                at[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+            return;
+        }
     }
     std::size_t size() const { return size_; }
     const std::uint8_t* data() const { return data_; }

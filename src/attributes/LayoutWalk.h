@@ -101,10 +101,13 @@ public:
 
     std::uint32_t take(std::uint8_t width)
     {
-        std::uint32_t value = 0;
-        for (std::uint8_t i = 0; i < width; ++i)
-            value = value << 8 | *at_++;
-        return value;
+        const std::uint8_t* at = at_;
+        at_ += width;
+        switch (width) {
+        case 1: return at[0];
+        case 2: return static_cast<std::uint32_t>(at[0] << 8 | at[1]);
+        default: return static_cast<std::uint32_t>(at[0]) << 24 | at[1] << 16 | at[2] << 8 | at[3];
+        }
     }
     void records(const Layout&, std::uint32_t) {}
     void unknownTag(const Part&, std::uint32_t) {}
