@@ -23,8 +23,8 @@ enum class Says : std::uint8_t {
     Utf8,           // the text an index names
     Constant,       // the entry an index names, described
     OptionalUtf8,   // the text an index names; index 0 names none
-    OptionalClassName,
-    OptionalConstant,
+    OptionalClassName,  // the same for a class
+    OptionalConstant,   // the same for an entry
     SlashedUtf8,    // the text an index names, after "// "
     CurrentClassName,   // in the current reading only, the class an index names
     ModuleFlags,    // the words of a flag field, by what it belongs to
@@ -118,21 +118,16 @@ public:
 
     const std::uint8_t* body() const { return heldInside_ ? inside_.data() : kept_; }
 
+    const LayoutKind* kind;
+    ArenaArray<AttributeArray> attributeLists;   // those its parts hold, a list per part, in order
+
 private:
     // Values of up to `insideBytes` bytes are held in the attribute itself,
     // in place of a pointer to them: many attributes are that small.
     static constexpr std::size_t insideBytes = sizeof(const std::uint8_t*);
-    bool heldInside_ = false;   // first, to take room the base leaves over
-
-public:
-    const LayoutKind* kind;
-
-private:
     union {
         const std::uint8_t* kept_ = nullptr;
         std::array<std::uint8_t, insideBytes> inside_;
     };
-
-public:
-    ArenaArray<AttributeArray> attributeLists;   // those its parts hold, a list per part, in order
+    bool heldInside_ = false;
 };
