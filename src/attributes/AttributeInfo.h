@@ -38,6 +38,14 @@ public:
 
     const ConstantPoolArray* pool;
     std::uint16_t attribute_name = 0;
+
+protected:
+    // A byte of the room that attribute_name leaves before attribute_length,
+    // for a kind to keep a flag of its own in at no cost (LayoutAttribute:
+    // whether it holds its values in itself).
+    bool kindFlag_ = false;
+
+public:
     std::uint32_t attribute_length = 0;
 
 protected:

@@ -116,7 +116,7 @@ public:
     // The values of the fields, in the order the layout walks them.
     std::vector<std::uint32_t> fieldValues() const;
 
-    const std::uint8_t* body() const { return heldInside_ ? inside_.data() : kept_; }
+    const std::uint8_t* body() const { return heldInside() ? inside_.data() : kept_; }
 
     const LayoutKind* kind;
     ArenaArray<AttributeArray> attributeLists;   // those its parts hold, a list per part, in order
@@ -129,5 +129,5 @@ private:
         const std::uint8_t* kept_ = nullptr;
         std::array<std::uint8_t, insideBytes> inside_;
     };
-    bool heldInside_ = false;
+    bool heldInside() const { return kindFlag_; }
 };

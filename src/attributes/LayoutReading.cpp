@@ -177,7 +177,7 @@ LayoutAttribute::LayoutAttribute(ClassInput& in, AttributeHead head, const Layou
     Walk<Reader>(reader).layout(layout, 0, 0, nullptr);
     static_assert(Recording::smallBytes == insideBytes);
     if (recording.small()) {
-        heldInside_ = true;
+        kindFlag_ = true;   // held inside
         inside_ = recording.smallValues();
     } else {
         kept_ = recording.data();
