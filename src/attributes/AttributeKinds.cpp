@@ -86,7 +86,7 @@ constexpr KindRow kinds[KindCount + 1] = {
     {Deprecated, "Deprecated", fixed(0), false, {&layouts::mark, "// - Deprecated -"}},
     {Synthetic, "Synthetic", fixed(0), false, {&layouts::mark, "// - Synthetic -"}},
     {StackMapTable, "StackMapTable", {}, true, {&layouts::stackMapTable, "// - StackMapTable -"}},
-    {Record, "Record", {}, true, {&layouts::record, "// - Record -"}},
+    {Record, "Record", {}, true, {&layouts::record, "// - Record -", true}},
     {Module, "Module", {}, true, {&layouts::module, "// - Module -"}},
     {RuntimeVisibleAnnotations, "RuntimeVisibleAnnotations", {}, true,
      {&layouts::annotations, "// - RuntimeVisibleAnnotations -"}},
@@ -106,11 +106,11 @@ constexpr KindRow kinds[KindCount + 1] = {
 
 // The rows stand in the order of Kind, each with its kind's name but Raw's;
 // every kind but Code, SourceDebugExtension and Raw is read, listed and
-// written back by its layout and listed under its name as a title. A kind
-// whose length follows from a count is read without a window when the count
-// agrees, its body not kept, so it cannot be one that keeps its body. (The
-// layouts' addresses are not looked at here: with the sanitizers they are
-// not constants.)
+// written back by its layout and listed under its name as a title; one
+// whose parts hold attributes keeps its body. A kind whose length follows
+// from a count is read without a window when the count agrees, its body not
+// kept, so it cannot be one that keeps its body. (The layouts' addresses are
+// not looked at here: with the sanitizers they are not constants.)
 constexpr bool kindsInStep()
 {
     for (std::size_t i = 0; i <= KindCount; ++i) {
@@ -118,7 +118,8 @@ constexpr bool kindsInStep()
         const std::string_view title = row.described.title;
         if (row.kind != i || (row.name.empty() != (i == Raw)) || (row.keepsBody && row.length.known))
             return false;
-        if (title.empty() != (i == Code || i == SourceDebugExtension || i == Raw))
+        if (title.empty() != (i == Code || i == SourceDebugExtension || i == Raw) ||
+            (row.described.holdsAttributes && !row.keepsBody))
             return false;
         if (!title.empty() && (title.size() != row.name.size() + 7 || !title.starts_with("// - ") ||
                                !title.ends_with(" -") || title.substr(5, row.name.size()) != row.name))
@@ -135,6 +136,8 @@ static_assert(kindsInStep(), "the rows of kinds must follow Kind");
                                                            const std::uint8_t* body = nullptr)
 {
     const KindRow& row = kinds[kind];
+    if (row.described.holdsAttributes)
+        return arena.make<NestingLayoutAttribute>(in, head, row.described, body, arena, codeNesting);
     if (!row.described.title.empty())
         return arena.make<LayoutAttribute>(in, head, row.described, row.keepsBody ? body : nullptr, arena,
                                            codeNesting);

@@ -10,8 +10,8 @@ namespace {
 // holds write themselves back.
 class Writer : public KeptBody {
 public:
-    Writer(CodeSink& sink, const std::uint8_t* body, const ArenaArray<AttributeArray>& lists)
-        : KeptBody(body), sink_(sink), runStart_(body), lists_(lists.begin())
+    Writer(CodeSink& sink, const std::uint8_t* body, const AttributeArray* lists)
+        : KeptBody(body), sink_(sink), runStart_(body), lists_(lists)
     {
     }
 
@@ -54,8 +54,8 @@ private:
 // from an attribute (the local variables' ranges for the code listing).
 class FieldValues : public KeptBody {
 public:
-    FieldValues(const std::uint8_t* body, const ArenaArray<AttributeArray>& lists)
-        : KeptBody(body), lists_(lists.begin())
+    FieldValues(const std::uint8_t* body, const AttributeArray* lists)
+        : KeptBody(body), lists_(lists)
     {
     }
 
@@ -81,17 +81,22 @@ private:
 };
 }  // namespace
 
+const AttributeArray* LayoutAttribute::attributeLists() const
+{
+    return kind->holdsAttributes ? static_cast<const NestingLayoutAttribute*>(this)->attributeLists.begin() : nullptr;
+}
+
 void LayoutAttribute::dump(CodeSink& sink) const
 {
     dumpHeader(sink);
-    Writer writer(sink, body(), attributeLists);
+    Writer writer(sink, body(), attributeLists());
     Walk<Writer>(writer).layout(*kind->layout, 0, 0, nullptr);
     writer.flush();
 }
 
 std::vector<std::uint32_t> LayoutAttribute::fieldValues() const
 {
-    FieldValues fields(body(), attributeLists);
+    FieldValues fields(body(), attributeLists());
     Walk<FieldValues>(fields).layout(*kind->layout, 0, 0, nullptr);
     return std::move(fields.values);
 }

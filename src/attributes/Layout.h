@@ -91,25 +91,30 @@ struct LayoutFault {
     std::uint32_t offset;   // where the value at fault stands in the file
 };
 
-// A kind of attribute read, listed and written back by a layout: the layout
-// and the title the kind is listed under.
+// A kind of attribute read, listed and written back by a layout: the layout,
+// the title the kind is listed under, and whether its parts hold attributes.
 struct LayoutKind {
     const Layout* layout = nullptr;
     std::string_view title = {};
+    bool holdsAttributes = false;
 };
 
 // An attribute described by a layout. Its body is kept as it was read and
 // listed and written back part by part; the attributes it holds are made,
 // listed and written back as anywhere else.
-class LayoutAttribute final : public AttributeInfo {
+class LayoutAttribute : public AttributeInfo {
 public:
     // Reads the body through the input and throws LayoutFault where it does
     // not follow the layout. `body`: where the input holds the body, kept
     // for as long as the attribute lives; null when it is not kept there,
     // and then the values read are kept as they are taken (a layout that
-    // holds attributes needs its body kept).
+    // holds attributes needs its body kept, and a NestingLayoutAttribute).
     LayoutAttribute(ClassInput& in, AttributeHead head, const LayoutKind& kind, const std::uint8_t* body,
-                    ModelArena& arena, int nesting);
+                    ModelArena& arena, int nesting)
+        : AttributeInfo(head), kind(&kind)
+    {
+        read(in, body, arena, nesting, nullptr);
+    }
     void print(ClassOutput& out, std::uint32_t offset) const override;
     void dump(CodeSink& sink) const override;
 
@@ -119,9 +124,20 @@ public:
     const std::uint8_t* body() const { return heldInside() ? inside_.data() : kept_; }
 
     const LayoutKind* kind;
-    ArenaArray<AttributeArray> attributeLists;   // those its parts hold, a list per part, in order
+
+protected:
+    // For a kind that holds attributes, which reads once it has made room
+    // for them.
+    LayoutAttribute(AttributeHead head, const LayoutKind& kind) : AttributeInfo(head), kind(&kind) {}
+    // `lists`: where the attributes its parts hold go, a list per part.
+    void read(ClassInput& in, const std::uint8_t* body, ModelArena& arena, int nesting,
+              ArenaArray<AttributeArray>* lists);
 
 private:
+    // The first of the lists of attributes its parts hold; null when its
+    // kind holds none.
+    const AttributeArray* attributeLists() const;
+
     // Values of up to `insideBytes` bytes are held in the attribute itself,
     // in place of a pointer to them: many attributes are that small.
     static constexpr std::size_t insideBytes = sizeof(const std::uint8_t*);
@@ -130,4 +146,18 @@ private:
         std::array<std::uint8_t, insideBytes> inside_;
     };
     bool heldInside() const { return kindFlag_; }
+};
+
+// A layout attribute of a kind whose parts hold attributes: Record, whose
+// components have attributes of their own.
+class NestingLayoutAttribute final : public LayoutAttribute {
+public:
+    NestingLayoutAttribute(ClassInput& in, AttributeHead head, const LayoutKind& kind, const std::uint8_t* body,
+                           ModelArena& arena, int nesting)
+        : LayoutAttribute(head, kind)
+    {
+        read(in, body, arena, nesting, &attributeLists);
+    }
+
+    ArenaArray<AttributeArray> attributeLists;   // those its parts hold, a list per part, in order
 };

@@ -72,8 +72,8 @@ class Lister : public KeptBody {
 public:
     // `bodyOffset`: where the body stands in the file.
     Lister(ClassOutput& out, const ConstantPoolArray* pool, const std::uint8_t* body, std::uint32_t bodyOffset,
-           const ArenaArray<AttributeArray>& lists)
-        : KeptBody(body), out_(out), pool_(pool), body_(body), bodyOffset_(bodyOffset), lists_(lists.begin())
+           const AttributeArray* lists)
+        : KeptBody(body), out_(out), pool_(pool), body_(body), bodyOffset_(bodyOffset), lists_(lists)
     {
     }
 
@@ -184,6 +184,6 @@ private:
 void LayoutAttribute::print(ClassOutput& out, std::uint32_t offset) const
 {
     printHeader(out, kind->title);
-    Lister lister(out, pool, body(), bodyOffset(offset), attributeLists);
+    Lister lister(out, pool, body(), bodyOffset(offset), attributeLists());
     Walk<Lister>(lister).layout(*kind->layout, 0, 0, nullptr);
 }

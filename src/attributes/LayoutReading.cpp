@@ -94,7 +94,7 @@ private:
 class Reader {
 public:
     Reader(ClassInput& in, const ConstantPoolArray* pool, ModelArena& arena, int nesting,
-           ArenaArray<AttributeArray>& lists, Recording* recording)
+           ArenaArray<AttributeArray>* lists, Recording* recording)
         : in_(in), pool_(pool), arena_(arena), nesting_(nesting), lists_(lists), recording_(recording)
     {
     }
@@ -127,13 +127,13 @@ public:
 
     void attributes(const Part&, std::uint32_t count)
     {
-        if (recording_)
-            throw FailureMessage{"internal error - a layout that holds attributes is read with its body not kept"};
-        if (lists_.size() == ArenaArray<AttributeArray>::maxSize)
+        if (recording_ || !lists_)
+            throw FailureMessage{"internal error - a layout that holds attributes is read with no room for them"};
+        if (lists_->size() == ArenaArray<AttributeArray>::maxSize)
             throw LayoutFault{"holds more lists of attributes than can be kept", in_.bytesRead() - 2};
         AttributeArray list;
         readAttributes(in_, static_cast<std::uint16_t>(count), list, pool_, arena_, nesting_ + 1);
-        lists_.push_back(arena_, std::move(list));
+        lists_->push_back(arena_, std::move(list));
     }
 
     [[noreturn]] void unknownTag(const Part& part, std::uint32_t value)
@@ -152,18 +152,18 @@ private:
     const ConstantPoolArray* pool_;
     ModelArena& arena_;
     int nesting_;
-    ArenaArray<AttributeArray>& lists_;
+    ArenaArray<AttributeArray>* lists_;
     Recording* recording_;
 };
 }  // namespace
 
-LayoutAttribute::LayoutAttribute(ClassInput& in, AttributeHead head, const LayoutKind& kind, const std::uint8_t* body,
-                                 ModelArena& arena, int nesting)
-    : AttributeInfo(head), kind(&kind), kept_(body)
+void LayoutAttribute::read(ClassInput& in, const std::uint8_t* body, ModelArena& arena, int nesting,
+                           ArenaArray<AttributeArray>* lists)
 {
-    const Layout& layout = *kind.layout;
+    const Layout& layout = *kind->layout;
     if (body) {
-        Reader reader(in, pool, arena, nesting, attributeLists, nullptr);
+        kept_ = body;
+        Reader reader(in, pool, arena, nesting, lists, nullptr);
         Walk<Reader>(reader).layout(layout, 0, 0, nullptr);
         return;
     }
@@ -171,9 +171,9 @@ LayoutAttribute::LayoutAttribute(ClassInput& in, AttributeHead head, const Layou
     // is made at once; the early reading reads the fields whatever the
     // length says, and room is made for the records of each table.
     Recording recording(arena);
-    if (in.current() && head.length > Recording::smallBytes)
-        recording.reserve(std::min<std::uint64_t>(head.length, in.knownToHold()));
-    Reader reader(in, pool, arena, nesting, attributeLists, &recording);
+    if (in.current() && attribute_length > Recording::smallBytes)
+        recording.reserve(std::min<std::uint64_t>(attribute_length, in.knownToHold()));
+    Reader reader(in, pool, arena, nesting, lists, &recording);
     Walk<Reader>(reader).layout(layout, 0, 0, nullptr);
     static_assert(Recording::smallBytes == insideBytes);
     if (recording.small()) {
