@@ -27,96 +27,71 @@ enum Kind : std::uint8_t {
 };
 constexpr std::size_t earlyKinds = InnerClasses + 1;
 
-// How long a well-formed attribute of the kind is: a count of `countBytes`
-// (none for a fixed size) and then that many entries of `entryBytes`. Not
-// known for the kinds whose length does not follow from a count (Code,
-// SourceDebugExtension, BootstrapMethods, the layouts of tagged or nested
-// parts, Raw).
-struct LengthRule {
-    std::uint8_t countBytes = 0;
-    std::uint8_t entryBytes = 0;
-    bool known = false;
-};
-
-// What the reading knows of a kind: its name, the length of a well-formed
-// body, whether the attribute keeps pointers into its body (code, text,
-// nested bodies: the body must stay in the arena), and for the kinds read,
-// listed and written back by a layout, the layout and the title.
+// What the reading knows of a kind: its name, whether the attribute keeps
+// pointers into its body (code, text, nested bodies: the body must stay in
+// the arena), and for the kinds read, listed and written back by a layout,
+// the layout (and with it the length of a well-formed body, when that
+// follows from a count) and the title.
 struct KindRow {
     Kind kind;
     std::string_view name;
-    LengthRule length = {};
     bool keepsBody = false;
     LayoutKind described = {};
 };
 
-constexpr LengthRule counted(std::uint8_t countBytes, std::uint8_t entryBytes)
-{
-    return {countBytes, entryBytes, true};
-}
-constexpr LengthRule fixed(std::uint8_t bytes)
-{
-    return {0, bytes, true};
-}
-
 // One row per kind, in the order of Kind; Raw's row knows nothing.
 constexpr KindRow kinds[KindCount + 1] = {
-    {Code, "Code", {}, true},
-    {SourceFile, "SourceFile", fixed(2), false, {&layouts::sourceFile, "// - SourceFile -"}},
-    {ConstantValue, "ConstantValue", fixed(2), false, {&layouts::constantValue, "// - ConstantValue -"}},
-    {LineNumberTable, "LineNumberTable", counted(2, 4), false, {&layouts::lineNumberTable, "// - LineNumberTable -"}},
-    {Exceptions, "Exceptions", counted(2, 2), false, {&layouts::exceptions, "// - Exceptions -"}},
-    {LocalVariableTable, "LocalVariableTable", counted(2, 10), false,
-     {&layouts::localVariableTable, "// - LocalVariableTable -"}},
-    {InnerClasses, "InnerClasses", counted(2, 8), false, {&layouts::innerClasses, "// - InnerClasses -"}},
-    {Signature, "Signature", fixed(2), false, {&layouts::signature, "// - Signature -"}},
-    {SourceDebugExtension, "SourceDebugExtension", {}, true},
-    {BootstrapMethods, "BootstrapMethods", {}, false, {&layouts::bootstrapMethods, "// - BootstrapMethods -"}},
-    {NestHost, "NestHost", fixed(2), false, {&layouts::nestHost, "// - NestHost -"}},
-    {NestMembers, "NestMembers", counted(2, 2), false, {&layouts::nestMembers, "// - NestMembers -"}},
-    {PermittedSubclasses, "PermittedSubclasses", counted(2, 2), false,
-     {&layouts::nestMembers, "// - PermittedSubclasses -"}},
-    {EnclosingMethod, "EnclosingMethod", fixed(4), false, {&layouts::enclosingMethod, "// - EnclosingMethod -"}},
-    {MethodParameters, "MethodParameters", counted(1, 4), false,
-     {&layouts::methodParameters, "// - MethodParameters -"}},
-    {LocalVariableTypeTable, "LocalVariableTypeTable", counted(2, 10), false,
+    {Code, "Code", true},
+    {SourceFile, "SourceFile", false, {&layouts::sourceFile, "// - SourceFile -"}},
+    {ConstantValue, "ConstantValue", false, {&layouts::constantValue, "// - ConstantValue -"}},
+    {LineNumberTable, "LineNumberTable", false, {&layouts::lineNumberTable, "// - LineNumberTable -"}},
+    {Exceptions, "Exceptions", false, {&layouts::exceptions, "// - Exceptions -"}},
+    {LocalVariableTable, "LocalVariableTable", false, {&layouts::localVariableTable, "// - LocalVariableTable -"}},
+    {InnerClasses, "InnerClasses", false, {&layouts::innerClasses, "// - InnerClasses -"}},
+    {Signature, "Signature", false, {&layouts::signature, "// - Signature -"}},
+    {SourceDebugExtension, "SourceDebugExtension", true},
+    {BootstrapMethods, "BootstrapMethods", false, {&layouts::bootstrapMethods, "// - BootstrapMethods -"}},
+    {NestHost, "NestHost", false, {&layouts::nestHost, "// - NestHost -"}},
+    {NestMembers, "NestMembers", false, {&layouts::nestMembers, "// - NestMembers -"}},
+    {PermittedSubclasses, "PermittedSubclasses", false, {&layouts::nestMembers, "// - PermittedSubclasses -"}},
+    {EnclosingMethod, "EnclosingMethod", false, {&layouts::enclosingMethod, "// - EnclosingMethod -"}},
+    {MethodParameters, "MethodParameters", false, {&layouts::methodParameters, "// - MethodParameters -"}},
+    {LocalVariableTypeTable, "LocalVariableTypeTable", false,
      {&layouts::localVariableTypeTable, "// - LocalVariableTypeTable -"}},
-    {ModulePackages, "ModulePackages", counted(2, 2), false, {&layouts::modulePackages, "// - ModulePackages -"}},
-    {ModuleMainClass, "ModuleMainClass", fixed(2), false, {&layouts::moduleMainClass, "// - ModuleMainClass -"}},
-    {Deprecated, "Deprecated", fixed(0), false, {&layouts::mark, "// - Deprecated -"}},
-    {Synthetic, "Synthetic", fixed(0), false, {&layouts::mark, "// - Synthetic -"}},
-    {StackMapTable, "StackMapTable", {}, true, {&layouts::stackMapTable, "// - StackMapTable -"}},
-    {Record, "Record", {}, true, {&layouts::record, "// - Record -", true}},
-    {Module, "Module", {}, true, {&layouts::module, "// - Module -"}},
-    {RuntimeVisibleAnnotations, "RuntimeVisibleAnnotations", {}, true,
+    {ModulePackages, "ModulePackages", false, {&layouts::modulePackages, "// - ModulePackages -"}},
+    {ModuleMainClass, "ModuleMainClass", false, {&layouts::moduleMainClass, "// - ModuleMainClass -"}},
+    {Deprecated, "Deprecated", false, {&layouts::mark, "// - Deprecated -"}},
+    {Synthetic, "Synthetic", false, {&layouts::mark, "// - Synthetic -"}},
+    {StackMapTable, "StackMapTable", true, {&layouts::stackMapTable, "// - StackMapTable -"}},
+    {Record, "Record", true, {&layouts::record, "// - Record -", true}},
+    {Module, "Module", true, {&layouts::module, "// - Module -"}},
+    {RuntimeVisibleAnnotations, "RuntimeVisibleAnnotations", true,
      {&layouts::annotations, "// - RuntimeVisibleAnnotations -"}},
-    {RuntimeInvisibleAnnotations, "RuntimeInvisibleAnnotations", {}, true,
+    {RuntimeInvisibleAnnotations, "RuntimeInvisibleAnnotations", true,
      {&layouts::annotations, "// - RuntimeInvisibleAnnotations -"}},
-    {RuntimeVisibleParameterAnnotations, "RuntimeVisibleParameterAnnotations", {}, true,
+    {RuntimeVisibleParameterAnnotations, "RuntimeVisibleParameterAnnotations", true,
      {&layouts::parameterAnnotations, "// - RuntimeVisibleParameterAnnotations -"}},
-    {RuntimeInvisibleParameterAnnotations, "RuntimeInvisibleParameterAnnotations", {}, true,
+    {RuntimeInvisibleParameterAnnotations, "RuntimeInvisibleParameterAnnotations", true,
      {&layouts::parameterAnnotations, "// - RuntimeInvisibleParameterAnnotations -"}},
-    {RuntimeVisibleTypeAnnotations, "RuntimeVisibleTypeAnnotations", {}, true,
+    {RuntimeVisibleTypeAnnotations, "RuntimeVisibleTypeAnnotations", true,
      {&layouts::typeAnnotations, "// - RuntimeVisibleTypeAnnotations -"}},
-    {RuntimeInvisibleTypeAnnotations, "RuntimeInvisibleTypeAnnotations", {}, true,
+    {RuntimeInvisibleTypeAnnotations, "RuntimeInvisibleTypeAnnotations", true,
      {&layouts::typeAnnotations, "// - RuntimeInvisibleTypeAnnotations -"}},
-    {AnnotationDefault, "AnnotationDefault", {}, true, {&layouts::annotationDefault, "// - AnnotationDefault -"}},
+    {AnnotationDefault, "AnnotationDefault", true, {&layouts::annotationDefault, "// - AnnotationDefault -"}},
     {Raw, ""},
 };
 
 // The rows stand in the order of Kind, each with its kind's name but Raw's;
 // every kind but Code, SourceDebugExtension and Raw is read, listed and
 // written back by its layout and listed under its name as a title; one
-// whose parts hold attributes keeps its body. A kind whose length follows
-// from a count is read without a window when the count agrees, its body not
-// kept, so it cannot be one that keeps its body. (The layouts' addresses are
-// not looked at here: with the sanitizers they are not constants.)
+// whose parts hold attributes keeps its body. (The layouts are not looked
+// at here: with the sanitizers their addresses are not constants.)
 constexpr bool kindsInStep()
 {
     for (std::size_t i = 0; i <= KindCount; ++i) {
         const KindRow& row = kinds[i];
         const std::string_view title = row.described.title;
-        if (row.kind != i || (row.name.empty() != (i == Raw)) || (row.keepsBody && row.length.known))
+        if (row.kind != i || (row.name.empty() != (i == Raw)))
             return false;
         if (title.empty() != (i == Code || i == SourceDebugExtension || i == Raw) ||
             (row.described.holdsAttributes && !row.keepsBody))
@@ -214,12 +189,16 @@ ArenaPtr<AttributeInfo> parseWithin(const ClassInput& in, Kind kind, AttributeHe
     return nullptr;
 }
 
-// True when the body about to be read has the length that its kind and its
-// count give, which the input shows without reading: then its fields take
-// exactly its length, and it can be read without a window.
+// True when the body about to be read has the length that its layout and
+// its count give, which the input shows without reading: then its fields
+// take exactly its length, and it can be read without a window (and its body
+// not kept, so a kind that keeps its body never is).
 bool hasItsLength(const ClassInput& in, Kind kind, std::uint32_t length)
 {
-    const LengthRule rule = kinds[kind].length;
+    const KindRow& row = kinds[kind];
+    if (!row.described.layout || row.keepsBody)
+        return false;
+    const LengthRule rule = row.described.layout->length;
     if (!rule.known)
         return false;
     std::uint64_t entries = 1;

@@ -274,27 +274,36 @@ constexpr Part moduleParts[] = {{K::Field, "module_name_index", 2, S::Constant},
                             {K::Table, "provides_count", 2, S::Nothing, &provides}};
 }  // namespace
 
-constexpr Layout sourceFile{sourceFileParts};
-constexpr Layout constantValue{constantValueParts};
-constexpr Layout signature{signatureParts};
-constexpr Layout nestHost{nestHostParts};
-constexpr Layout moduleMainClass{moduleMainClassParts};
-constexpr Layout enclosingMethod{enclosingMethodParts};
-constexpr Layout mark{};
-constexpr Layout exceptions{exceptionsParts};
-constexpr Layout lineNumberTable{lineNumberTableParts};
-constexpr Layout innerClasses{innerClassesParts};
-constexpr Layout nestMembers{nestMembersParts};
-constexpr Layout modulePackages{modulePackagesParts};
-constexpr Layout methodParameters{methodParametersParts};
-constexpr Layout bootstrapMethods{bootstrapMethodsParts};
-constexpr Layout localVariableTable{localVariableTableParts};
-constexpr Layout localVariableTypeTable{localVariableTypeTableParts};
-constexpr Layout stackMapTable{stackMapTableParts};
-constexpr Layout record{recordParts};
-constexpr Layout module{moduleParts};
-constexpr Layout annotations{annotationsParts};
-constexpr Layout parameterAnnotations{parameterAnnotationsParts};
-constexpr Layout typeAnnotations{typeAnnotationsParts};
-constexpr Layout annotationDefault{annotationDefaultParts};
+constexpr Layout sourceFile = topLayout(sourceFileParts);
+constexpr Layout constantValue = topLayout(constantValueParts);
+constexpr Layout signature = topLayout(signatureParts);
+constexpr Layout nestHost = topLayout(nestHostParts);
+constexpr Layout moduleMainClass = topLayout(moduleMainClassParts);
+constexpr Layout enclosingMethod = topLayout(enclosingMethodParts);
+constexpr Layout mark = topLayout({});
+constexpr Layout exceptions = topLayout(exceptionsParts);
+constexpr Layout lineNumberTable = topLayout(lineNumberTableParts);
+constexpr Layout innerClasses = topLayout(innerClassesParts);
+constexpr Layout nestMembers = topLayout(nestMembersParts);
+constexpr Layout modulePackages = topLayout(modulePackagesParts);
+constexpr Layout methodParameters = topLayout(methodParametersParts);
+constexpr Layout bootstrapMethods = topLayout(bootstrapMethodsParts);
+constexpr Layout localVariableTable = topLayout(localVariableTableParts);
+constexpr Layout localVariableTypeTable = topLayout(localVariableTypeTableParts);
+constexpr Layout stackMapTable = topLayout(stackMapTableParts);
+constexpr Layout record = topLayout(recordParts);
+constexpr Layout module = topLayout(moduleParts);
+constexpr Layout annotations = topLayout(annotationsParts);
+constexpr Layout parameterAnnotations = topLayout(parameterAnnotationsParts);
+constexpr Layout typeAnnotations = topLayout(typeAnnotationsParts);
+constexpr Layout annotationDefault = topLayout(annotationDefaultParts);
+
+// The length rules the parts give: fixed fields, a count and fixed records,
+// and none for tagged or varying records.
+static_assert(enclosingMethod.length.known && enclosingMethod.length.countBytes == 0 &&
+              enclosingMethod.length.entryBytes == 4 && mark.length.known && mark.length.entryBytes == 0);
+static_assert(methodParameters.length.known && methodParameters.length.countBytes == 1 &&
+              methodParameters.length.entryBytes == 4 && localVariableTable.length.entryBytes == 10);
+static_assert(!stackMapTable.length.known && !bootstrapMethods.length.known && !record.length.known &&
+              !annotationDefault.length.known);
 }  // namespace layouts

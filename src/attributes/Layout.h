@@ -75,9 +75,53 @@ struct Case {
     bool impliesDelta = false;        // the tag less `base` is the frame's offset delta
 };
 
+// How long every body that follows a layout is, when its length follows
+// from a count: a count of `countBytes` (none for a fixed size) and then
+// that many entries of `entryBytes`. Not known for a layout of more than one
+// count, or of records that are not fixed fields.
+struct LengthRule {
+    std::uint8_t countBytes = 0;
+    std::uint8_t entryBytes = 0;
+    bool known = false;
+};
+
 struct Layout {
     std::span<const Part> parts;
+    LengthRule length = {};   // set for the layouts of attributes, by topLayout
 };
+
+namespace layout_rules {
+// The bytes of the parts when they are all fields, or -1.
+constexpr int fieldBytes(std::span<const Part> parts)
+{
+    int bytes = 0;
+    for (const Part& part : parts) {
+        if (part.kind != PartKind::Field)
+            return -1;
+        bytes += part.width;
+    }
+    return bytes;
+}
+
+constexpr LengthRule lengthRule(std::span<const Part> parts)
+{
+    if (const int bytes = fieldBytes(parts); bytes >= 0)
+        return {0, static_cast<std::uint8_t>(bytes), true};
+    if (parts.size() != 1 || (parts[0].kind != PartKind::Table && parts[0].kind != PartKind::List) ||
+        parts[0].width == 0)
+        return {};
+    if (const int bytes = fieldBytes(parts[0].inner->parts); bytes >= 0)
+        return {parts[0].width, static_cast<std::uint8_t>(bytes), true};
+    return {};
+}
+}  // namespace layout_rules
+
+// The layout of an attribute's body, with the length rule its parts give.
+// Where it is made, every layout its parts point to must be defined.
+constexpr Layout topLayout(std::span<const Part> parts)
+{
+    return {parts, layout_rules::lengthRule(parts)};
+}
 
 // How deep tagged values may nest (an element value in an array, an
 // annotation in an element value): each case of a union that holds a layout
