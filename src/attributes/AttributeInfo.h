@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "constpool/ConstantPool.h"
@@ -37,6 +38,14 @@ public:
 
     const ConstantPoolArray* pool;
     std::uint16_t attribute_name = 0;
+
+protected:
+    // A byte of the room that attribute_name leaves before attribute_length,
+    // for a kind to keep a flag of its own in at no cost (LayoutAttribute:
+    // whether it holds its values in itself).
+    bool kindFlag_ = false;
+
+public:
     std::uint32_t attribute_length = 0;
 
 protected:
@@ -143,5 +152,12 @@ void endWithComment(ClassOutput& out, std::string_view comment);
 std::string utf8At(const ConstantPoolArray* pool, std::uint16_t index, std::uint32_t offset);
 std::string classNameAt(const ConstantPoolArray* pool, std::uint16_t index, std::uint32_t offset);
 std::string constantAt(const ConstantPoolArray* pool, std::uint16_t index, std::uint32_t offset);
+// What the comment of an index shows: nothing, or the answer of a lookup of
+// the entry at the index.
+enum class IndexComment { None, ClassName, Utf8, Constant };
+// The comment of the index, which stands at `offset` in the file: empty for
+// IndexComment::None.
+std::string indexComment(const ConstantPoolArray* pool, IndexComment comment, std::uint16_t index,
+                         std::uint32_t offset);
 // The body of an attribute held raw: one line of hex at the indent.
 void printRawBody(ClassOutput& out, std::span<const std::uint8_t> bytes);

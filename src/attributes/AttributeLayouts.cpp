@@ -1,5 +1,7 @@
 #include "attributes/AttributeLayouts.h"
 
+#include <iterator>
+
 // Each layout is built from the layouts it holds, defined above it; the two
 // that hold each other (an annotation in an element value, element values
 // in an annotation) are declared first.
@@ -160,6 +162,77 @@ constexpr Part typeAnnotationParts[] = {{K::Union, "target_type", 1, S::Nothing,
 constexpr Layout typeAnnotation{typeAnnotationParts};
 constexpr Part typeAnnotationsParts[] = {{K::Table, "num_annotations", 2, S::Nothing, &typeAnnotation}};
 
+// The attributes of a field or two.
+constexpr Part sourceFileParts[] = {{K::Field, "source_file_index", 2, S::SlashedUtf8}};
+constexpr Part constantValueParts[] = {{K::Field, "constant_value_index", 2, S::Constant}};
+constexpr Part signatureParts[] = {{K::Field, "signature_index", 2, S::Utf8}};
+constexpr Part nestHostParts[] = {{K::Field, "host_class_index", 2, S::ClassName}};
+constexpr Part moduleMainClassParts[] = {{K::Field, "main_class_index", 2, S::ClassName}};
+// Method index 0: the class is not enclosed by a method.
+constexpr Part enclosingMethodParts[] = {{K::Field, "class_index", 2, S::ClassName},
+                                         {K::Field, "method_index", 2, S::OptionalConstant}};
+
+// The attributes of a count and a table. The indices of a list stand alone
+// at the value column.
+constexpr Part thrownParts[] = {{K::Field, "", 2, S::CurrentClassName}};
+constexpr Layout thrown{thrownParts};
+constexpr Part exceptionsParts[] = {{K::List, "number_of_exceptions", 2, S::Nothing, &thrown}};
+constexpr Part memberParts[] = {{K::Field, "", 2, S::ClassName}};
+constexpr Layout member{memberParts};
+constexpr Part nestMembersParts[] = {{K::List, "number_of_classes", 2, S::Nothing, &member}};
+constexpr Part packageParts[] = {{K::Field, "", 2, S::Constant}};
+constexpr Layout package{packageParts};
+constexpr Part modulePackagesParts[] = {{K::List, "package_count", 2, S::Nothing, &package}};
+constexpr Part lineParts[] = {{K::Field, "start_pc ", 2, S::CurrentDecimal},
+                              {K::Field, "linenumber ", 2, S::CurrentDecimal}};
+constexpr Layout line{lineParts};
+constexpr Part lineNumberTableParts[] = {{K::Table, "line_number_table_length", 2, S::Nothing, &line}};
+// Index 0 is legal in outer_class and inner_class_name: no outer class, an
+// anonymous class.
+constexpr Part innerClassParts[] = {{K::Field, "inner_class ", 2, S::ClassName},
+                                    {K::Field, "outer_class ", 2, S::OptionalClassName},
+                                    {K::Field, "inner_class_name ", 2, S::OptionalUtf8},
+                                    {K::Field, "inner_class_access_flags ", 2, S::InnerClassFlags}};
+constexpr Layout innerClass{innerClassParts};
+constexpr Part innerClassesParts[] = {{K::Table, "number_of_classes", 2, S::Nothing, &innerClass}};
+// Index 0 is legal in name_index: a parameter with no name.
+constexpr Part parameterParts[] = {{K::Field, "name_index ", 2, S::OptionalUtf8},
+                                   {K::Field, "access_flags ", 2, S::ParameterFlags}};
+constexpr Layout methodParameter{parameterParts};
+constexpr Part methodParametersParts[] = {{K::Table, "parameters_count", 1, S::Nothing, &methodParameter}};
+
+// BootstrapMethods: the method handles and static arguments that dynamic
+// call sites and constants start from.
+constexpr Part argumentParts[] = {{K::Field, "", 2, S::Constant}};
+constexpr Layout argument{argumentParts};
+constexpr Part bootstrapMethodParts[] = {{K::Field, "bootstrap_method_ref ", 2, S::Constant},
+                                         {K::List, "num_bootstrap_arguments ", 2, S::Nothing, &argument}};
+constexpr Layout bootstrapMethod{bootstrapMethodParts};
+constexpr Part bootstrapMethodsParts[] = {{K::Table, "num_bootstrap_methods", 2, S::Nothing, &bootstrapMethod}};
+
+// Both local variable tables: the entries' code ranges, names, signatures
+// (plain or generic) and slots.
+constexpr Part localVariableEntryParts[] = {{K::Field, "start_pc ", 2, S::CurrentDecimal},
+                                            {K::Field, "length   ", 2, S::CurrentDecimal},
+                                            {K::Field, "name_index ", 2, S::Utf8},
+                                            {K::Field, "signature_index ", 2, S::Utf8},
+                                            {K::Field, "slot ", 2, S::CurrentDecimal}};
+constexpr Layout localVariableEntry{localVariableEntryParts};
+constexpr bool labelled(LocalVariableField field, std::string_view name)
+{
+    return localVariableEntryParts[static_cast<std::size_t>(field)].label.starts_with(name);
+}
+static_assert(std::size(localVariableEntryParts) == static_cast<std::size_t>(LocalVariableField::Count) &&
+                  labelled(LocalVariableField::StartPc, "start_pc") && labelled(LocalVariableField::Length, "length") &&
+                  labelled(LocalVariableField::NameIndex, "name_index") &&
+                  labelled(LocalVariableField::SignatureIndex, "signature_index") &&
+                  labelled(LocalVariableField::Slot, "slot"),
+              "LocalVariableField must follow the entry's fields");
+constexpr Part localVariableTableParts[] = {
+    {K::Table, "local_variable_table_length", 2, S::Nothing, &localVariableEntry}};
+constexpr Part localVariableTypeTableParts[] = {
+    {K::Table, "local_variable_type_table_length", 2, S::Nothing, &localVariableEntry}};
+
 // Record: its components, each with attributes of its own.
 constexpr Part componentParts[] = {{K::Field, "name_index", 2, S::Utf8},
                                {K::Field, "descriptor_index", 2, S::Utf8},
@@ -201,11 +274,36 @@ constexpr Part moduleParts[] = {{K::Field, "module_name_index", 2, S::Constant},
                             {K::Table, "provides_count", 2, S::Nothing, &provides}};
 }  // namespace
 
-constexpr Layout stackMapTable{stackMapTableParts};
-constexpr Layout record{recordParts};
-constexpr Layout module{moduleParts};
-constexpr Layout annotations{annotationsParts};
-constexpr Layout parameterAnnotations{parameterAnnotationsParts};
-constexpr Layout typeAnnotations{typeAnnotationsParts};
-constexpr Layout annotationDefault{annotationDefaultParts};
+constexpr Layout sourceFile = topLayout(sourceFileParts);
+constexpr Layout constantValue = topLayout(constantValueParts);
+constexpr Layout signature = topLayout(signatureParts);
+constexpr Layout nestHost = topLayout(nestHostParts);
+constexpr Layout moduleMainClass = topLayout(moduleMainClassParts);
+constexpr Layout enclosingMethod = topLayout(enclosingMethodParts);
+constexpr Layout mark = topLayout({});
+constexpr Layout exceptions = topLayout(exceptionsParts);
+constexpr Layout lineNumberTable = topLayout(lineNumberTableParts);
+constexpr Layout innerClasses = topLayout(innerClassesParts);
+constexpr Layout nestMembers = topLayout(nestMembersParts);
+constexpr Layout modulePackages = topLayout(modulePackagesParts);
+constexpr Layout methodParameters = topLayout(methodParametersParts);
+constexpr Layout bootstrapMethods = topLayout(bootstrapMethodsParts);
+constexpr Layout localVariableTable = topLayout(localVariableTableParts);
+constexpr Layout localVariableTypeTable = topLayout(localVariableTypeTableParts);
+constexpr Layout stackMapTable = topLayout(stackMapTableParts);
+constexpr Layout record = topLayout(recordParts);
+constexpr Layout module = topLayout(moduleParts);
+constexpr Layout annotations = topLayout(annotationsParts);
+constexpr Layout parameterAnnotations = topLayout(parameterAnnotationsParts);
+constexpr Layout typeAnnotations = topLayout(typeAnnotationsParts);
+constexpr Layout annotationDefault = topLayout(annotationDefaultParts);
+
+// The length rules the parts give: fixed fields, a count and fixed records,
+// and none for tagged or varying records.
+static_assert(enclosingMethod.length.known && enclosingMethod.length.countBytes == 0 &&
+              enclosingMethod.length.entryBytes == 4 && mark.length.known && mark.length.entryBytes == 0);
+static_assert(methodParameters.length.known && methodParameters.length.countBytes == 1 &&
+              methodParameters.length.entryBytes == 4 && localVariableTable.length.entryBytes == 10);
+static_assert(!stackMapTable.length.known && !bootstrapMethods.length.known && !record.length.known &&
+              !annotationDefault.length.known);
 }  // namespace layouts

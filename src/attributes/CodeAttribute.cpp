@@ -3,15 +3,13 @@
 #include <optional>
 #include <utility>
 
-#include "attributes/TableAttributes.h"
+#include "attributes/AttributeLayouts.h"
+#include "attributes/Layout.h"
 #include "bytecode/CodeListing.h"
 #include "constpool/PoolEntries.h"
-#include "core/ListingOptions.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
 #include "io/CodeSink.h"
-
-using CO = ClassOutput;
 
 void ExceptionTableEntry::read(ClassInput& in)
 {
@@ -66,13 +64,30 @@ CodeAttribute::CodeAttribute(ClassInput& in, AttributeHead head, ModelArena& are
     readEntries(in, attributes_count, 6, attributes, arena, [&] {
         const std::uint16_t index = in.readU2();
         ArenaPtr<AttributeInfo> attribute = createAttribute(in, index, pool, arena, codeNesting + 1);
-        if (utf8Text(pool, index) == "LocalVariableTable")
-            localVariableTable = dynamic_cast<const LocalVariableTableAttribute*>(attribute.get());
+        if (utf8Text(pool, index) == "LocalVariableTable") {
+            const auto* table = dynamic_cast<const LayoutAttribute*>(attribute.get());
+            localVariableTable = table && table->kind->layout == &layouts::localVariableTable ? table : nullptr;
+        }
         return attribute;
     });
 }
 
 namespace {
+// The ranges the code listing names the locals by, from the table's fields.
+std::vector<LocalVariableRange> localVariableRanges(const LayoutAttribute& table)
+{
+    using F = layouts::LocalVariableField;
+    constexpr auto fields = static_cast<std::size_t>(F::Count);
+    const std::vector<std::uint32_t> values = table.fieldValues();
+    std::vector<LocalVariableRange> ranges;
+    ranges.reserve(values.size() / fields);
+    for (std::size_t entry = 0; entry + fields <= values.size(); entry += fields) {
+        const auto field = [&](F f) { return static_cast<std::uint16_t>(values[entry + static_cast<std::size_t>(f)]); };
+        ranges.push_back({field(F::StartPc), field(F::Length), field(F::NameIndex), field(F::Slot)});
+    }
+    return ranges;
+}
+
 // Where `wanted`, one of the attributes of a list that starts at `offset`, stands.
 std::uint32_t offsetIn(const AttributeArray& attributes, std::uint32_t offset, const AttributeInfo* wanted)
 {
@@ -103,7 +118,7 @@ void CodeAttribute::print(ClassOutput& out, std::uint32_t offset) const
         BlockScope block(out, "}", FlatLines::Nested, Braces::Nested);
         std::optional<LocalNames> names;
         if (localVariableTable)
-            names.emplace(out, pool, localVariableTable->ranges(),
+            names.emplace(out, pool, localVariableRanges(*localVariableTable),
                           offsetIn(attributes, attributesOffset + 2, localVariableTable));
         CodeListing(out, codeBytes(), pool, names ? &*names : nullptr, codeOffset).list();
     }

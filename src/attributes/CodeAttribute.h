@@ -5,7 +5,7 @@
 
 #include "attributes/AttributeInfo.h"
 
-class LocalVariableTableAttribute;
+class LayoutAttribute;
 
 struct ExceptionTableEntry {
     std::uint16_t start_pc = 0;
@@ -29,7 +29,9 @@ public:
 
     std::span<const std::uint8_t> codeBytes() const { return {code, code_length}; }
 
-    const LocalVariableTableAttribute* localVariableTable = nullptr;
+    // The last LocalVariableTable among its attributes, when that one was
+    // read by its layout; the code listing names the locals by it.
+    const LayoutAttribute* localVariableTable = nullptr;
     std::uint16_t max_stack = 0;
     std::uint16_t max_locals = 0;
     std::uint32_t code_length = 0;

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "attributes/AttributeInfo.h"
 
@@ -11,7 +14,7 @@
 // layout is a series of parts, each a field, a counted table of records, a
 // tagged union, a nested layout or a count of attributes. One walk over the
 // layout reads a body (checking that it follows the layout and fills its
-// length) and another lists it; the body is written back as it was read.
+// length), another lists it and a third writes it back.
 
 // What the comment after a field shows.
 enum class Says : std::uint8_t {
@@ -20,11 +23,19 @@ enum class Says : std::uint8_t {
     Utf8,           // the text an index names
     Constant,       // the entry an index names, described
     OptionalUtf8,   // the text an index names; index 0 names none
+    OptionalClassName,  // the same for a class
+    OptionalConstant,   // the same for an entry
+    SlashedUtf8,    // the text an index names, after "// "
+    CurrentClassName,   // in the current reading only, the class an index names
     ModuleFlags,    // the words of a flag field, by what it belongs to
     RequiresFlags,
     ExportsFlags,
+    // The words of a flag field, always as a comment, even when there are none.
+    InnerClassFlags,
+    ParameterFlags,
     FrameDelta,     // the code offset that a frame's offset delta stands for
     Decimal,        // the value in decimal: a code offset or length
+    CurrentDecimal, // in the current reading only, the value in decimal
     // The Integer entry an index names, as a value of the narrower type:
     // true or false, a quoted character, a signed byte or short; described
     // as any entry when it is not one or its value does not fit the type.
@@ -37,11 +48,14 @@ enum class Says : std::uint8_t {
 struct Layout;
 struct Case;
 
-enum class PartKind : std::uint8_t { Field, Table, Union, Nested, Attributes };
+// A table's records stand under its count line, one level deeper; a list's
+// stand at the level of its count line.
+enum class PartKind : std::uint8_t { Field, Table, List, Union, Nested, Attributes };
 
 // One part of a layout. `width` is the bytes of a field, of a table's or the
 // attributes' count, or of a union's tag; a table of width 0 takes its count
-// from the tag of the union it is in, less its case's base.
+// from the tag of the union it is in, less its case's base. A field with no
+// label is listed as its value alone, at the value column.
 struct Part {
     PartKind kind;
     std::string_view label;
@@ -61,9 +75,53 @@ struct Case {
     bool impliesDelta = false;        // the tag less `base` is the frame's offset delta
 };
 
+// How long every body that follows a layout is, when its length follows
+// from a count: a count of `countBytes` (none for a fixed size) and then
+// that many entries of `entryBytes`. Not known for a layout of more than one
+// count, or of records that are not fixed fields.
+struct LengthRule {
+    std::uint8_t countBytes = 0;
+    std::uint8_t entryBytes = 0;
+    bool known = false;
+};
+
 struct Layout {
     std::span<const Part> parts;
+    LengthRule length = {};   // set for the layouts of attributes, by topLayout
 };
+
+namespace layout_rules {
+// The bytes of the parts when they are all fields, or -1.
+constexpr int fieldBytes(std::span<const Part> parts)
+{
+    int bytes = 0;
+    for (const Part& part : parts) {
+        if (part.kind != PartKind::Field)
+            return -1;
+        bytes += part.width;
+    }
+    return bytes;
+}
+
+constexpr LengthRule lengthRule(std::span<const Part> parts)
+{
+    if (const int bytes = fieldBytes(parts); bytes >= 0)
+        return {0, static_cast<std::uint8_t>(bytes), true};
+    if (parts.size() != 1 || (parts[0].kind != PartKind::Table && parts[0].kind != PartKind::List) ||
+        parts[0].width == 0)
+        return {};
+    if (const int bytes = fieldBytes(parts[0].inner->parts); bytes >= 0)
+        return {parts[0].width, static_cast<std::uint8_t>(bytes), true};
+    return {};
+}
+}  // namespace layout_rules
+
+// The layout of an attribute's body, with the length rule its parts give.
+// Where it is made, every layout its parts point to must be defined.
+constexpr Layout topLayout(std::span<const Part> parts)
+{
+    return {parts, layout_rules::lengthRule(parts)};
+}
 
 // How deep tagged values may nest (an element value in an array, an
 // annotation in an element value): each case of a union that holds a layout
@@ -77,20 +135,73 @@ struct LayoutFault {
     std::uint32_t offset;   // where the value at fault stands in the file
 };
 
+// A kind of attribute read, listed and written back by a layout: the layout,
+// the title the kind is listed under, and whether its parts hold attributes.
+struct LayoutKind {
+    const Layout* layout = nullptr;
+    std::string_view title = {};
+    bool holdsAttributes = false;
+};
+
 // An attribute described by a layout. Its body is kept as it was read and
-// listed part by part; the attributes it holds are made and listed as
-// anywhere else.
-class LayoutAttribute final : public AttributeInfo {
+// listed and written back part by part; the attributes it holds are made,
+// listed and written back as anywhere else.
+class LayoutAttribute : public AttributeInfo {
 public:
-    // Reads the body at `body` through the input, within its window, and
-    // throws LayoutFault where it does not follow the layout.
-    LayoutAttribute(ClassInput& in, AttributeHead head, std::string_view title, const Layout& layout,
-                    const std::uint8_t* body, ModelArena& arena, int nesting);
+    // Reads the body through the input and throws LayoutFault where it does
+    // not follow the layout. `body`: where the input holds the body, kept
+    // for as long as the attribute lives; null when it is not kept there,
+    // and then the values read are kept as they are taken (a layout that
+    // holds attributes needs its body kept, and a NestingLayoutAttribute).
+    LayoutAttribute(ClassInput& in, AttributeHead head, const LayoutKind& kind, const std::uint8_t* body,
+                    ModelArena& arena, int nesting)
+        : AttributeInfo(head), kind(&kind)
+    {
+        read(in, body, arena, nesting, nullptr);
+    }
     void print(ClassOutput& out, std::uint32_t offset) const override;
     void dump(CodeSink& sink) const override;
 
-    std::string_view title;
-    const Layout* layout;
-    const std::uint8_t* body;
+    // The values of the fields, in the order the layout walks them.
+    std::vector<std::uint32_t> fieldValues() const;
+
+    const std::uint8_t* body() const { return heldInside() ? inside_.data() : kept_; }
+
+    const LayoutKind* kind;
+
+protected:
+    // For a kind that holds attributes, which reads once it has made room
+    // for them.
+    LayoutAttribute(AttributeHead head, const LayoutKind& kind) : AttributeInfo(head), kind(&kind) {}
+    // `lists`: where the attributes its parts hold go, a list per part.
+    void read(ClassInput& in, const std::uint8_t* body, ModelArena& arena, int nesting,
+              ArenaArray<AttributeArray>* lists);
+
+private:
+    // The first of the lists of attributes its parts hold; null when its
+    // kind holds none.
+    const AttributeArray* attributeLists() const;
+
+    // Values of up to `insideBytes` bytes are held in the attribute itself,
+    // in place of a pointer to them: many attributes are that small.
+    static constexpr std::size_t insideBytes = sizeof(const std::uint8_t*);
+    union {
+        const std::uint8_t* kept_ = nullptr;
+        std::array<std::uint8_t, insideBytes> inside_;
+    };
+    bool heldInside() const { return kindFlag_; }
+};
+
+// A layout attribute of a kind whose parts hold attributes: Record, whose
+// components have attributes of their own.
+class NestingLayoutAttribute final : public LayoutAttribute {
+public:
+    NestingLayoutAttribute(ClassInput& in, AttributeHead head, const LayoutKind& kind, const std::uint8_t* body,
+                           ModelArena& arena, int nesting)
+        : LayoutAttribute(head, kind)
+    {
+        read(in, body, arena, nesting, &attributeLists);
+    }
+
     ArenaArray<AttributeArray> attributeLists;   // those its parts hold, a list per part, in order
 };

@@ -400,4 +400,35 @@ TEST(AttributeGolden, CodeWithEverythingNested)
     EXPECT_EQ(listed.console, "");
 }
 
+// The early reading reads an attribute's fields whatever its length says
+// (less here, more there) and writes back the fields it read, so the class
+// comes back as it was.
+TEST(AttributeGolden, EarlyReadingTakesTheFieldsWhateverTheLengthSays)
+{
+    const std::vector<std::vector<std::uint8_t>> attributes = {
+        ClassBuilder().u2(SourceFile).u4(0).u2(NameSource).bytes(),
+        ClassBuilder().u2(LineNumberTable).u4(0x40).u2(2).u2(0).u2(1).u2(4).u2(0x102).bytes(),
+        ClassBuilder().u2(Exceptions).u4(1).u2(1).u2(ClassAB).bytes(),
+    };
+    MethodRun method = runMethod(attributes, false);
+    EXPECT_EQ(method.run.status, 0);
+    EXPECT_EQ(method.run.code, bytesAsString(methodClass(attributes)));
+    EXPECT_EQ(method.attributes, golden(R"(
+    attribute_name        0x0019            // - SourceFile -
+    attribute_length      0x00000000
+    source_file_index     0x0024            // B.java
+    attribute_name        0x0017            // - LineNumberTable -
+    attribute_length      0x00000040
+    line_number_table_length 0x0002
+      start_pc            0x0000
+      linenumber          0x0001
+      start_pc            0x0004
+      linenumber          0x0102
+    attribute_name        0x0018            // - Exceptions -
+    attribute_length      0x00000001
+    number_of_exceptions  0x0001
+                          0x0003
+)"));
+}
+
 }  // namespace

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "attributes/Layout.h"
+
+// The walk over a layout that every job of a layout attribute shares
+// (reading, listing, writing back), and what the jobs that work over a kept
+// body have in common.
+namespace layout_walk {
+inline const Case* caseFor(std::span<const Case> cases, std::uint32_t tag)
+{
+    for (const Case& c : cases)
+        if (tag >= c.first && tag <= c.last)
+            return &c;
+    return nullptr;
+}
+
+// Walks a layout over a body, part by part, with `visit` taking each value
+// and doing its work: reading checks the body and makes the attributes it
+// holds; listing writes a line for each part; writing back writes the
+// values. Every job sees the same parts in the same order.
+template <class Visit>
+class Walk {
+public:
+    explicit Walk(Visit& visit) : visit_(visit) {}
+
+    void layout(const Layout& layout, int depth, std::uint32_t tag, const Case* tagCase)
+    {
+        if (depth > maxValueNesting)
+            visit_.tooDeep();
+        for (const Part& part : layout.parts)
+            this->part(part, depth, tag, tagCase);
+    }
+
+private:
+    void part(const Part& part, int depth, std::uint32_t tag, const Case* tagCase)
+    {
+        switch (part.kind) {
+        case PartKind::Field:
+            visit_.field(part, visit_.take(part.width));
+            return;
+        case PartKind::Table:
+        case PartKind::List: {
+            const std::uint32_t count = part.width != 0 ? visit_.take(part.width)
+                                        : tagCase != nullptr ? tag - tagCase->base
+                                                             : 0;
+            visit_.count(part, count);
+            // A table's records stand deeper than its count line; those of a
+            // list, and those whose count the tag gave, stand with the
+            // fields around them.
+            if (part.width == 0 || part.kind == PartKind::List) {
+                records(*part.inner, count, depth, tag, tagCase);
+                return;
+            }
+            [[maybe_unused]] auto inside = visit_.nest();
+            records(*part.inner, count, depth, tag, tagCase);
+            return;
+        }
+        case PartKind::Union: {
+            const std::uint32_t value = visit_.take(part.width);
+            const Case* found = caseFor(part.cases, value);
+            if (!found) {
+                visit_.unknownTag(part, value);
+                return;
+            }
+            visit_.tag(part, value, *found);
+            if (found->layout) {
+                [[maybe_unused]] auto inside = visit_.nest();
+                layout(*found->layout, depth + 1, value, found);
+            }
+            return;
+        }
+        case PartKind::Nested:
+            layout(*part.inner, depth, tag, tagCase);
+            return;
+        case PartKind::Attributes:
+            visit_.attributes(part, visit_.take(part.width));
+            return;
+        }
+    }
+
+    void records(const Layout& inner, std::uint32_t count, int depth, std::uint32_t tag, const Case* tagCase)
+    {
+        visit_.records(inner, count);
+        for (std::uint32_t i = 0; i < count; ++i)
+            layout(inner, depth, tag, tagCase);
+    }
+
+    Visit& visit_;
+};
+
+struct NoScope {};
+
+// The jobs that walk a kept body, which followed its layout when it was
+// read: the values come from the body, and nothing is checked again.
+class KeptBody {
+public:
+    explicit KeptBody(const std::uint8_t* body) : at_(body) {}
+
+    std::uint32_t take(std::uint8_t width)
+    {
+        const std::uint8_t* at = at_;
+        at_ += width;
+        switch (width) {
+        case 1: return at[0];
+        case 2: return static_cast<std::uint32_t>(at[0] << 8 | at[1]);
+        default: return static_cast<std::uint32_t>(at[0]) << 24 | at[1] << 16 | at[2] << 8 | at[3];
+        }
+    }
+    void records(const Layout&, std::uint32_t) {}
+    void unknownTag(const Part&, std::uint32_t) {}
+    void tooDeep() {}
+
+protected:
+    const std::uint8_t* at_;
+};
+}  // namespace layout_walk
