@@ -1,5 +1,6 @@
 #include "run/ClassSources.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,34 +86,86 @@ struct FoundClass {
     bool operator<(const FoundClass& other) const { return path < other.path; }
 };
 
+
+// A name with the extension ".class" (a name that is only ".class" has none).
+bool isClassName(std::string_view name)
+{
+    constexpr std::string_view extension = ".class";
+    return name.size() > extension.size() && name.ends_with(extension);
+}
+
+// Whether what a link or an entry of unknown type leads to is a regular
+// file, or one that cannot be told; none when it is a folder.
+std::optional<bool> regularAtTheEnd(const std::string& path)
+{
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0)
+        return true;
+    if (S_ISDIR(status.st_mode))
+        return std::nullopt;
+    return S_ISREG(status.st_mode);
+}
+
+unsigned char entryType(const std::string& path, unsigned char type)
+{
+    struct stat status;
+    if (type != DT_UNKNOWN || ::lstat(path.c_str(), &status) != 0)
+        return type;
+    return S_ISDIR(status.st_mode) ? DT_DIR : S_ISREG(status.st_mode) ? DT_REG : S_ISLNK(status.st_mode) ? DT_LNK : DT_UNKNOWN;
+}
+
+// Reads one folder: its folders go to `pending`, its classes to `classes`.
+// The type the folder gives for each entry spares a stat of its own but
+// for links and entries of unknown type. Returns 0 or the errno of the
+// failed reading.
+int readFolder(const std::string& at, std::vector<std::string>& pending, std::vector<FoundClass>& classes)
+{
+    DIR* folder = ::opendir(at.c_str());
+    if (!folder)
+        return errno;
+    const std::string prefix = at.ends_with('/') ? at : at + '/';
+    int error = 0;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(folder);
+        if (!entry) {
+            error = errno;
+            break;
+        }
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        std::string path = prefix;
+        path += name;
+        const unsigned char type = entryType(path, entry->d_type);
+        if (type == DT_DIR) {
+            pending.push_back(std::move(path));
+            continue;
+        }
+        if (!isClassName(name))
+            continue;
+        const std::optional<bool> regular =
+            type == DT_REG ? true : type == DT_LNK || type == DT_UNKNOWN ? regularAtTheEnd(path) : false;
+        if (regular)
+            classes.push_back(FoundClass{std::move(path), *regular});
+    }
+    ::closedir(folder);
+    return error;
+}
+
 // Every ".class" name below `folder`, walked without recursion and without
 // following links to folders, in sorted path order. A link to a file is
 // followed, as opening it would.
 std::vector<FoundClass> classFilesBelow(const std::string& folder, const SourceMessage& message)
 {
-    std::vector<fs::path> pending{fs::path(folder)};
+    std::vector<std::string> pending{folder};
     std::vector<FoundClass> classes;
     while (!pending.empty()) {
-        const fs::path at = pending.back();
+        const std::string at = std::move(pending.back());
         pending.pop_back();
-        std::error_code error;
-        for (fs::directory_iterator it(at, error), end; !error && it != end; it.increment(error)) {
-            std::error_code kindError;
-            if (it->is_directory(kindError) && !it->is_symlink(kindError)) {
-                pending.push_back(it->path());
-                continue;
-            }
-            if (it->path().extension() != ".class")
-                continue;
-            const fs::file_status status = it->status(kindError);
-            if (fs::is_directory(status))
-                continue;
-            // Missing (a dangling link) or unknown: opening it tells why.
-            const bool known = fs::exists(status) && status.type() != fs::file_type::unknown;
-            classes.push_back(FoundClass{it->path().string(), !known || fs::is_regular_file(status)});
-        }
-        if (error && message)
-            message(at.string(), "cannot read the folder: " + error.message(), true);
+        const int error = readFolder(at, pending, classes);
+        if (error != 0 && message)
+            message(at, "cannot read the folder: " + std::generic_category().message(error), true);
     }
     std::sort(classes.begin(), classes.end());
     return classes;
@@ -124,12 +177,14 @@ void listFolder(const std::string& folder, const std::function<void(const ClassS
     const std::vector<FoundClass> classes = classFilesBelow(folder, message);
     if (classes.empty())
         message(folder, "no class files in it", false);
+    // Each path found is the folder's, a slash unless it ends in one, and
+    // the path below it.
+    const std::size_t below = folder.ends_with('/') ? folder.size() : folder.size() + 1;
     for (const FoundClass& found : classes) {
         if (!found.regular)
             message(found.path, notRegularNote, false);
         else
-            listClassFile(found.path, fs::path(found.path).lexically_relative(folder).generic_string(), each,
-                          message, contents, true);
+            listClassFile(found.path, found.path.substr(below), each, message, contents, true);
     }
 }
 

@@ -6,125 +6,33 @@
 #include <cstring>
 #include <new>
 
+#include <malloc.h>
 #include <poll.h>
-#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "run/SharedRing.h"
+#include "run/WorkerProcess.h"
+#include "run/WorkerServe.h"
+
 namespace {
-// Jobs waiting to be handed back, at most this many per worker, so that a
-// slow job holds back a bounded amount of finished work.
-constexpr std::size_t slotsPerWorker = 8;
-// The bytes of output held for jobs whose turn has not come, per worker,
-// beyond which only the worker with the next job is read.
-constexpr std::size_t heldBytesPerWorker = std::size_t{4} << 20;
+// A batch holds at most this many jobs, and past its first job at most this
+// many bytes: enough that a frame each way costs little beside the work, few
+// enough that the last batches end close together.
+constexpr std::size_t batchJobs = 64;
+constexpr std::size_t batchBytes = std::size_t{64} << 10;
+// Jobs under way or waiting to be handed back, per worker, so that a slow
+// job holds back a bounded amount of finished work.
+constexpr std::size_t slotsPerWorker = 4 * batchJobs;
+// The ring of each worker, which holds the output made ahead of its turn.
+constexpr std::size_t ringSize = std::size_t{1} << 20;
 
-// What a frame from a worker holds: a piece of a job's output, or its result.
-enum FrameKind : std::uint64_t { pieceFrame = 0, resultFrame = 1 };
-
-// The numbers of frames, and a frame's own length: eight bytes, lowest first.
-constexpr std::size_t numberSize = 8;
-
-void putNumber(char* at, std::uint64_t value)
+void sendRoom(int socket)
 {
-    for (std::size_t i = 0; i < numberSize; ++i)
-        at[i] = static_cast<char>(value >> (8 * i));
-}
-
-std::uint64_t getNumber(const char* at)
-{
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < numberSize; ++i)
-        value |= std::uint64_t{static_cast<unsigned char>(at[i])} << (8 * i);
-    return value;
-}
-
-bool sendAll(int socket, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t sent = ::send(socket, data, size, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
-            continue;
-        if (sent <= 0)
-            return false;
-        data += sent;
-        size -= static_cast<std::size_t>(sent);
-    }
-    return true;
-}
-
-bool receiveAll(int socket, char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t got = ::recv(socket, data, size, 0);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        data += got;
-        size -= static_cast<std::size_t>(got);
-    }
-    return true;
-}
-
-// A frame is its length as a number, then its bytes. A worker sends the
-// pieces of a job's output and then its result without waiting, so a frame
-// is read to its end and not a byte beyond it; one small frame goes in one call.
-constexpr std::size_t oneCall = 1 << 16;
-
-bool sendFrame(int socket, std::string_view bytes)
-{
-    char start[oneCall];
-    putNumber(start, bytes.size());
-    const std::size_t along = std::min(bytes.size(), oneCall - numberSize);
-    std::memcpy(start + numberSize, bytes.data(), along);
-    return sendAll(socket, start, numberSize + along) &&
-           sendAll(socket, bytes.data() + along, bytes.size() - along);
-}
-
-bool receiveFrame(int socket, std::string& bytes)
-{
-    char length[numberSize];
-    if (!receiveAll(socket, length, numberSize))
-        return false;
-    bytes.resize(getNumber(length));
-    return receiveAll(socket, bytes.data(), bytes.size());
-}
-
-// A worker's life: jobs in, pieces and results out, until the parent closes
-// its end.
-[[noreturn]] void serve(int socket, const WorkerPool::Work& work)
-{
-    const WorkerPool::Piece piece = [socket](std::string_view bytes) {
-        if (!sendFrame(socket, FrameWriter().number(pieceFrame).text(bytes).take()))
-            ::_exit(0);   // the parent is gone
-    };
-    std::string job;
-    while (receiveFrame(socket, job)) {
-        if (!sendFrame(socket, FrameWriter().number(resultFrame).text(work(job, piece)).take()))
-            break;
-    }
-    // No exit handlers and no flushing: the buffers copied from the parent
-    // are the parent's to write.
-    ::_exit(0);
-}
-
-// How a worker ended, once it has.
-std::string endOf(pid_t pid)
-{
-    int status = 0;
-    pid_t waited;
-    do {
-        waited = ::waitpid(pid, &status, 0);
-    } while (waited < 0 && errno == EINTR);
-    if (waited < 0)
-        return "its worker was lost";
-    if (WIFSIGNALED(status))
-        return "its worker was killed by signal " + std::to_string(WTERMSIG(status)) + " (" +
-               ::strsignal(WTERMSIG(status)) + ")";
-    return "its worker ended with status " + std::to_string(WEXITSTATUS(status));
+    // A worker gone by now is found by the next poll.
+    sendFrame(socket, FrameWriter().number(workerframe::room).take());
 }
 }  // namespace
 
@@ -135,28 +43,30 @@ WorkerPool::WorkerPool(unsigned size, Work work)
 
 WorkerPool::~WorkerPool()
 {
-    for (Worker& worker : workers_) {
+    endWorkers();
+}
+
+// Every worker is told first, so that they end side by side.
+void WorkerPool::endWorkers()
+{
+    for (Worker& worker : workers_)
         ::close(worker.socket);
+    for (Worker& worker : workers_)
         endOf(worker.pid);
-    }
+    workers_.clear();
 }
 
 bool WorkerPool::anyBusy() const
 {
-    return std::any_of(workers_.begin(), workers_.end(), [](const Worker& w) { return w.ticket.has_value(); });
-}
-
-WorkerPool::Worker* WorkerPool::idleWorker()
-{
-    for (Worker& worker : workers_)
-        if (!worker.ticket)
-            return &worker;
-    return nullptr;
+    return std::any_of(workers_.begin(), workers_.end(), [](const Worker& w) { return !w.tickets.empty(); });
 }
 
 WorkerPool::Worker* WorkerPool::startWorker(std::string& failure)
 {
+    std::shared_ptr<SharedRing> ring = SharedRing::make(ringSize, failure);
     int ends[2];
+    if (!ring)
+        return nullptr;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
         failure = std::string("cannot start a worker: ") + std::strerror(errno);
         return nullptr;
@@ -175,60 +85,126 @@ WorkerPool::Worker* WorkerPool::startWorker(std::string& failure)
         // no one to work for.
         if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent_)
             ::_exit(0);
-        // The other workers' sockets stay open only in the parent, so that
-        // each worker sees its own end when the parent closes it.
+        // The other workers' sockets and rings stay only in the parent, so
+        // that each worker sees its own end when the parent closes it.
         ::close(ends[0]);
-        for (const Worker& other : workers_)
+        for (Worker& other : workers_) {
             ::close(other.socket);
-        serve(ends[1], work_);
+            other.ring->unmapInChild();
+        }
+        for (Slot& slot : slots_)
+            for (std::size_t i = slot.written; i < slot.extents.size(); ++i)
+                slot.extents[i].ring->unmapInChild();
+        // Memory freed by one class is kept for the next rather than given
+        // back to the system and asked for again, page by page.
+        ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        serveJobs(ends[1], *ring, work_);
     }
     ::close(ends[1]);
-    workers_.push_back(Worker{pid, ends[0], std::nullopt});
+    workers_.push_back(Worker{pid, ends[0], std::move(ring), {}, 0, 0, false, 0});
     return &workers_.back();
+}
+
+// The worker to give the next batch to: an idle one, else a new one while
+// there may be more, else the least busy one that may take more.
+WorkerPool::Worker* WorkerPool::takerOf(std::string& failure)
+{
+    Worker* least = nullptr;
+    for (Worker& worker : workers_) {
+        if (worker.tickets.empty())
+            return &worker;
+        // Another batch while it has less than one, so that its next one
+        // is there when it ends the one under way.
+        if (worker.tickets.size() < batchTarget() && (!least || worker.tickets.size() < least->tickets.size()))
+            least = &worker;
+    }
+    if (workers_.size() < size_ && failure.empty()) {
+        if (Worker* started = startWorker(failure))
+            return started;
+    }
+    return least;
+}
+
+// Batches grow from one job, so that the first jobs of a run spread over
+// all the workers, to batchJobs; where the jobs have output, to what fits
+// in half a ring, so that a worker can make its next batch's whole output
+// while the parent writes out the others'.
+std::size_t WorkerPool::batchTarget() const
+{
+    std::size_t target = std::clamp<std::size_t>(given_ / (2 * size_), 1, batchJobs);
+    if (toldBytes_ > 0)
+        target = std::min(target, std::max<std::size_t>(1, ringSize / 2 * finished_ / toldBytes_));
+    return target;
+}
+
+bool WorkerPool::sendBatch(Worker& worker, std::deque<std::uint64_t>& from)
+{
+    std::size_t jobs = 0;
+    std::size_t bytes = 0;
+    const std::size_t most = batchTarget();
+    while (jobs < from.size() && jobs < most) {
+        const std::size_t size = slot(from[jobs]).job.size();
+        if (jobs > 0 && bytes + size > batchBytes)
+            break;
+        bytes += size;
+        ++jobs;
+    }
+    given_ += jobs;
+    FrameWriter frame;
+    frame.number(workerframe::batch).number(jobs);
+    for (std::size_t i = 0; i < jobs; ++i) {
+        frame.text(slot(from.front()).job);
+        worker.tickets.push_back(from.front());
+        from.pop_front();
+    }
+    return sendFrame(worker.socket, frame.take());
+}
+
+// Gives the jobs not yet given to workers that may take them: a batch that
+// is not full only to an idle worker, unless `all`.
+void WorkerPool::dispatch(bool all)
+{
+    std::string failure;
+    while (!pending_.empty()) {
+        Worker* worker = takerOf(failure);
+        if (!worker)
+            break;
+        if (!all && pending_.size() < batchTarget())
+            break;
+        if (!sendBatch(*worker, pending_))
+            workerDied(static_cast<std::size_t>(worker - workers_.data()), {});
+    }
+    if (workers_.empty())
+        loseAll(pending_, failure.empty() ? std::string("no worker could take it") : failure);
 }
 
 void WorkerPool::submit(std::string job, Piece piece, Done done)
 {
-    slots_.push_back(Slot{std::move(piece), {}, std::move(done), {}, false, std::nullopt, {}});
-    const std::uint64_t ticket = firstTicket_ + slots_.size() - 1;
+    slots_.push_back(Slot{std::move(job), std::move(piece), {}, 0, std::move(done), {}, false, std::nullopt, {}});
+    pending_.push_back(firstTicket_ + slots_.size() - 1);
+    if (pending_.size() < batchTarget())
+        return;
+    dispatch(false);
     collect(false);
     handBack();
-    std::string failure;
-    Worker* worker = nullptr;
-    for (;;) {
-        if (slots_.size() <= slotsPerWorker * size_) {
-            worker = idleWorker();
-            if (!worker && workers_.size() < size_ && failure.empty())
-                worker = startWorker(failure);
-            if (worker)
-                break;
+    // No more than a batch waits for a worker, and no more than the
+    // window waits to be handed back.
+    while (pending_.size() >= batchTarget() || slots_.size() > slotsPerWorker * size_) {
+        if (!anyBusy()) {
+            dispatch(true);
+            if (!anyBusy())
+                break;   // nothing runs that could free a worker: no worker could be started
         }
-        if (!anyBusy())
-            break;   // nothing runs that could free a worker: no worker could be started
         collect(true);
         handBack();
+        dispatch(false);
     }
-    if (worker && sendFrame(worker->socket, job)) {
-        worker->ticket = ticket;
-    } else {
-        Slot& lost = slot(ticket);
-        lost.ready = true;
-        if (worker) {
-            // It died while it was idle.
-            const std::size_t at = static_cast<std::size_t>(worker - workers_.data());
-            ::close(worker->socket);
-            lost.lost = endOf(worker->pid);
-            workers_.erase(workers_.begin() + static_cast<std::ptrdiff_t>(at));
-        } else {
-            lost.lost = failure.empty() ? std::string("no worker could take it") : failure;
-        }
-    }
-    handBack();
 }
 
 void WorkerPool::then(std::function<void()> action)
 {
-    slots_.push_back(Slot{{}, {}, {}, std::move(action), true, std::nullopt, {}});
+    slots_.push_back(Slot{{}, {}, {}, 0, {}, std::move(action), true, std::nullopt, {}});
     handBack();
 }
 
@@ -236,21 +212,10 @@ void WorkerPool::collect(bool wait)
 {
     std::vector<pollfd> busy;
     std::vector<std::size_t> which;
-    // With much held already, only the next job's worker is read; the
-    // others wait in their sends.
-    const bool nextOnly = heldBytes_ > heldBytesPerWorker * size_;
     for (std::size_t i = 0; i < workers_.size(); ++i) {
-        if (workers_[i].ticket && (!nextOnly || *workers_[i].ticket == firstTicket_)) {
+        if (!workers_[i].tickets.empty()) {
             busy.push_back(pollfd{workers_[i].socket, POLLIN, 0});
             which.push_back(i);
-        }
-    }
-    if (busy.empty() && nextOnly) {
-        for (std::size_t i = 0; i < workers_.size(); ++i) {
-            if (workers_[i].ticket) {
-                busy.push_back(pollfd{workers_[i].socket, POLLIN, 0});
-                which.push_back(i);
-            }
         }
     }
     if (busy.empty())
@@ -259,60 +224,149 @@ void WorkerPool::collect(bool wait)
     do {
         ready = ::poll(busy.data(), busy.size(), wait ? -1 : 0);
     } while (ready < 0 && errno == EINTR);
-    // Taken from the last, so that removing a dead worker moves none still
-    // to be looked at.
+    // Taken from the last, so that a dead worker's leaving (and a new one
+    // coming at the end) moves none still to be looked at.
     for (std::size_t i = busy.size(); i-- > 0;)
         if (busy[i].revents != 0)
-            takeResult(which[i]);
+            takeFrame(which[i]);
 }
 
-void WorkerPool::takeResult(std::size_t at)
+void WorkerPool::takeFrame(std::size_t at)
 {
     Worker& worker = workers_[at];
-    Slot& done = slot(*worker.ticket);
-    std::string frame;
     bool received = false;
+    std::string why;
     try {
-        received = receiveFrame(worker.socket, frame);
+        received = receiveFrame(worker.socket, frame_);
     } catch (const std::bad_alloc&) {
         // The job is lost with its worker, which would wait on the frame.
         ::kill(worker.pid, SIGKILL);
-        done.lost = "not enough memory";
+        why = "not enough memory";
     }
-    if (received) {
-        FrameReader reader(frame);
-        const std::uint64_t kind = reader.number();
-        const std::string_view bytes = reader.text();
-        if (kind == pieceFrame) {
-            heldBytes_ += bytes.size();
-            done.pieces.emplace_back(bytes);
-            handBack();
-            return;
-        }
-        done.ready = true;
-        done.result = std::string(bytes);
-        worker.ticket.reset();
+    if (!received) {
+        workerDied(at, why);
         return;
     }
-    done.ready = true;
-    ::close(worker.socket);
-    const std::string ended = endOf(worker.pid);
-    if (done.lost.empty())
-        done.lost = ended;
+    FrameReader reader(frame_);
+    takeResults(worker, reader);
+}
+
+void WorkerPool::takeResults(Worker& worker, FrameReader& frame)
+{
+    for (std::uint64_t count = frame.number(); count > 0 && !worker.tickets.empty(); --count) {
+        const std::uint64_t bytes = frame.number();
+        Slot& done = slot(worker.tickets.front());
+        worker.tickets.pop_front();
+        ++worker.finished;
+        if (bytes > 0)
+            done.extents.push_back(Extent{worker.ring, worker.told, bytes});
+        worker.told += bytes;
+        toldBytes_ += bytes;
+        ++finished_;
+        done.ready = true;
+        done.result = std::string(frame.text());
+        std::string().swap(done.job);
+    }
+    const std::uint64_t underWay = frame.number();
+    if (underWay > 0 && !worker.tickets.empty()) {
+        slot(worker.tickets.front()).extents.push_back(Extent{worker.ring, worker.told, underWay});
+        worker.told += underWay;
+        toldBytes_ += underWay;
+    }
+    const bool waiting = frame.number() != 0;
+    const std::uint64_t seen = frame.number();
+    if (waiting && worker.ring->consumed() > seen)
+        sendRoom(worker.socket);
+    else if (waiting)
+        worker.waiting = true, worker.seen = seen;
+}
+
+void WorkerPool::loseAll(std::deque<std::uint64_t>& tickets, const std::string& why)
+{
+    for (const std::uint64_t ticket : tickets) {
+        Slot& lost = slot(ticket);
+        lost.ready = true;
+        lost.lost = why;
+        std::string().swap(lost.job);
+    }
+    tickets.clear();
+}
+
+// The job a worker was doing when it died is lost, after the output it
+// made: the one it had begun last, unless it had finished that one, and
+// then the first it had not (it died before it could begin it). The others
+// it had go to a new worker, before anything else, in the order they were
+// given.
+void WorkerPool::workerDied(std::size_t at, const std::string& why)
+{
+    Worker& dead = workers_[at];
+    // What it told before it died stands, even when its death was found
+    // by a send before its last frames were read.
+    while (why.empty() && receiveFrame(dead.socket, frame_)) {
+        FrameReader reader(frame_);
+        takeResults(dead, reader);
+    }
+    ::close(dead.socket);
+    const std::string ended = endOf(dead.pid);
+    std::deque<std::uint64_t> again = std::move(dead.tickets);
+    const SharedRing& ring = *dead.ring;
+    const std::uint64_t begun = ring.begun();
+    const std::uint64_t finished = dead.finished;
+    if (!again.empty() && begun > finished) {
+        // Its output told, and then the rest of it from the ring.
+        const std::uint64_t from = std::max(dead.told, ring.start());
+        const std::size_t doing = static_cast<std::size_t>(std::min<std::uint64_t>(begun - finished, again.size()));
+        if (ring.written() > from)
+            slot(again[doing - 1]).extents.push_back(Extent{dead.ring, from, ring.written() - from});
+    }
     workers_.erase(workers_.begin() + static_cast<std::ptrdiff_t>(at));
+    if (again.empty())
+        return;
+    const std::size_t lostAt = std::min<std::uint64_t>(begun > finished ? begun - finished - 1 : 0,
+                                                       again.size() - 1);
+    std::deque<std::uint64_t> lost{again[lostAt]};
+    loseAll(lost, why.empty() ? ended : why);
+    again.erase(again.begin() + static_cast<std::ptrdiff_t>(lostAt));
+    std::string failure;
+    Worker* fresh = again.empty() ? nullptr : startWorker(failure);
+    if (!fresh) {
+        loseAll(again, failure);
+        return;
+    }
+    while (!again.empty()) {
+        if (!sendBatch(*fresh, again)) {
+            // It died at once too: what it had goes on as above, the rest
+            // waits for the next worker free.
+            workerDied(workers_.size() - 1, {});
+            pending_.insert(pending_.begin(), again.begin(), again.end());
+            break;
+        }
+    }
+}
+
+// The output of the job whose turn it is goes out as it comes, and the
+// ring it was in is given back to its worker.
+void WorkerPool::writeOut(Slot& next)
+{
+    while (next.written < next.extents.size()) {
+        const Extent extent = std::move(next.extents[next.written++]);
+        if (next.piece)
+            extent.ring->read(extent.at, static_cast<std::size_t>(extent.size), next.piece);
+        extent.ring->consume(extent.at + extent.size);
+        for (Worker& worker : workers_) {
+            if (worker.ring == extent.ring && worker.waiting && extent.ring->consumed() > worker.seen) {
+                worker.waiting = false;
+                sendRoom(worker.socket);
+            }
+        }
+    }
 }
 
 void WorkerPool::handBack()
 {
     while (!slots_.empty()) {
-        // The pieces of the job whose turn it is go out as they come.
         Slot& next = slots_.front();
-        while (!next.pieces.empty()) {
-            const std::string piece = std::move(next.pieces.front());
-            next.pieces.pop_front();
-            heldBytes_ -= piece.size();
-            next.piece(piece);
-        }
+        writeOut(next);
         if (!next.ready)
             break;
         Slot front = std::move(slots_.front());
@@ -329,59 +383,13 @@ void WorkerPool::handBack()
 
 void WorkerPool::finish()
 {
-    while (anyBusy())
+    for (;;) {
+        dispatch(true);
+        if (!anyBusy())
+            break;
         collect(true);
-    handBack();
-    for (Worker& worker : workers_) {
-        ::close(worker.socket);
-        endOf(worker.pid);
+        handBack();
     }
-    workers_.clear();
-}
-
-FrameWriter& FrameWriter::number(std::uint64_t value)
-{
-    char at[numberSize];
-    putNumber(at, value);
-    bytes_.append(at, numberSize);
-    return *this;
-}
-
-FrameWriter& FrameWriter::text(std::string_view value)
-{
-    number(value.size());
-    bytes_ += value;
-    return *this;
-}
-
-std::string_view FrameReader::take(std::size_t size)
-{
-    if (size > bytes_.size())
-        throw std::runtime_error("a frame ends early");
-    const std::string_view part = bytes_.substr(0, size);
-    bytes_.remove_prefix(size);
-    return part;
-}
-
-std::uint64_t FrameReader::number()
-{
-    return getNumber(take(numberSize).data());
-}
-
-std::string_view FrameReader::text()
-{
-    const std::uint64_t size = number();
-    if (size > bytes_.size())
-        throw std::runtime_error("a frame ends early");
-    return take(static_cast<std::size_t>(size));
-}
-
-unsigned coreCount()
-{
-    cpu_set_t cores;
-    CPU_ZERO(&cores);
-    if (::sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 0)
-        return static_cast<unsigned>(CPU_COUNT(&cores));
-    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
-    return online > 0 ? static_cast<unsigned>(online) : 1;
+    handBack();
+    endWorkers();
 }

@@ -3,25 +3,32 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <sys/types.h>
 
+#include "run/WorkerFrames.h"
+#include "run/WorkerProcess.h"
+
+class SharedRing;
+
 // Jobs done by forked worker processes, their results handed back in the
 // order the jobs were given, whatever order the workers finish them in.
-// Workers are started as they are needed, up to the pool's size, and each
-// takes one job at a time over its own socket. A job's output comes back in
-// pieces as it is made, and a piece is held in the parent only until its
-// job's turn: past a few MiB held, the parent reads only the worker whose
-// job is next, and the others wait, so that memory stays bounded whatever
-// the size of the outputs. A worker that dies loses only the job it had: that
-// job is handed back as lost, with why, and a new worker takes its place. A
-// worker ends when the parent does. The parent must be single-threaded when
-// it forks.
+// Workers are started as they are needed, up to the pool's size. Jobs go to
+// them in batches, many in one frame over a worker's own socket, and the
+// results of a batch come back in one frame, so that the parent's part, the
+// part that does not run side by side, stays small. A job's output comes
+// back in pieces as it is made, through a ring of memory that the parent
+// shares with the worker and writes out from, in its job's turn; a worker
+// whose ring is full waits for the parent, so that memory stays bounded
+// whatever the size of the outputs. A worker that dies loses only the job it
+// was doing: that job is handed back as lost, with why, and the jobs it had
+// not finished go to a new worker that takes its place. A worker ends when
+// the parent does. The parent must be single-threaded when it forks.
 class WorkerPool {
 public:
     // Pieces of a job's output, in order.
@@ -38,7 +45,8 @@ public:
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
-    // Gives `job` to a worker, waiting for one to be free. Results that are
+    // Gives `job` to the workers, with the jobs before it if they make a
+    // batch, waiting for room when too many are under way. Results that are
     // due meanwhile are handed back. In the job's turn, `piece` has each
     // piece of its output, and then `done` its result.
     void submit(std::string job, Piece piece, Done done);
@@ -51,11 +59,24 @@ private:
     struct Worker {
         pid_t pid = -1;
         int socket = -1;
-        std::optional<std::uint64_t> ticket;   // the job it has, if any
+        std::shared_ptr<SharedRing> ring;
+        std::deque<std::uint64_t> tickets;   // given to it, in order, results not yet in
+        std::uint64_t finished = 0;          // jobs whose results are in
+        std::uint64_t told = 0;              // ring bytes told by it
+        bool waiting = false;                // for room, having seen the parent's reading at `seen`
+        std::uint64_t seen = 0;
+    };
+    // Bytes of a job's output in a worker's ring.
+    struct Extent {
+        std::shared_ptr<SharedRing> ring;
+        std::uint64_t at;
+        std::uint64_t size;
     };
     struct Slot {
+        std::string job;   // kept until its result is in, to give it again
         Piece piece;
-        std::deque<std::string> pieces;   // come before the job's turn
+        std::vector<Extent> extents;   // come before the job's turn, from `written` on
+        std::size_t written = 0;
         Done done;
         std::function<void()> action;
         bool ready = false;
@@ -64,10 +85,18 @@ private:
     };
 
     bool anyBusy() const;
-    Worker* idleWorker();
+    void endWorkers();
+    Worker* takerOf(std::string& failure);
     Worker* startWorker(std::string& failure);
+    void dispatch(bool all);
+    std::size_t batchTarget() const;
+    bool sendBatch(Worker& worker, std::deque<std::uint64_t>& from);
     void collect(bool wait);
-    void takeResult(std::size_t worker);
+    void takeFrame(std::size_t worker);
+    void takeResults(Worker& worker, FrameReader& frame);
+    void workerDied(std::size_t worker, const std::string& why);
+    void loseAll(std::deque<std::uint64_t>& tickets, const std::string& why);
+    void writeOut(Slot& slot);
     void handBack();
     Slot& slot(std::uint64_t ticket) { return slots_[ticket - firstTicket_]; }
 
@@ -75,32 +104,12 @@ private:
     Work work_;
     std::vector<Worker> workers_;
     std::deque<Slot> slots_;
-    std::uint64_t firstTicket_ = 0;   // the ticket of slots_.front()
-    std::size_t heldBytes_ = 0;       // of the pieces in slots_
+    std::deque<std::uint64_t> pending_;   // jobs given to no worker yet
+    std::uint64_t firstTicket_ = 0;       // the ticket of slots_.front()
+    std::uint64_t given_ = 0;             // jobs given to workers
+    std::uint64_t finished_ = 0;          // of them, those whose results are in
+    std::uint64_t toldBytes_ = 0;         // the bytes of output of those, and of others under way
+    std::string frame_;                   // the last frame received, its room kept for the next
     pid_t parent_;
 };
 
-// The bytes of a job or a result: numbers and texts one after another.
-class FrameWriter {
-public:
-    FrameWriter& number(std::uint64_t value);
-    FrameWriter& text(std::string_view value);
-    std::string take() { return std::move(bytes_); }
-
-private:
-    std::string bytes_;
-};
-
-class FrameReader {
-public:
-    explicit FrameReader(std::string_view bytes) : bytes_(bytes) {}
-    std::uint64_t number();
-    std::string_view text();
-
-private:
-    std::string_view take(std::size_t size);
-    std::string_view bytes_;
-};
-
-// The number of cores this process may run on.
-unsigned coreCount();

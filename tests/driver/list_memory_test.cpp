@@ -156,6 +156,41 @@ TEST_F(Memory, AClassThatRunsOutOfMemoryEndsAloneAndTheRunGoesOn)
     EXPECT_EQ(single.err, aTold);
 }
 
+// Two classes that run out of memory in the middle of a hundred small ones:
+// on workers, where the hundred go in batches, each is told where one
+// process tells it, the rest of its batch goes on, and all that comes out is
+// what one process writes.
+TEST_F(Memory, ClassesThatRunOutOfMemoryInsideABatchEndAloneOnAnyNumberOfWorkers)
+{
+    constexpr rlim_t tooLittle = 22 * MiB;
+    if (!limitsHold)
+        GTEST_SKIP() << "address-space limits do not hold under the sanitizers";
+    putTwoLargeClasses();
+    // In path order, after d/s59.class: the 57th and 58th classes.
+    std::filesystem::rename(cwd / "d/b.class", cwd / "d/s5a.class");
+    std::filesystem::rename(cwd / "d/a.class", cwd / "d/s5b.class");
+    for (int i = 0; i < 100; ++i)
+        put("d/s" + std::to_string(i) + ".class", smallClass());
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"--check", "d"}, {"d"}}) {
+        SCOPED_TRACE(args.front());
+        std::vector<std::string> one{"-j", "1"};
+        one.insert(one.end(), args.begin(), args.end());
+        const Result alone = list(one, tooLittle);
+        EXPECT_EQ(alone.status, 1);
+        EXPECT_NE(alone.err.find("tumbex-list: d/s5a.class: not enough memory\n"), std::string::npos);
+        EXPECT_NE(alone.err.find("tumbex-list: d/s5b.class: not enough memory\n"), std::string::npos);
+        for (const char* jobs : {"2", "3"}) {
+            SCOPED_TRACE(jobs);
+            std::vector<std::string> many{"-j", jobs};
+            many.insert(many.end(), args.begin(), args.end());
+            const Result r = list(many, tooLittle);
+            EXPECT_EQ(r.status, alone.status);
+            EXPECT_EQ(r.err, alone.err);
+            EXPECT_TRUE(r.out == alone.out) << r.out.size() << " bytes out against " << alone.out.size();
+        }
+    }
+}
+
 // A valid class whose last attribute is 1 GiB long (a sparse file): refused
 // with one message before any of it is read, listed, checked or written back.
 TEST_F(Memory, AClassOverTheCapIsRefusedInEveryModeBeforeItIsRead)

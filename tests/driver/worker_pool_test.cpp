@@ -2,7 +2,9 @@
 // the workers finish in, and a worker that dies costing only its own job.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -70,4 +72,80 @@ TEST(WorkerPool, FramesCarryNumbersAndTextsAndAShortOneIsCaught)
     FrameReader cut(std::string_view(bytes).substr(0, 12));
     cut.number();
     EXPECT_THROW(cut.text(), std::runtime_error);
+}
+
+namespace {
+// Job "N" makes output of its own, 300,000 bytes for every fifth N and up
+// to 96 for the others, in runs of at most 4 KiB, each byte telling the job
+// and its place; "N:HOW" ends its worker after half of that output, by
+// SIGKILL, SIGABRT (the sanitizers take SIGSEGV for their own) or exit
+// status 3.
+std::string outputOf(std::size_t job, std::size_t size)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>('a' + (job * 7 + i) % 26);
+    return bytes;
+}
+
+std::string answerWithOutput(std::string_view job, const WorkerPool::Piece& piece)
+{
+    const std::size_t colon = job.find(':');
+    const std::size_t number = std::stoul(std::string(job.substr(0, colon)));
+    const std::string bytes = outputOf(number, number % 5 == 0 ? 300'000 : number % 97);
+    const std::string_view how = colon == std::string_view::npos ? "" : job.substr(colon + 1);
+    const std::size_t until = how.empty() ? bytes.size() : bytes.size() / 2;
+    for (std::size_t at = 0; at < until; at += 4096)
+        piece(std::string_view(bytes).substr(at, std::min<std::size_t>(4096, until - at)));
+    if (how == "kill")
+        ::raise(SIGKILL);
+    if (how == "abort")
+        ::raise(SIGABRT);
+    if (how == "exit")
+        ::_exit(3);
+    return "done:" + std::to_string(number);
+}
+}  // namespace
+
+// Jobs go to workers many at a time, and their output through memory shared
+// with the parent. A worker that dies in the middle of a batch, even on two
+// jobs in a row, loses only the job it was doing, after the output that job
+// made: the rest of its batch goes to a new worker, and every other job's
+// output and result come back whole, in the order given, on one worker or many.
+TEST(WorkerPool, AWorkerThatDiesInsideABatchLosesOnlyItsJobAndTheRestGoesOn)
+{
+    const std::map<std::size_t, std::string> crashes{{150, "kill"}, {151, "abort"}, {152, "kill"},
+                                                    {400, "exit"}, {599, "kill"}};
+    const std::map<std::string, std::string> reasons{
+        {"kill", "its worker was killed by signal 9 (Killed)"},
+        {"abort", "its worker was killed by signal 6 (Aborted)"},
+        {"exit", "its worker ended with status 3"}};
+    for (unsigned size : {1u, 3u}) {
+        SCOPED_TRACE(size);
+        std::vector<std::string> outputs(600);
+        std::vector<std::string> seen;
+        WorkerPool pool(size, answerWithOutput);
+        for (std::size_t i = 0; i < 600; ++i) {
+            const auto crash = crashes.find(i);
+            const std::string job = std::to_string(i) + (crash == crashes.end() ? "" : ":" + crash->second);
+            pool.submit(
+                job, [&outputs, i](std::string_view bytes) { outputs[i] += bytes; },
+                [&seen](std::optional<std::string_view> result, const std::string& lost) {
+                    seen.push_back(result ? std::string(*result) : "lost: " + lost);
+                });
+        }
+        pool.finish();
+        ASSERT_EQ(seen.size(), 600u);
+        for (std::size_t i = 0; i < 600; ++i) {
+            const auto crash = crashes.find(i);
+            const std::string whole = outputOf(i, i % 5 == 0 ? 300'000 : i % 97);
+            if (crash == crashes.end()) {
+                EXPECT_EQ(seen[i], "done:" + std::to_string(i));
+                EXPECT_TRUE(outputs[i] == whole) << i << ": " << outputs[i].size() << " bytes";
+            } else {
+                EXPECT_EQ(seen[i], "lost: " + reasons.at(crash->second));
+                EXPECT_TRUE(outputs[i] == whole.substr(0, whole.size() / 2)) << i << ": " << outputs[i].size() << " bytes";
+            }
+        }
+    }
 }

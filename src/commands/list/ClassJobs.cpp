@@ -16,7 +16,7 @@ std::string resultFrame(const ClassResult& result)
 {
     FrameWriter frame;
     frame.number(static_cast<std::uint64_t>(result.status)).number(result.listed ? 1 : 0);
-    frame.text(result.listing).text(result.messages);
+    frame.text(result.messages);
     frame.text(result.check.failure).number(result.check.identical ? 1 : 0).number(result.check.marked ? 1 : 0);
     frame.text(result.unreadable).text(result.note);
     frame.number(result.outputFailed ? 1 : 0);
@@ -35,16 +35,8 @@ void workOnSource(const ClassContext& context, const ClassSource& source, const 
         } else if (target.wanted) {
             result.status = listIntoFile(context, source, target, {});
         } else {
-            // The listing is gathered a megabyte at a time: each full one
-            // goes back as a piece, what is left with the result.
-            constexpr std::size_t pieceSize = std::size_t{1} << 20;
-            OutputStream listing([&](const char* data, std::size_t size) {
-                result.listing.append(data, size);
-                if (result.listing.size() >= pieceSize) {
-                    piece(result.listing);
-                    result.listing.clear();
-                }
-            });
+            // Each run of the listing goes back as it is made, a buffer at a time.
+            OutputStream listing([&](const char* data, std::size_t size) { piece(std::string_view(data, size)); });
             RunStreams streams{listing, "standard output", {}, headings};
             result.status = listClass(context, source, streams);
             result.listed = streams.listed;
@@ -63,7 +55,6 @@ ClassResult readResult(std::string_view bytes)
     ClassResult result;
     result.status = static_cast<int>(frame.number());
     result.listed = frame.number() != 0;
-    result.listing = frame.text();
     result.messages = frame.text();
     result.check.failure = frame.text();
     result.check.identical = frame.number() != 0;
@@ -81,7 +72,8 @@ ClassResult readResult(std::string_view bytes)
 
 std::string jobFrame(const ClassSource& source, const ListingTarget& target)
 {
-    FrameWriter frame;
+    FrameWriter frame(source.name.size() + source.path.size() + target.path.size() + target.folder.size() +
+                      target.inside.size() + 10 * 8);
     frame.text(source.name).text(source.path).number(source.entry ? 1 : 0).number(source.entry.value_or(0));
     frame.number(target.wanted ? 1 : 0).text(target.path).text(target.folder).text(target.inside);
     frame.number(source.regularOnly ? 1 : 0);

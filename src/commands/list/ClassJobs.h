@@ -12,15 +12,14 @@
 // bytes that go between them.
 namespace listing {
 
-// What a worker found of one class: whether it was listed (its listing, without
-// the empty lines that part it from the one before: what did not go back in
-// pieces, `listing`) or its check, and its messages; or why
-// its bytes could not be read, which is told as its input would tell it;
-// or that it was skipped (`note`); or the failed write that ends the run.
+// What a worker found of one class: whether it was listed (its listing goes
+// back in pieces, without the empty lines that part it from the one before)
+// or its check, and its messages; or why its bytes could not be read, which
+// is told as its input would tell it; or that it was skipped (`note`); or
+// the failed write that ends the run.
 struct ClassResult {
     int status = 1;
     bool listed = false;
-    std::string listing;
     std::string messages;
     CheckOutcome check;
     std::string unreadable;
@@ -33,9 +32,8 @@ struct ClassResult {
 std::string jobFrame(const ClassSource& source, const ListingTarget& target);
 
 // What a worker does with one class: it reads the bytes, lists or checks
-// the class as this process would, hands the listing to `piece` a megabyte
-// at a time, the rest with the result, and keeps the messages, for the
-// parent to write in input order: a small class goes back in one frame.
+// the class as this process would, hands the listing to `piece` as it is
+// made, and keeps the messages, for the parent to write in input order.
 // Returns the result's bytes.
 std::string workOn(std::string_view job, const ListingOptions& options, bool check, bool headings,
                    EntryReader& entries, const std::function<void(std::string_view)>& piece);

@@ -41,16 +41,24 @@ InputIdentities::InputIdentities(const ListRequest& request)
         }
         add(file, file.c_str());
         std::error_code error;
-        if (!std::filesystem::is_directory(file, error))
-            continue;
-        // The class files the run will open, found as the run finds them.
-        forEachClass(
-            file, [&](const ClassSource& source) { add(source.path, source.path.c_str()); },
-            [](const std::string&, const std::string&, bool) {}, Contents::Named);
+        if (std::filesystem::is_directory(file, error))
+            folders_.push_back(file);
     }
 }
 
-void InputIdentities::add(const std::string& name, const char* path)
+void InputIdentities::addFolders() const
+{
+    if (foldersAdded_)
+        return;
+    foldersAdded_ = true;
+    // The class files the run will open, found as the run finds them.
+    for (const std::string& folder : folders_)
+        forEachClass(
+            folder, [&](const ClassSource& source) { add(source.path, source.path.c_str()); },
+            [](const std::string&, const std::string&, bool) {}, Contents::Named);
+}
+
+void InputIdentities::add(const std::string& name, const char* path) const
 {
     struct stat status;
     if (::stat(path, &status) == 0)
@@ -59,6 +67,7 @@ void InputIdentities::add(const std::string& name, const char* path)
 
 const std::string* InputIdentities::input(dev_t device, ino_t inode) const
 {
+    addFolders();
     const auto found = names_.find(std::pair(device, inode));
     return found == names_.end() ? nullptr : &found->second;
 }

@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -27,9 +28,14 @@ public:
     const std::string* input(dev_t device, ino_t inode) const;
 
 private:
-    void add(const std::string& name, const char* path);
+    void add(const std::string& name, const char* path) const;
+    void addFolders() const;
 
-    std::map<std::pair<dev_t, ino_t>, std::string> names_;   // the first name each was given
+    // The first name each was given; the class files below the folders are
+    // found at the first question, as most runs ask none.
+    mutable std::map<std::pair<dev_t, ino_t>, std::string> names_;
+    std::vector<std::string> folders_;   // in the order of the inputs
+    mutable bool foldersAdded_ = false;
 };
 
 // The outputs may be none of the inputs, nor one another: the listing file,

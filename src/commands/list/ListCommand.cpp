@@ -173,13 +173,9 @@ void takeResult(ClassRun& run, const std::string& name, std::optional<std::strin
         classDone(run, result.check.failed());
         return;
     }
-    if (!result.listing.empty())
-        takePiece(run, begun, result.listing);
-    else if (result.listed && !begun && run.streams.listed)
+    if (result.listed && !begun && run.streams.listed)
         out.write("\n\n");
     run.streams.listed = run.streams.listed || result.listed;
-    if (begun)
-        out.flush();
     run.status = std::max(run.status, result.status);
     classDone(run, result.status != 0);
 }
@@ -198,9 +194,13 @@ void runOnWorker(ClassRun& run, WorkerPool& pool, const ClassSource& source)
         });
         return;
     }
+    // Only a listing to the run's stream comes back in pieces.
     auto begun = std::make_shared<bool>(false);
+    WorkerPool::Piece piece;
+    if (!run.request.check && !target.wanted)
+        piece = [&run, begun](std::string_view bytes) { takePiece(run, *begun, bytes); };
     pool.submit(
-        jobFrame(source, target), [&run, begun](std::string_view piece) { takePiece(run, *begun, piece); },
+        jobFrame(source, target), std::move(piece),
         [&run, name, refusal, target, begun](std::optional<std::string_view> result, const std::string& lost) {
             if (!result && !target.path.empty())
                 removeTemporaries(target.folder, target.inside);
