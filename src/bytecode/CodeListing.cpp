@@ -227,18 +227,33 @@ void writeOperands(ListingLine& line, const Instruction& in, CodeListing& texts,
 }
 
 // Offset and bytes (flat), mnemonic at the value column, operands at the
-// comment column.
+// comment column. All but the operands are written as one piece: an offset,
+// the padding to four columns and the few bytes and mnemonic between them
+// need less than `headRoom` besides the indent. Bytes that do not fit, of a
+// cut-off instruction or a run of prefixes, go between two pieces.
 template <Reading reading>
 void writeLine(ListingLine& line, const Instruction& in, CodeListing& texts, bool braced)
 {
-    if (!braced)
-        line.hex(in.pc, 8);
-    line.toIndent();
-    if (!braced)
-        line.hexBytes(in.bytes, in.headLength);
-    line.toValue();
-    line.text(in.label);
-    line.toComment();
+    constexpr std::size_t headRoom = 128 + 2 * LinePiece::shortHex + instruction_detail::DecodeRow::labelRoom;
+    const std::size_t room = headRoom + static_cast<std::size_t>(line.indent());
+    LinePiece head = line.piece(room);
+    if (!braced) {
+        head.hex(in.pc, 8);
+        head.padTo(line.indent());
+        if (in.headLength > LinePiece::shortHex) [[unlikely]] {
+            line.keep(head);
+            line.hexBytes(in.bytes, in.headLength);
+            head = line.piece(room);
+        } else {
+            head.hexBytes(in.bytes, in.headLength);
+        }
+    } else {
+        head.padTo(line.indent());
+    }
+    head.padTo(ClassOutput::valueColumn);
+    head.paddedText<instruction_detail::DecodeRow::labelRoom>(in.label);
+    head.padTo(ClassOutput::commentColumn);
+    line.keep(head);
     if (in.marked)
         line.text(marker);
     else
@@ -328,13 +343,12 @@ template <Reading reading>
 void CodeListing::listIn()
 {
     ListingLine line(out_);
+    // Each instruction takes at least one byte and at most what is left.
     for (std::uint32_t pc = 0; pc < code_.size();) {
         const Instruction in = decodeInstruction(code_, pc, decodeRowsFor(reading));
         writeLine<reading>(line, in, *this, braced_);
         if (in.hasSwitchValues())
             writeSwitchValues(line, in, braced_, reading == Reading::Current);
-        if (in.length >= code_.size() - pc)
-            break;
         pc += in.length;
     }
 }
