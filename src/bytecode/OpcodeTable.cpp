@@ -364,8 +364,7 @@ constexpr instruction_detail::DecodeRow decodeRowOf(const OpcodeInfo& info)
     const std::string_view name = info.mnemonic;
     if (name.size() > row.padded.size())
         throw "a mnemonic longer than DecodeRow::labelRoom";
-    for (std::size_t i = 0; i < name.size(); ++i)
-        row.padded[i] = name[i];
+    name.copy(row.padded.data(), name.size());
     row.labelSize = static_cast<std::uint8_t>(name.size());
     row.format = formatOf(info);
     return row;

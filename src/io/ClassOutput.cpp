@@ -184,8 +184,11 @@ ListingLine::Cursor ListingLine::longText(ClassOutput& out, Cursor at, std::stri
     return claimed(out, out.column_, minimumRoom);
 }
 
+// Only between lines: within one the texts wait on.
 ListingLine::Cursor ListingLine::consoleReleased(ClassOutput& out, Cursor at)
 {
+    if (at.piece.column() != 0)
+        return at;
     committed(out, at);
     out.lineOpen_ = false;
     out.releaseConsole();

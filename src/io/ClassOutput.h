@@ -200,6 +200,13 @@ public:
         out_ += pad + size;
     }
 
+    // Ends the line; the next starts at column 0.
+    void newLine()
+    {
+        *out_++ = '\n';
+        lineStart_ = reinterpret_cast<std::intptr_t>(out_);
+    }
+
 private:
     friend class ListingLine;
     LinePiece(char* out, std::intptr_t lineStart) : out_(out), lineStart_(lineStart) {}
@@ -233,7 +240,13 @@ public:
         room(size);
         return at_.piece;
     }
-    void keep(const LinePiece& piece) { at_.piece = piece; }
+    // Console texts held back follow a piece that ends a line.
+    void keep(const LinePiece& piece)
+    {
+        at_.piece = piece;
+        if (!out_.heldConsole_.empty()) [[unlikely]]
+            at_ = consoleReleased(out_, at_);
+    }
 
     // Spaces up to the target column, and always at least one.
     void padTo(std::int64_t target)
@@ -299,8 +312,8 @@ public:
     // Ends the line; the next starts at column 0.
     void newLine()
     {
-        character('\n');
-        at_.piece.lineStart_ = reinterpret_cast<std::intptr_t>(at_.piece.out_);
+        room(1);
+        at_.piece.newLine();
         if (!out_.heldConsole_.empty()) [[unlikely]]
             at_ = consoleReleased(out_, at_);
     }
