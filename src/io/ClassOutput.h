@@ -40,7 +40,14 @@ public:
     // Text side. Each adds the characters it writes to the column.
     void printString(std::string_view text)
     {
-        listingFile_->write(text);
+        // Labels and names, most texts, are moved in place rather than by a
+        // call.
+        if (text.size() <= shortText) {
+            text::copyText(listingFile_->claim(shortText), text);
+            listingFile_->advance(text.size());
+        } else {
+            listingFile_->write(text);
+        }
         column_ += static_cast<std::int64_t>(text.size());
     }
     void printDec8(std::uint8_t value);
@@ -82,6 +89,7 @@ public:
     void releaseConsole();
 
 private:
+    static constexpr std::size_t shortText = 32;
     friend class ListingLine;
     friend class IndentScope;
     friend class BlockScope;
