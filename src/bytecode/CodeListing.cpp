@@ -15,15 +15,14 @@ bool isStore(const Instruction& in)
 }
 }  // namespace
 
-// In the current reading a store names the variable it initialises.
+// In the current reading a store names the variable it initialises. Inline,
+// as most locals are named again and again in the same way.
 template <Reading reading>
-std::string_view CodeListing::localName(std::uint32_t number, const Instruction& in)
+[[gnu::always_inline]] inline std::string_view CodeListing::localName(std::uint32_t number, const Instruction& in)
 {
     const auto slot = static_cast<std::uint16_t>(number);
-    if (!names_) {
-        madeUpName_ = "LocalVar_" + std::to_string(slot);
-        return madeUpName_;
-    }
+    if (!names_)
+        return madeUpName(slot);
     if (reading == Reading::Current && isStore(in))
         return names_->storeName(slot, in.pc, in.pc + in.length);
     return names_->name(slot, in.pc);
@@ -238,11 +237,12 @@ void writeLine(ListingLine& line, const Instruction& in, CodeListing& texts, boo
 {
     constexpr std::size_t headRoom =
         128 + 2 * LinePiece::shortHex + instruction_detail::DecodeRow::labelRoom + boundedOperandRoom;
-    const std::size_t room = headRoom + static_cast<std::size_t>(line.indent());
+    const int indent = line.indent();
+    const std::size_t room = headRoom + static_cast<std::size_t>(indent);
     LinePiece head = line.piece(room);
     if (!braced) {
         head.hex(in.pc, 8);
-        head.padTo(line.indent());
+        head.padTo(indent);
         if (in.headLength > LinePiece::shortHex) [[unlikely]] {
             line.keep(head);
             line.hexBytes(in.bytes, in.headLength);
@@ -251,7 +251,7 @@ void writeLine(ListingLine& line, const Instruction& in, CodeListing& texts, boo
             head.hexBytes(in.bytes, in.headLength);
         }
     } else {
-        head.padTo(line.indent());
+        head.padTo(indent);
     }
     head.padTo(ClassOutput::valueColumn);
     head.paddedText<instruction_detail::DecodeRow::labelRoom>(in.label);

@@ -48,6 +48,12 @@ CodeListing::PoolTexts& CodeListing::poolTexts()
     return *poolTexts_;
 }
 
+std::string_view CodeListing::madeUpName(std::uint16_t slot)
+{
+    madeUpName_ = "LocalVar_" + std::to_string(slot);
+    return madeUpName_;
+}
+
 // getClassName of the entry at `index`.
 std::string_view CodeListing::className(std::uint32_t index, const Instruction& in)
 {
