@@ -142,11 +142,11 @@ private:
     int steps_;   // the levels added to the indent before the "{" (braced) or in all (flat)
 };
 
-// A piece of a listing line, written straight into room its line has
-// claimed for the whole piece at once (ListingLine::piece), so that its
-// writes check nothing; its line keeps it when it is done
-// (ListingLine::keep). Each write needs room for what it adds, and padTo for
-// `padRun` bytes beyond it.
+// A piece of a listing line, or of several, written straight into room its
+// line has claimed for the whole piece at once (ListingLine::piece), so that
+// its writes check nothing; its line keeps it when it is done
+// (ListingLine::keep). Each write needs room for what it adds; padTo for
+// `padRun` bytes or its padding, whichever is more.
 class LinePiece {
 public:
     // Short runs of spaces are stored as one fixed block.
