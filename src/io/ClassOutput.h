@@ -68,7 +68,13 @@ public:
     void padTo(int target)
     {
         const std::int64_t count = column_ < target ? target - column_ : 1;
-        listingFile_->putSpaces(static_cast<std::size_t>(count));
+        // The usual short padding stored as one fixed block.
+        if (count <= shortPad) {
+            std::memset(listingFile_->claim(shortPad), ' ', shortPad);
+            listingFile_->advance(static_cast<std::size_t>(count));
+        } else {
+            listingFile_->putSpaces(static_cast<std::size_t>(count));
+        }
         column_ += count;
     }
     void toIndent() { padTo(indent_); }
@@ -90,6 +96,7 @@ public:
 
 private:
     static constexpr std::size_t shortText = 32;
+    static constexpr std::int64_t shortPad = 32;
     friend class ListingLine;
     friend class IndentScope;
     friend class BlockScope;
