@@ -1,37 +1,9 @@
 #include "bytecode/CodeListing.h"
 
-#include "constpool/PoolEntries.h"
 #include "core/ListingOptions.h"
 #include "io/ClassOutput.h"
 
 using namespace std::string_view_literals;
-
-// Texts looked up in the pool, kept while the code is listed, as the same
-// entry is named by many instructions: a small table by pool index. On a miss
-// the texts are looked up for real, with any report that brings; on a hit
-// they are the same texts again, and a lookup that succeeded or has reported
-// once never reports again.
-struct CodeListing::PoolTexts {
-    static constexpr std::size_t slots = 128;
-    static constexpr std::uint32_t noIndex = 0xFFFFFFFF;
-    struct Member {
-        std::uint32_t index = noIndex;
-        MemberTexts texts;
-    };
-    struct ClassName {
-        std::uint32_t index = noIndex;
-        std::string_view text;
-    };
-    // Constants kept only while their text is short.
-    static constexpr std::size_t longestConstant = 256;
-    struct Constant {
-        std::uint32_t index = noIndex;
-        std::string text;
-    };
-    std::array<Member, slots> members;
-    std::array<ClassName, slots> classes;
-    std::array<Constant, slots> constants;
-};
 
 namespace {
 // istore to astore_3, one run of opcodes; the opcode sits right before the
@@ -43,37 +15,97 @@ bool isStore(const Instruction& in)
 }
 }  // namespace
 
-// In the current reading a store names the variable it initialises.
+// In the current reading a store names the variable it initialises. Inline,
+// as most locals are named again and again in the same way.
 template <Reading reading>
-std::string_view CodeListing::localName(std::uint32_t number, const Instruction& in)
+[[gnu::always_inline]] inline std::string_view CodeListing::localName(std::uint32_t number, const Instruction& in)
 {
     const auto slot = static_cast<std::uint16_t>(number);
-    if (!names_) {
-        madeUpName_ = "LocalVar_" + std::to_string(slot);
-        return madeUpName_;
-    }
+    if (!names_)
+        return madeUpName(slot);
     if (reading == Reading::Current && isStore(in))
         return names_->storeName(slot, in.pc, in.pc + in.length);
     return names_->name(slot, in.pc);
 }
 
 namespace {
+// The writers of operands of a bounded size take a LinePiece (whose room the
+// line's piece includes) or the ListingLine itself, which have the same
+// writes. Inline, so that a piece stays in registers.
+
 // The element type of newarray by its name, or its code when it has none.
-void writeArrayType(ListingLine& line, std::uint8_t code)
+template <class Writer>
+[[gnu::always_inline]] inline void writeArrayType(Writer& out, std::uint8_t code)
 {
     static constexpr std::string_view names[] = {"boolean", "char", "float", "double", "byte", "short", "int", "long"};
     if (code >= 4 && code <= 11) {
-        line.text(names[code - 4]);
+        out.text(names[code - 4]);
         return;
     }
-    line.text("- unknown type- ["sv);
-    line.decimal(code);
-    line.character(']');
+    out.text("- unknown type- ["sv);
+    out.decimal(code);
+    out.character(']');
 }
 
 // The listing is made for one reading at a time (a template argument, chosen
 // once per listing), so that the early reading's code has none of the
 // current reading's tests.
+
+// The bytes, and for bipush and sipush in the current reading the signed
+// value they push.
+template <Reading reading, class Writer>
+[[gnu::always_inline]] inline void writeImmediate(Writer& out, const Instruction& in)
+{
+    const std::uint8_t* b = in.operands();
+    out.text("0x"sv);
+    out.hexBytes(b, in.operandSize);
+    const std::uint8_t opcode = in.bytes[in.headLength - in.operandSize - 1];
+    if (reading == Reading::Early || (opcode != 0x10 && opcode != 0x11))
+        return;
+    out.text("  // "sv);
+    out.decimal(opcode == 0x10 ? static_cast<std::int8_t>(b[0]) : static_cast<std::int16_t>(unsigned16(b)));
+}
+
+// A branch target: relative to the byte after the opcode (braced), or the
+// offset it stands for (flat).
+template <class Writer>
+[[gnu::always_inline]] inline void writeBranch(Writer& out, const Instruction& in, bool braced)
+{
+    const std::int64_t offset = in.branchOffset();
+    if (!braced) {
+        out.index(static_cast<std::uint32_t>(in.pc + static_cast<std::uint64_t>(offset)));
+        return;
+    }
+    out.text(offset >= 1 ? "$ + "sv : "$ - "sv);
+    out.decimal(offset >= 1 ? offset - 1 : 1 - offset);
+}
+
+// Room for any of them, and the line's end.
+constexpr std::size_t boundedOperandRoom = 64;
+
+// The operands of a bounded size, written into the line's piece: false for
+// those with looked-up texts, which the line writes.
+template <Reading reading>
+[[gnu::always_inline]] inline bool writeBoundedOperands(LinePiece& piece, const Instruction& in, bool braced)
+{
+    // Most instructions have no operands: a test the branch predictor learns
+    // spares them the switch's indirect jump, which it mostly cannot.
+    if (in.kind == OperandKind::None)
+        return true;
+    switch (in.kind) {
+    case OperandKind::Immediate:
+        writeImmediate<reading>(piece, in);
+        return true;
+    case OperandKind::Branch:
+        writeBranch(piece, in, braced);
+        return true;
+    case OperandKind::ArrayType:
+        writeArrayType(piece, in.operands()[0]);
+        return true;
+    default:
+        return false;
+    }
+}
 
 // A member reference: its index, class, name and signature, for an interface
 // call the argument count, and for a dynamic call the two bytes after the
@@ -101,17 +133,6 @@ void writeMember(ListingLine& line, const Instruction& in, const MemberTexts& me
             line.text(marker);
         }
     }
-}
-
-// bipush and sipush: the signed value they push.
-void writePushedValue(ListingLine& line, const Instruction& in)
-{
-    const std::uint8_t opcode = in.bytes[in.headLength - in.operandSize - 1];
-    if (opcode != 0x10 && opcode != 0x11)
-        return;
-    const std::uint8_t* b = in.operands();
-    line.text("  // "sv);
-    line.decimal(opcode == 0x10 ? static_cast<std::int8_t>(b[0]) : static_cast<std::int16_t>(unsigned16(b)));
 }
 
 // Only the current reading leaves locals unnamed.
@@ -149,20 +170,6 @@ void writeIncrement(ListingLine& line, const Instruction& in, CodeListing& texts
     line.decimal(wide ? static_cast<std::int16_t>(unsigned16(b + 2)) : static_cast<std::int8_t>(b[1]));
 }
 
-// A branch target: relative to the byte after the opcode (braced), or the
-// offset it stands for (flat). Kept in the code loop, as branches are common
-// and the call would cost about as much as the body.
-[[gnu::always_inline]] inline void writeBranch(ListingLine& line, const Instruction& in, bool braced)
-{
-    const std::int64_t offset = in.branchOffset();
-    if (!braced) {
-        line.index(static_cast<std::uint32_t>(in.pc + static_cast<std::uint64_t>(offset)));
-        return;
-    }
-    line.text(offset >= 1 ? "$ + "sv : "$ - "sv);
-    line.decimal(offset >= 1 ? offset - 1 : 1 - offset);
-}
-
 // The operands at the comment column, with the texts they stand for. The
 // line is under way, so any report a lookup brings waits for its end.
 template <Reading reading>
@@ -170,20 +177,13 @@ void writeOperands(ListingLine& line, const Instruction& in, CodeListing& texts,
 {
     for (std::uint32_t i = 0; i < in.widePrefixes; ++i)
         line.text("WIDE:"sv);
-    // Most instructions have no operands: a test the branch predictor learns
-    // spares them the switch's indirect jump, which it mostly cannot.
-    if (in.kind == OperandKind::None)
-        return;
     const std::uint8_t* b = in.operands();
     switch (in.kind) {
     case OperandKind::None: case OperandKind::TableSwitch: case OperandKind::LookupSwitch:
     case OperandKind::WidePrefix: case OperandKind::WideOpcode:
         break;
     case OperandKind::Immediate:
-        line.text("0x"sv);
-        line.hexBytes(b, in.operandSize);
-        if constexpr (reading == Reading::Current)
-            writePushedValue(line, in);
+        writeImmediate<reading>(line, in);
         break;
     case OperandKind::LocalIndex:
         line.index(in.index());
@@ -227,18 +227,41 @@ void writeOperands(ListingLine& line, const Instruction& in, CodeListing& texts,
 }
 
 // Offset and bytes (flat), mnemonic at the value column, operands at the
-// comment column.
+// comment column. The line is written as one piece up to its operands, and
+// to its end when they are of a bounded size: an offset, the padding to four
+// columns and the few bytes and the mnemonic between them need less than
+// `headRoom` besides the indent. Bytes that do not fit, of a cut-off
+// instruction or a run of prefixes, go between two pieces.
 template <Reading reading>
 void writeLine(ListingLine& line, const Instruction& in, CodeListing& texts, bool braced)
 {
-    if (!braced)
-        line.hex(in.pc, 8);
-    line.toIndent();
-    if (!braced)
-        line.hexBytes(in.bytes, in.headLength);
-    line.toValue();
-    line.text(in.label);
-    line.toComment();
+    constexpr std::size_t headRoom =
+        128 + 2 * LinePiece::shortHex + instruction_detail::DecodeRow::labelRoom + boundedOperandRoom;
+    const int indent = line.indent();
+    const std::size_t room = headRoom + static_cast<std::size_t>(indent);
+    LinePiece head = line.piece(room);
+    if (!braced) {
+        head.hex(in.pc, 8);
+        head.padTo(indent);
+        if (in.headLength > LinePiece::shortHex) [[unlikely]] {
+            line.keep(head);
+            line.hexBytes(in.bytes, in.headLength);
+            head = line.piece(room);
+        } else {
+            head.hexBytes(in.bytes, in.headLength);
+        }
+    } else {
+        head.padTo(indent);
+    }
+    head.padTo(ClassOutput::valueColumn);
+    head.paddedText<instruction_detail::DecodeRow::labelRoom>(in.label);
+    head.padTo(ClassOutput::commentColumn);
+    if (!in.marked && in.widePrefixes == 0 && writeBoundedOperands<reading>(head, in, braced)) {
+        head.newLine();
+        line.keep(head);
+        return;
+    }
+    line.keep(head);
     if (in.marked)
         line.text(marker);
     else
@@ -254,51 +277,59 @@ void writeLine(ListingLine& line, const Instruction& in, CodeListing& texts, boo
 // Out of line: switches are rare, and the code loop stays small.
 [[gnu::noinline]] void writeSwitchValues(ListingLine& line, const Instruction& in, bool braced, bool targets)
 {
-    auto value = [&](const std::uint8_t* bytes, std::string_view label) {
-        line.toIndent();
+    // Each line is one piece: an empty line before it, the padding to three
+    // columns, four bytes, a label, the value and the key and target after it.
+    const std::size_t room = 256 + static_cast<std::size_t>(line.indent());
+    auto value = [&](const std::uint8_t* bytes, std::string_view label, bool afterEmptyLine) {
+        LinePiece piece = line.piece(room);
+        if (afterEmptyLine)
+            piece.newLine();
+        piece.padTo(line.indent());
         if (!braced)
-            line.hexBytes(bytes, 4);
-        line.toValue();
-        line.text(label);
-        line.toComment();
-        line.decimal(signed32(bytes), 8);
+            piece.hexBytes(bytes, 4);
+        piece.padTo(ClassOutput::valueColumn);
+        piece.text(label);
+        piece.padTo(ClassOutput::commentColumn);
+        piece.decimal(signed32(bytes), 8);
+        return piece;
     };
-    auto plain = [&](const std::uint8_t* bytes, std::string_view label) {
-        value(bytes, label);
-        line.newLine();
+    auto plain = [&](const std::uint8_t* bytes, std::string_view label, bool afterEmptyLine = false) {
+        LinePiece piece = value(bytes, label, afterEmptyLine);
+        piece.newLine();
+        line.keep(piece);
     };
     // `key` is null for the default.
-    auto offset = [&](const std::uint8_t* bytes, std::string_view label, const std::int64_t* key) {
-        value(bytes, label);
+    auto offset = [&](const std::uint8_t* bytes, std::string_view label, const std::int64_t* key,
+                      bool afterEmptyLine) {
+        LinePiece piece = value(bytes, label, afterEmptyLine);
         if (targets) {
-            line.text("  "sv);
+            piece.text("  "sv);
             if (key)
-                line.decimal(*key);
+                piece.decimal(*key);
             else
-                line.text("default"sv);
-            line.text(": "sv);
-            line.decimal(static_cast<std::int64_t>(in.pc) + signed32(bytes));
+                piece.text("default"sv);
+            piece.text(": "sv);
+            piece.decimal(static_cast<std::int64_t>(in.pc) + signed32(bytes));
         }
-        line.newLine();
+        piece.newLine();
+        line.keep(piece);
     };
     const std::uint8_t* values = in.switchValues();
-    offset(values, "// default", nullptr);
+    offset(values, "// default", nullptr, false);
     if (in.kind == OperandKind::TableSwitch) {
         plain(values + 4, "// low");
         plain(values + 8, "// high");
         const std::int64_t low = signed32(values + 4);
         for (std::uint64_t i = 0; i < in.switchEntries; ++i) {
-            line.newLine();
             const std::int64_t key = low + static_cast<std::int64_t>(i);
-            offset(values + 12 + 4 * i, "// offset", &key);
+            offset(values + 12 + 4 * i, "// offset", &key, true);
         }
     } else {
         plain(values + 4, "// no of pairs");
         for (std::uint64_t i = 0; i < in.switchEntries; i += 2) {
-            line.newLine();
             const std::int64_t key = signed32(values + 8 + 4 * i);
-            plain(values + 8 + 4 * i, "// match");
-            offset(values + 12 + 4 * i, "// offset", &key);
+            plain(values + 8 + 4 * i, "// match", true);
+            offset(values + 12 + 4 * i, "// offset", &key, false);
         }
     }
     line.toValue();
@@ -306,15 +337,6 @@ void writeLine(ListingLine& line, const Instruction& in, CodeListing& texts, boo
     line.newLine();
 }
 }  // namespace
-
-CodeListing::CodeListing(ClassOutput& out, std::span<const std::uint8_t> code, const ConstantPoolArray* pool,
-                         LocalNames* names, std::uint32_t codeOffset)
-    : out_(out), code_(code), pool_(pool), codeOffset_(codeOffset), names_(names), braced_(out.braced()),
-      reading_(out.reading())
-{
-}
-
-CodeListing::~CodeListing() = default;
 
 void CodeListing::list()
 {
@@ -328,81 +350,12 @@ template <Reading reading>
 void CodeListing::listIn()
 {
     ListingLine line(out_);
+    // Each instruction takes at least one byte and at most what is left.
     for (std::uint32_t pc = 0; pc < code_.size();) {
         const Instruction in = decodeInstruction(code_, pc, decodeRowsFor(reading));
         writeLine<reading>(line, in, *this, braced_);
         if (in.hasSwitchValues())
             writeSwitchValues(line, in, braced_, reading == Reading::Current);
-        if (in.length >= code_.size() - pc)
-            break;
         pc += in.length;
     }
 }
-
-CodeListing::PoolTexts& CodeListing::poolTexts()
-{
-    if (!poolTexts_)
-        poolTexts_ = std::make_unique<PoolTexts>();
-    return *poolTexts_;
-}
-
-
-// getClassName of the entry at `index`.
-std::string_view CodeListing::className(std::uint32_t index, const Instruction& in)
-{
-    PoolTexts::ClassName& kept = poolTexts().classes[index % PoolTexts::slots];
-    if (kept.index != index) {
-        LookupSite site(pool_, operandOffset(in), index, "a Class entry");
-        kept.text = poolEntry(pool_, index).textAnswer(Lookup::ClassName);
-        kept.index = index;
-    }
-    return kept.text;
-}
-
-// The texts of the member reference at `index`, asked in the order
-// signature, name, class name: the first that fails names the lookup report.
-MemberTexts CodeListing::member(std::uint32_t index, const Instruction& in)
-{
-    PoolTexts::Member& kept = poolTexts().members[index % PoolTexts::slots];
-    if (kept.index != index) {
-        LookupSite site(pool_, operandOffset(in), index, "a member reference");
-        const ConstantPool& entry = poolEntry(pool_, index);
-        kept.texts.signature = entry.textAnswer(Lookup::Signature);
-        kept.texts.name = entry.textAnswer(Lookup::Name);
-        kept.texts.className = entry.textAnswer(Lookup::ClassName);
-        kept.index = index;
-    }
-    return kept.texts;
-}
-
-MemberTexts CodeListing::dynamicCall(std::uint32_t index, const Instruction& in)
-{
-    const ConstantPool& entry = poolEntry(pool_, index);
-    if (entry.getTag() != pool_tag::InvokeDynamic)
-        return member(index, in);
-    LookupSite site(pool_, operandOffset(in), index);
-    bootstrapText_.assign(1, '#');
-    bootstrapText_ += std::to_string(static_cast<const ConstantDynamicBase&>(entry).bootstrap_method_attr_index);
-    MemberTexts texts;
-    texts.signature = entry.textAnswer(Lookup::Signature);
-    texts.name = entry.textAnswer(Lookup::Name);
-    texts.className = bootstrapText_;
-    texts.separator = ':';
-    return texts;
-}
-
-// getVirtualConstant of the entry at `index`.
-std::string_view CodeListing::constant(std::uint32_t index, const Instruction& in)
-{
-    PoolTexts::Constant& kept = poolTexts().constants[index % PoolTexts::slots];
-    if (kept.index == index)
-        return kept.text;
-    LookupSite site(pool_, operandOffset(in), index);
-    constantText_ = poolEntry(pool_, index).getVirtualConstant();
-    if (constantText_.size() <= PoolTexts::longestConstant) {
-        kept.text = constantText_;
-        kept.index = index;
-    }
-    return constantText_;
-}
-

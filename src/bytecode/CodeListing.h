@@ -53,6 +53,7 @@ public:
 private:
     struct PoolTexts;
     PoolTexts& poolTexts();
+    std::string_view madeUpName(std::uint16_t slot);
     template <Reading reading>
     void listIn();
 

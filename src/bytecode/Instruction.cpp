@@ -11,12 +11,12 @@ void decodeWide(Instruction& in, std::uint64_t available)
     if (available < 2)
         return cutOff(in, available, in.label);
     const DecodeRow& widened = currentWideRows[in.bytes[1]];
-    if (widened.label.empty()) {
+    if (widened.labelSize == 0) {
         in.marked = true;
         in.length = in.headLength = 1;
         return;
     }
-    in.label = widened.label;
+    in.label = widened.label();
     in.kind = widened.format.kind;
     const std::uint64_t length = 2 + widened.format.size;
     if (length > available)

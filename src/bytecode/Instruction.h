@@ -26,7 +26,7 @@ inline std::uint16_t unsigned16(const std::uint8_t* p)
 // operand values that only some kinds have are read where the kind is known.
 struct Instruction {
     const std::uint8_t* bytes = nullptr;   // from its first prefix
-    std::string_view label;                // the mnemonic
+    std::string_view label;                // the mnemonic, in its row's padded text
     // A switch: the number of values after the two or three of its header.
     std::uint64_t switchEntries = 0;
     std::uint32_t pc = 0;
@@ -60,7 +60,7 @@ struct Instruction {
     }
     bool hasSwitchValues() const
     {
-        return !marked && (kind == OperandKind::TableSwitch || kind == OperandKind::LookupSwitch);
+        return (kind == OperandKind::TableSwitch || kind == OperandKind::LookupSwitch) && !marked;
     }
     // A switch's first value (default), after its padding.
     const std::uint8_t* switchValues() const { return bytes + headLength; }
@@ -70,8 +70,13 @@ namespace instruction_detail {
 // What decoding needs of each opcode, in one row: its mnemonic and its
 // operand format's row, so that one lookup by the opcode byte finds both.
 struct DecodeRow {
-    std::string_view label;
+    // The mnemonic, padded with zeros to `labelRoom` bytes, so that it can be
+    // written in one move of that size.
+    static constexpr std::size_t labelRoom = 16;
+    std::array<char, labelRoom> padded;
+    std::uint8_t labelSize;
     FormatInfo format;
+    std::string_view label() const { return {padded.data(), labelSize}; }
 };
 using DecodeRows = std::array<DecodeRow, 256>;
 // Made at compile time from the opcode tables, in OpcodeTable.cpp.
@@ -108,7 +113,7 @@ inline Instruction decodeInstruction(std::span<const std::uint8_t> code, std::ui
     while (row->format.kind == OperandKind::WidePrefix) {
         // A prefix needs its high byte and an instruction after it.
         if (used + 1 >= available) {
-            instruction_detail::cutOff(in, available, "wide");
+            instruction_detail::cutOff(in, available, row->label());
             return in;
         }
         in.wideHigh = static_cast<std::uint16_t>(in.bytes[used++] << 8);
@@ -116,7 +121,7 @@ inline Instruction decodeInstruction(std::span<const std::uint8_t> code, std::ui
         row = &rows[in.bytes[used++]];
     }
     const FormatInfo& format = row->format;
-    in.label = row->label;
+    in.label = row->label();
     in.kind = format.kind;
     if (in.kind >= OperandKind::TableSwitch) {
         instruction_detail::decodeRare(in, available, used);

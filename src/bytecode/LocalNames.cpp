@@ -108,12 +108,9 @@ std::size_t LocalNames::pieceAt(Slot& slot, std::uint32_t pc) const
     return at;
 }
 
-std::string_view LocalNames::name(std::uint16_t number, std::uint32_t pc)
+std::string_view LocalNames::lookUp(std::uint16_t number, std::uint32_t pc)
 {
     Recent& recent = recent_[number % recent_.size()];
-    if (recent.kept && recent.number == number && recent.from <= pc && pc < recent.to)
-        return recent.name;
-
     Slot* slot = find(number);
     if (!slot) {
         if (!coveringOnly_)

@@ -43,7 +43,13 @@ public:
     // report; in the current reading `unnamed`, as compilers leave their own
     // hidden locals out of the table. The listing asks in ascending pc, which
     // the lookup is quick for.
-    std::string_view name(std::uint16_t number, std::uint32_t pc);
+    std::string_view name(std::uint16_t number, std::uint32_t pc)
+    {
+        const Recent& recent = recent_[number % recent_.size()];
+        if (recent.kept && recent.number == number && recent.from <= pc && pc < recent.to)
+            return recent.name;
+        return lookUp(number, pc);
+    }
     // For a store at `pc` that ends at `end`: the name at pc, else that of
     // the first entry for the slot whose range starts at `end` (the variable
     // the store initialises), else `unnamed`.
@@ -79,6 +85,8 @@ private:
     // The answer of a piece that no entry covers, in the current reading.
     static constexpr std::uint32_t noEntry = 0xFFFFFFFF;
 
+    // name() when the latest answer for the slot does not hold at pc.
+    std::string_view lookUp(std::uint16_t number, std::uint32_t pc);
     void addSlot(std::uint32_t first, std::uint32_t last);
     Slot* find(std::uint16_t number);
     std::size_t pieceAt(Slot& slot, std::uint32_t pc) const;

@@ -357,11 +357,24 @@ constexpr bool opcodesInOrder(const OpcodeTableRows& table)
 }
 static_assert(opcodesInOrder(opcodeTable) && opcodesInOrder(currentOpcodeTable));
 
+constexpr instruction_detail::DecodeRow decodeRowOf(const OpcodeInfo& info)
+{
+    instruction_detail::DecodeRow row{};
+    // Every mnemonic fits the padded text; a longer one fails the build here.
+    const std::string_view name = info.mnemonic;
+    if (name.size() > row.padded.size())
+        throw "a mnemonic longer than DecodeRow::labelRoom";
+    name.copy(row.padded.data(), name.size());
+    row.labelSize = static_cast<std::uint8_t>(name.size());
+    row.format = formatOf(info);
+    return row;
+}
+
 constexpr instruction_detail::DecodeRows rowsOf(const OpcodeTableRows& table)
 {
     instruction_detail::DecodeRows rows{};
     for (std::size_t i = 0; i < rows.size(); ++i)
-        rows[i] = {table[i].mnemonic, formatOf(table[i])};
+        rows[i] = decodeRowOf(table[i]);
     return rows;
 }
 }  // namespace
@@ -381,7 +394,7 @@ constexpr DecodeRows currentDecodeRows = rowsOf(currentOpcodeTable);
 constexpr DecodeRows currentWideRows = [] {
     DecodeRows rows{};
     for (const OpcodeInfo& form : currentWideForms)
-        rows[form.opcode] = {form.mnemonic, formatOf(form)};
+        rows[form.opcode] = decodeRowOf(form);
     return rows;
 }();
 }  // namespace instruction_detail

@@ -50,11 +50,14 @@ void ClassOutput::printHexDigits(std::uint64_t value, int digits, bool prefix)
 {
     const std::size_t size = static_cast<std::size_t>(digits) + (prefix ? 2 : 0);
     char* out = listingFile_->claim(size);
-    if (prefix) {
-        out[0] = '0';
-        out[1] = 'x';
-    }
-    text::writeHex(out + size - static_cast<std::size_t>(digits), value, digits);
+    if (prefix)
+        std::memcpy(out, "0x", 2);
+    // Two digits to a move.
+    char* digitsAt = out + size - static_cast<std::size_t>(digits);
+    for (int i = digits - 2; i >= 0; i -= 2, value >>= 8)
+        std::memcpy(digitsAt + i, text::hexPair(static_cast<std::uint8_t>(value)), 2);
+    if (digits % 2)
+        digitsAt[0] = text::hexPairs[2 * (value & 0xF) + 1];
     listingFile_->advance(size);
     column_ += static_cast<std::int64_t>(size);
 }
@@ -170,8 +173,11 @@ ListingLine::Cursor ListingLine::longText(ClassOutput& out, Cursor at, std::stri
     return claimed(out, out.column_, minimumRoom);
 }
 
+// Only between lines: within one the texts wait on.
 ListingLine::Cursor ListingLine::consoleReleased(ClassOutput& out, Cursor at)
 {
+    if (at.piece.column() != 0)
+        return at;
     committed(out, at);
     out.lineOpen_ = false;
     out.releaseConsole();

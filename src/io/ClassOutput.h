@@ -42,7 +42,14 @@ public:
     // Text side. Each adds the characters it writes to the column.
     void printString(std::string_view text)
     {
-        listingFile_->write(text);
+        // Labels and names, most texts, are moved in place rather than by a
+        // call.
+        if (text.size() <= shortText) {
+            text::copyText(listingFile_->claim(shortText), text);
+            listingFile_->advance(text.size());
+        } else {
+            listingFile_->write(text);
+        }
         column_ += static_cast<std::int64_t>(text.size());
     }
     void printDec8(std::uint8_t value);
@@ -63,7 +70,13 @@ public:
     void padTo(int target)
     {
         const std::int64_t count = column_ < target ? target - column_ : 1;
-        listingFile_->putSpaces(static_cast<std::size_t>(count));
+        // The usual short padding stored as one fixed block.
+        if (count <= shortPad) {
+            std::memset(listingFile_->claim(shortPad), ' ', shortPad);
+            listingFile_->advance(static_cast<std::size_t>(count));
+        } else {
+            listingFile_->putSpaces(static_cast<std::size_t>(count));
+        }
         column_ += count;
     }
     void toIndent() { padTo(indent_); }
@@ -84,6 +97,8 @@ public:
     void releaseConsole();
 
 private:
+    static constexpr std::size_t shortText = 32;
+    static constexpr std::int64_t shortPad = 32;
     friend class ListingLine;
     friend class IndentScope;
     friend class BlockScope;
@@ -137,37 +152,126 @@ private:
     int steps_;   // the levels added to the indent before the "{" (braced) or in all (flat)
 };
 
+// A piece of a listing line, or of several, written straight into room its
+// line has claimed for the whole piece at once (ListingLine::piece), so that
+// its writes check nothing; its line keeps it when it is done
+// (ListingLine::keep). Each write needs room for what it adds; padTo for
+// `padRun` bytes or its padding, whichever is more.
+class LinePiece {
+public:
+    // Short runs of spaces are stored as one fixed block.
+    static constexpr std::int64_t padRun = 32;
+    // Byte runs up to this length are written in place.
+    static constexpr std::size_t shortHex = 8;
+
+    std::int64_t column() const { return reinterpret_cast<std::intptr_t>(out_) - lineStart_; }
+    // Spaces up to the target column, and always at least one.
+    void padTo(std::int64_t target)
+    {
+        const std::int64_t count = target - column();
+        if (count > padRun) [[unlikely]] {
+            std::memset(out_, ' ', static_cast<std::size_t>(count));
+            out_ += count;
+            return;
+        }
+        std::memset(out_, ' ', padRun);
+        out_ += count > 1 ? count : 1;
+    }
+    void text(std::string_view text) { out_ = text::copyText(out_, text); }
+    // A text of at most `Size` bytes that lies in `Size` readable bytes: one
+    // move of that size, and room for it.
+    template <std::size_t Size>
+    void paddedText(std::string_view text)
+    {
+        std::memcpy(out_, text.data(), Size);
+        out_ += text.size();
+    }
+    void character(char c) { *out_++ = c; }
+    // Exactly `digits` upper-case hexadecimal digits (at most 16).
+    void hex(std::uint64_t value, int digits)
+    {
+        for (int i = digits - 2; i >= 0; i -= 2, value >>= 8)
+            std::memcpy(out_ + i, text::hexPair(static_cast<std::uint8_t>(value)), 2);
+        if (digits % 2)
+            out_[0] = text::hexPairs[2 * (value & 0xF) + 1];
+        out_ += digits;
+    }
+    // "0x" and at least four hexadecimal digits: an index or an offset.
+    void index(std::uint32_t value) { out_ = text::writeIndex(out_, value); }
+    // Each byte as two hexadecimal digits; at most `shortHex` bytes.
+    void hexBytes(const std::uint8_t* bytes, std::size_t count)
+    {
+        for (std::size_t i = 0; i < count; ++i, out_ += 2)
+            std::memcpy(out_, text::hexPair(bytes[i]), 2);
+    }
+    // "%d".
+    void decimal(std::int64_t value) { out_ += text::writeSigned(out_, value); }
+    // "%*d": right-aligned in `width` characters (at most padRun), wider when
+    // needed; room for padRun and text::maxDecimal bytes.
+    void decimal(std::int64_t value, int width)
+    {
+        char digits[text::maxDecimal];
+        const std::size_t size = text::writeSigned(digits, value);
+        const std::size_t pad = static_cast<std::size_t>(width) > size ? static_cast<std::size_t>(width) - size : 0;
+        std::memset(out_, ' ', padRun);
+        std::memcpy(out_ + pad, digits, text::maxDecimal);
+        out_ += pad + size;
+    }
+
+    // Ends the line; the next starts at column 0.
+    void newLine()
+    {
+        *out_++ = '\n';
+        lineStart_ = reinterpret_cast<std::intptr_t>(out_);
+    }
+
+private:
+    friend class ListingLine;
+    LinePiece(char* out, std::intptr_t lineStart) : out_(out), lineStart_(lineStart) {}
+    char* out_;
+    std::intptr_t lineStart_;   // where column 0 is, or would be
+};
+
 // Listing lines written straight into the listing's buffer, from the
 // listing's current column on: the writer keeps the column and claims room
 // as the text grows. Nothing else may write to the listing while it is open;
-// console texts wait for the end of the line. Its state stays in the
-// caller's registers: every operation is inline, and the rare slow paths
-// take and give back that state by value.
+// console texts wait for the end of the line. Each write claims room for
+// itself; a line of many pieces of bounded size claims room for them at
+// once. Every operation is inline, and the rare slow paths take and give
+// back the state by value.
 class ListingLine {
 public:
-    explicit ListingLine(ClassOutput& out) : out_(out)
+    explicit ListingLine(ClassOutput& out) : out_(out), at_(claimed(out, out.column_, minimumRoom))
     {
         out_.lineOpen_ = true;
-        at_ = claimed(out_, out_.column_, minimumRoom);
     }
     ~ListingLine() { close(); }
     ListingLine(const ListingLine&) = delete;
     ListingLine& operator=(const ListingLine&) = delete;
 
-    std::int64_t column() const { return at_.column + (at_.out - at_.start); }
-    // Spaces up to the target column, and always at least one.
-    void padTo(int target)
+    int indent() const { return out_.indent_; }
+    std::int64_t column() const { return at_.piece.column(); }
+    // Room for `size` bytes, written by the piece and kept with keep(); no
+    // other write may come between.
+    LinePiece piece(std::size_t size)
     {
-        const std::int64_t now = column();
-        const std::size_t count = static_cast<std::size_t>(now < target ? target - now : 1);
-        if (count <= spaceRun) {
-            room(spaceRun);
-            std::memset(at_.out, ' ', spaceRun);
-        } else {
-            room(count);
-            std::memset(at_.out, ' ', count);
-        }
-        at_.out += count;
+        room(size);
+        return at_.piece;
+    }
+    // Console texts held back follow a piece that ends a line.
+    void keep(const LinePiece& piece)
+    {
+        at_.piece = piece;
+        if (!out_.heldConsole_.empty()) [[unlikely]]
+            at_ = consoleReleased(out_, at_);
+    }
+
+    // Spaces up to the target column, and always at least one.
+    void padTo(std::int64_t target)
+    {
+        const std::int64_t count = target - column();
+        room(static_cast<std::size_t>(count > LinePiece::padRun ? count : LinePiece::padRun));
+        at_.piece.padTo(target);
     }
     void toIndent() { padTo(out_.indent_); }
     void toValue() { padTo(ClassOutput::valueColumn); }
@@ -179,66 +283,55 @@ public:
             return;
         }
         room(text.size());
-        at_.out = text::copyText(at_.out, text);
+        at_.piece.text(text);
     }
     void character(char c)
     {
         room(1);
-        *at_.out++ = c;
+        at_.piece.character(c);
     }
-    // Exactly `digits` upper-case hexadecimal digits (at most 16).
     void hex(std::uint64_t value, int digits)
     {
         room(16);
-        text::writeHex(at_.out, value, digits);
-        at_.out += digits;
+        at_.piece.hex(value, digits);
     }
-    // "0x" and at least four hexadecimal digits: an index or an offset.
     void index(std::uint32_t value)
     {
         room(10);
-        at_.out = text::writeIndex(at_.out, value);
+        at_.piece.index(value);
     }
     // Each byte as two hexadecimal digits.
     void hexBytes(const std::uint8_t* bytes, std::size_t count)
     {
         // The few bytes of an instruction, in place; runs take the word loop.
-        if (count <= shortHex) {
-            room(2 * shortHex);
-            for (std::size_t i = 0; i < count; ++i, at_.out += 2)
-                std::memcpy(at_.out, text::hexPair(bytes[i]), 2);
+        if (count <= LinePiece::shortHex) {
+            room(2 * LinePiece::shortHex);
+            at_.piece.hexBytes(bytes, count);
             return;
         }
         while (count > 0) {
             const std::size_t take = count < minimumRoom / 2 ? count : minimumRoom / 2;
             room(2 * take);
-            at_.out = text::writeHexBytes(at_.out, bytes, take);
+            at_.piece.out_ = text::writeHexBytes(at_.piece.out_, bytes, take);
             bytes += take;
             count -= take;
         }
     }
-    // "%d".
     void decimal(std::int64_t value)
     {
         room(text::maxDecimal);
-        at_.out += text::writeSigned(at_.out, value);
+        at_.piece.decimal(value);
     }
-    // "%*d": right-aligned in `width` characters (at most 32), wider when needed.
     void decimal(std::int64_t value, int width)
     {
-        char digits[text::maxDecimal];
-        const std::size_t size = text::writeSigned(digits, value);
-        const std::size_t pad = static_cast<std::size_t>(width) > size ? static_cast<std::size_t>(width) - size : 0;
-        room(spaceRun + text::maxDecimal);
-        std::memset(at_.out, ' ', spaceRun);
-        std::memcpy(at_.out + pad, digits, text::maxDecimal);
-        at_.out += pad + size;
+        room(LinePiece::padRun + text::maxDecimal);
+        at_.piece.decimal(value, width);
     }
     // Ends the line; the next starts at column 0.
     void newLine()
     {
-        character('\n');
-        at_.column = at_.start - at_.out;
+        room(1);
+        at_.piece.newLine();
         if (!out_.heldConsole_.empty()) [[unlikely]]
             at_ = consoleReleased(out_, at_);
     }
@@ -254,28 +347,24 @@ public:
     }
 
 private:
-    static constexpr std::size_t shortHex = 8;
-    // Short runs of spaces are stored as one fixed block.
-    static constexpr std::size_t spaceRun = 32;
     // Room is claimed in runs of at least this size; a longer text goes to
     // the stream at once.
     static constexpr std::size_t minimumRoom = 4096;
     struct Cursor {
         char* start;   // the first byte not yet kept by the stream
-        char* out;
+        LinePiece piece;
         char* limit;
-        std::int64_t column;   // the column at `start`
     };
     static Cursor claimed(ClassOutput& out, std::int64_t column, std::size_t size)
     {
         OutputStream& stream = *out.listingFile_;
         char* start = stream.claim(size);
-        return {start, start, start + stream.unused(), column};
+        return {start, LinePiece{start, reinterpret_cast<std::intptr_t>(start) - column}, start + stream.unused()};
     }
     static std::int64_t committed(ClassOutput& out, const Cursor& at)
     {
-        out.listingFile_->advance(static_cast<std::size_t>(at.out - at.start));
-        out.column_ = at.column + (at.out - at.start);
+        out.listingFile_->advance(static_cast<std::size_t>(at.piece.out_ - at.start));
+        out.column_ = at.piece.column();
         return out.column_;
     }
     static Cursor grown(ClassOutput& out, Cursor at, std::size_t size);
@@ -283,7 +372,7 @@ private:
     static Cursor consoleReleased(ClassOutput& out, Cursor at);
     void room(std::size_t size)
     {
-        if (static_cast<std::size_t>(at_.limit - at_.out) < size) [[unlikely]]
+        if (static_cast<std::size_t>(at_.limit - at_.piece.out_) < size) [[unlikely]]
             at_ = grown(out_, at_, size);
     }
 

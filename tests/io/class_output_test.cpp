@@ -99,15 +99,34 @@ TEST_F(OutputToMemory, PadToWritesAtLeastOneSpace)
         {0, 26, 26}, {25, 26, 1}, {26, 26, 1}, {30, 26, 1}, {3, 4, 1}, {43, 44, 1}, {44, 44, 1}, {10, 44, 34},
         {0, 70, 70}, {1, 300, 299},   // deep nesting: padding longer than any fixed block of spaces
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "padTo(" << c.target << ") at column " << c.from);
-        out.newLine();
-        listing();
-        out.printString(std::string(static_cast<std::size_t>(c.from), 'x'));
-        out.padTo(c.target);
-        EXPECT_EQ(listing(), std::string(static_cast<std::size_t>(c.from), 'x') +
-                                 std::string(static_cast<std::size_t>(c.spaces), ' '));
-        EXPECT_EQ(out.column(), c.from + c.spaces);
+    // The plain writes, a listing line and a piece of one pad alike; the
+    // line and the piece count on from the column the plain writes reached.
+    enum class Writer { Plain, Line, Piece };
+    for (const Writer writer : {Writer::Plain, Writer::Line, Writer::Piece}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "writer " << static_cast<int>(writer) << ": padTo(" << c.target
+                                            << ") at column " << c.from);
+            out.newLine();
+            listing();
+            out.printString(std::string(static_cast<std::size_t>(c.from), 'x'));
+            if (writer == Writer::Plain) {
+                out.padTo(c.target);
+            } else {
+                ListingLine line(out);
+                if (writer == Writer::Line) {
+                    line.padTo(c.target);
+                } else {
+                    LinePiece piece = line.piece(static_cast<std::size_t>(c.target) + LinePiece::padRun);
+                    piece.padTo(c.target);
+                    EXPECT_EQ(piece.column(), c.from + c.spaces);
+                    line.keep(piece);
+                }
+                EXPECT_EQ(line.column(), c.from + c.spaces);
+            }
+            EXPECT_EQ(listing(), std::string(static_cast<std::size_t>(c.from), 'x') +
+                                     std::string(static_cast<std::size_t>(c.spaces), ' '));
+            EXPECT_EQ(out.column(), c.from + c.spaces);
+        }
     }
 }
 
@@ -149,10 +168,20 @@ TEST_F(OutputToMemory, ConsoleTextsWaitForTheEndOfTheLine)
         line.text("cd");
         console.write("R2\n");
         line.newLine();
-        line.text("ef");
+        // A piece kept within a line lets the texts wait on; one that ends
+        // the line lets them follow.
+        LinePiece piece = line.piece(16);
+        piece.text("gh");
         console.write("R3\n");
+        line.keep(piece);
+        piece = line.piece(16);
+        piece.text("ij");
+        piece.newLine();
+        line.keep(piece);
+        line.text("ef");
+        console.write("R4\n");
     }
-    EXPECT_EQ(listing(), "at once\nab\nR1\ncd\nR2\nef");
+    EXPECT_EQ(listing(), "at once\nab\nR1\ncd\nR2\nghij\nR3\nef");
     out.releaseConsole();
-    EXPECT_EQ(listing(), "R3\n");
+    EXPECT_EQ(listing(), "R4\n");
 }

@@ -1,0 +1,115 @@
+#include "bytecode/CodeListing.h"
+
+#include <array>
+
+#include "constpool/PoolEntries.h"
+#include "io/ClassOutput.h"
+
+// Texts looked up in the pool, kept while the code is listed, as the same
+// entry is named by many instructions: a small table by pool index. On a miss
+// the texts are looked up for real, with any report that brings; on a hit
+// they are the same texts again, and a lookup that succeeded or has reported
+// once never reports again.
+struct CodeListing::PoolTexts {
+    static constexpr std::size_t slots = 128;
+    static constexpr std::uint32_t noIndex = 0xFFFFFFFF;
+    struct Member {
+        std::uint32_t index = noIndex;
+        MemberTexts texts;
+    };
+    struct ClassName {
+        std::uint32_t index = noIndex;
+        std::string_view text;
+    };
+    // Constants kept only while their text is short.
+    static constexpr std::size_t longestConstant = 256;
+    struct Constant {
+        std::uint32_t index = noIndex;
+        std::string text;
+    };
+    std::array<Member, slots> members;
+    std::array<ClassName, slots> classes;
+    std::array<Constant, slots> constants;
+};
+
+CodeListing::CodeListing(ClassOutput& out, std::span<const std::uint8_t> code, const ConstantPoolArray* pool,
+                         LocalNames* names, std::uint32_t codeOffset)
+    : out_(out), code_(code), pool_(pool), codeOffset_(codeOffset), names_(names), braced_(out.braced()),
+      reading_(out.reading())
+{
+}
+
+CodeListing::~CodeListing() = default;
+
+CodeListing::PoolTexts& CodeListing::poolTexts()
+{
+    if (!poolTexts_)
+        poolTexts_ = std::make_unique<PoolTexts>();
+    return *poolTexts_;
+}
+
+std::string_view CodeListing::madeUpName(std::uint16_t slot)
+{
+    madeUpName_ = "LocalVar_" + std::to_string(slot);
+    return madeUpName_;
+}
+
+// getClassName of the entry at `index`.
+std::string_view CodeListing::className(std::uint32_t index, const Instruction& in)
+{
+    PoolTexts::ClassName& kept = poolTexts().classes[index % PoolTexts::slots];
+    if (kept.index != index) {
+        LookupSite site(pool_, operandOffset(in), index, "a Class entry");
+        kept.text = poolEntry(pool_, index).textAnswer(Lookup::ClassName);
+        kept.index = index;
+    }
+    return kept.text;
+}
+
+// The texts of the member reference at `index`, asked in the order
+// signature, name, class name: the first that fails names the lookup report.
+MemberTexts CodeListing::member(std::uint32_t index, const Instruction& in)
+{
+    PoolTexts::Member& kept = poolTexts().members[index % PoolTexts::slots];
+    if (kept.index != index) {
+        LookupSite site(pool_, operandOffset(in), index, "a member reference");
+        const ConstantPool& entry = poolEntry(pool_, index);
+        kept.texts.signature = entry.textAnswer(Lookup::Signature);
+        kept.texts.name = entry.textAnswer(Lookup::Name);
+        kept.texts.className = entry.textAnswer(Lookup::ClassName);
+        kept.index = index;
+    }
+    return kept.texts;
+}
+
+MemberTexts CodeListing::dynamicCall(std::uint32_t index, const Instruction& in)
+{
+    const ConstantPool& entry = poolEntry(pool_, index);
+    if (entry.getTag() != pool_tag::InvokeDynamic)
+        return member(index, in);
+    LookupSite site(pool_, operandOffset(in), index);
+    bootstrapText_.assign(1, '#');
+    bootstrapText_ += std::to_string(static_cast<const ConstantDynamicBase&>(entry).bootstrap_method_attr_index);
+    MemberTexts texts;
+    texts.signature = entry.textAnswer(Lookup::Signature);
+    texts.name = entry.textAnswer(Lookup::Name);
+    texts.className = bootstrapText_;
+    texts.separator = ':';
+    return texts;
+}
+
+// getVirtualConstant of the entry at `index`.
+std::string_view CodeListing::constant(std::uint32_t index, const Instruction& in)
+{
+    PoolTexts::Constant& kept = poolTexts().constants[index % PoolTexts::slots];
+    if (kept.index == index)
+        return kept.text;
+    LookupSite site(pool_, operandOffset(in), index);
+    constantText_ = poolEntry(pool_, index).getVirtualConstant();
+    if (constantText_.size() <= PoolTexts::longestConstant) {
+        kept.text = constantText_;
+        kept.index = index;
+    }
+    return constantText_;
+}
+
