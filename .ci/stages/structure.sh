@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # CI stage: the shape of the source tree (tools/check-structure): no folder
-# includes one above it, and no function is longer than 60 lines.
+# includes one above it, no file is longer than 400 lines nor function
+# longer than 60, and the engine library holds no writable data.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -11,4 +12,4 @@ install_missing python3 clang-tidy binutils
 if [ ! -f build/compile_commands.json ]; then
   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
-python3 tools/check-structure --build build layers functions
+python3 tools/check-structure --build build layers files functions data
