@@ -15,20 +15,33 @@ void AttributeInfo::dump(CodeSink& sink) const
     fatalStop(sink.console(), "internal error - AttributeInfo::dump\n", 2);
 }
 
+// Both lines written at once into the listing's buffer: every attribute
+// starts with them.
 void AttributeInfo::printHeader(ClassOutput& out, std::string_view comment) const
 {
-    printLabelHex16(out, "attribute_name", attribute_name);
-    out.toComment();
-    out.printString(comment);
-    out.newLine();
-    printLabelHex32(out, "attribute_length", attribute_length);
-    out.newLine();
+    ListingLine line(out);
+    printHeader(line, comment);
 }
 
+void AttributeInfo::printHeader(ListingLine& line, std::string_view comment) const
+{
+    lineLabelHex(line, "attribute_name", attribute_name, 4);
+    line.toComment();
+    line.text(comment);
+    line.newLine();
+    lineLabelHex(line, "attribute_length", attribute_length, 8);
+    line.newLine();
+}
+
+// In one write: every attribute starts with it.
 void AttributeInfo::dumpHeader(CodeSink& sink) const
 {
-    sink.writeU2(attribute_name);
-    sink.writeU4(attribute_length);
+    const std::uint8_t header[6] = {
+        static_cast<std::uint8_t>(attribute_name >> 8),    static_cast<std::uint8_t>(attribute_name),
+        static_cast<std::uint8_t>(attribute_length >> 24), static_cast<std::uint8_t>(attribute_length >> 16),
+        static_cast<std::uint8_t>(attribute_length >> 8),  static_cast<std::uint8_t>(attribute_length),
+    };
+    sink.writeBytes(header, sizeof header);
 }
 
 void printLabelHex16(ClassOutput& out, std::string_view label, std::uint16_t value)

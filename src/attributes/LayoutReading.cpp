@@ -157,10 +157,39 @@ private:
 };
 }  // namespace
 
+// Such a body holds nothing to check: only fields, or one count of records
+// of fields. Its bytes are the values the walk would take, in order.
+bool LayoutAttribute::readByRule(ClassInput& in, LengthRule rule, ModelArena& arena)
+{
+    const std::uint8_t* count = in.peek(rule.countBytes);
+    if (!rule.known || !count)
+        return false;
+    const std::size_t bytes = lengthByRule(rule, count);
+    if (bytes <= insideBytes) {
+        const std::uint8_t* here = in.takeBuffered(static_cast<std::uint32_t>(bytes));
+        if (!here)
+            return false;
+        inside_ = {};
+        for (std::size_t i = 0; i < bytes; ++i)
+            inside_[i] = here[i];
+        kindFlag_ = true;   // held inside
+        return true;
+    }
+    const std::uint8_t* here = in.takeBuffered(static_cast<std::uint32_t>(bytes));
+    if (!here)
+        return false;
+    std::uint8_t* room = arena.allocateBytes(bytes);
+    std::memcpy(room, here, bytes);
+    kept_ = room;
+    return true;
+}
+
 void LayoutAttribute::read(ClassInput& in, const std::uint8_t* body, ModelArena& arena, int nesting,
                            ArenaArray<AttributeArray>* lists)
 {
     const Layout& layout = *kind->layout;
+    if (!body && !lists && readByRule(in, layout.length, arena))
+        return;
     if (body) {
         kept_ = body;
         Reader reader(in, pool, arena, nesting, lists, nullptr);
