@@ -25,12 +25,35 @@ void AttributeInfo::printHeader(ClassOutput& out, std::string_view comment) cons
 
 void AttributeInfo::printHeader(ListingLine& line, std::string_view comment) const
 {
+    startHeader(line);
+    line.text(comment);
+    endHeader(line);
+}
+
+void AttributeInfo::startHeader(ListingLine& line) const
+{
     lineLabelHex(line, "attribute_name", attribute_name, 4);
     line.toComment();
-    line.text(comment);
+}
+
+void AttributeInfo::endHeader(ListingLine& line) const
+{
     line.newLine();
     lineLabelHex(line, "attribute_length", attribute_length, 8);
     line.newLine();
+}
+
+// The title of an attribute listed raw, written in pieces: no text is made
+// for it.
+void AttributeInfo::printRawHeader(ClassOutput& out, std::string_view before, std::string_view after) const
+{
+    const std::string_view name = utf8Text(pool, attribute_name);
+    ListingLine line(out);
+    startHeader(line);
+    line.text(before);
+    line.text(name);
+    line.text(after);
+    endHeader(line);
 }
 
 // In one write: every attribute starts with it.
@@ -124,8 +147,7 @@ ArenaPtr<GenericAttribute> GenericAttribute::create(ClassInput& in, AttributeHea
 
 void GenericAttribute::print(ClassOutput& out, std::uint32_t) const
 {
-    const std::string_view name = utf8Text(pool, attribute_name);
-    printHeader(out, "// - Generic attribute: '" + std::string(name) + "' -");
+    printRawHeader(out, "// - Generic attribute: '", "' -");
     printRawBody(out, bytes());
 }
 
@@ -137,11 +159,10 @@ void GenericAttribute::dump(CodeSink& sink) const
 
 void RawAttribute::print(ClassOutput& out, std::uint32_t) const
 {
-    const std::string name(utf8Text(pool, attribute_name));
     if (damaged)
-        printHeader(out, "// - " + name + " - " + std::string(marker));
+        printHeader(out, "// - " + std::string(utf8Text(pool, attribute_name)) + " - " + std::string(marker));
     else
-        printHeader(out, "// - Generic attribute: '" + name + "' -");
+        printRawHeader(out, "// - Generic attribute: '", "' -");
     printRawBody(out, bytes());
 }
 

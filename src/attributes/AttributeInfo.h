@@ -54,7 +54,14 @@ protected:
     // class's comment, then its length.
     void printHeader(ClassOutput& out, std::string_view comment) const;
     void printHeader(ListingLine& line, std::string_view comment) const;   // on a line already open
+    // The header with the title "before name after", its name's text.
+    void printRawHeader(ClassOutput& out, std::string_view before, std::string_view after) const;
     void dumpHeader(CodeSink& sink) const;
+
+private:
+    // The first line up to its comment, and from the end of the comment on.
+    void startHeader(ListingLine& line) const;
+    void endHeader(ListingLine& line) const;
 };
 
 using AttributeArray = ArenaArray<ArenaPtr<AttributeInfo>>;
