@@ -79,13 +79,7 @@ inline char* copyText(char* out, std::string_view text)
         std::memcpy(&tail, from + size - 4, 4);
         std::memcpy(out, &head, 4);
         std::memcpy(out + size - 4, &tail, 4);
-    } else if (size > 16 && size <= 32) {   // titles and long labels: two overlapping blocks
-        char head[16], tail[16];
-        std::memcpy(head, from, 16);
-        std::memcpy(tail, from + size - 16, 16);
-        std::memcpy(out, head, 16);
-        std::memcpy(out + size - 16, tail, 16);
-    } else if (size > 32) {
+    } else if (size > 16) {
         std::memcpy(out, from, size);
     } else {
         for (std::size_t i = 0; i < size; ++i)
