@@ -15,20 +15,56 @@ void AttributeInfo::dump(CodeSink& sink) const
     fatalStop(sink.console(), "internal error - AttributeInfo::dump\n", 2);
 }
 
+// Both lines written at once into the listing's buffer: every attribute
+// starts with them.
 void AttributeInfo::printHeader(ClassOutput& out, std::string_view comment) const
 {
-    printLabelHex16(out, "attribute_name", attribute_name);
-    out.toComment();
-    out.printString(comment);
-    out.newLine();
-    printLabelHex32(out, "attribute_length", attribute_length);
-    out.newLine();
+    ListingLine line(out);
+    printHeader(line, comment);
 }
 
+void AttributeInfo::printHeader(ListingLine& line, std::string_view comment) const
+{
+    startHeader(line);
+    line.text(comment);
+    endHeader(line);
+}
+
+void AttributeInfo::startHeader(ListingLine& line) const
+{
+    lineLabelHex(line, "attribute_name", attribute_name, 4);
+    line.toComment();
+}
+
+void AttributeInfo::endHeader(ListingLine& line) const
+{
+    line.newLine();
+    lineLabelHex(line, "attribute_length", attribute_length, 8);
+    line.newLine();
+}
+
+// The title of an attribute listed raw, written in pieces: no text is made
+// for it.
+void AttributeInfo::printRawHeader(ClassOutput& out, std::string_view before, std::string_view after) const
+{
+    const std::string_view name = utf8Text(pool, attribute_name);
+    ListingLine line(out);
+    startHeader(line);
+    line.text(before);
+    line.text(name);
+    line.text(after);
+    endHeader(line);
+}
+
+// In one write: every attribute starts with it.
 void AttributeInfo::dumpHeader(CodeSink& sink) const
 {
-    sink.writeU2(attribute_name);
-    sink.writeU4(attribute_length);
+    const std::uint8_t header[6] = {
+        static_cast<std::uint8_t>(attribute_name >> 8),    static_cast<std::uint8_t>(attribute_name),
+        static_cast<std::uint8_t>(attribute_length >> 24), static_cast<std::uint8_t>(attribute_length >> 16),
+        static_cast<std::uint8_t>(attribute_length >> 8),  static_cast<std::uint8_t>(attribute_length),
+    };
+    sink.writeBytes(header, sizeof header);
 }
 
 void printLabelHex16(ClassOutput& out, std::string_view label, std::uint16_t value)
@@ -111,8 +147,7 @@ ArenaPtr<GenericAttribute> GenericAttribute::create(ClassInput& in, AttributeHea
 
 void GenericAttribute::print(ClassOutput& out, std::uint32_t) const
 {
-    const std::string_view name = utf8Text(pool, attribute_name);
-    printHeader(out, "// - Generic attribute: '" + std::string(name) + "' -");
+    printRawHeader(out, "// - Generic attribute: '", "' -");
     printRawBody(out, bytes());
 }
 
@@ -124,11 +159,10 @@ void GenericAttribute::dump(CodeSink& sink) const
 
 void RawAttribute::print(ClassOutput& out, std::uint32_t) const
 {
-    const std::string name(utf8Text(pool, attribute_name));
     if (damaged)
-        printHeader(out, "// - " + name + " - " + std::string(marker));
+        printHeader(out, "// - " + std::string(utf8Text(pool, attribute_name)) + " - " + std::string(marker));
     else
-        printHeader(out, "// - Generic attribute: '" + name + "' -");
+        printRawHeader(out, "// - Generic attribute: '", "' -");
     printRawBody(out, bytes());
 }
 

@@ -8,6 +8,7 @@
 #include "constpool/ConstantPool.h"
 #include "core/ModelArena.h"
 #include "io/ClassInput.h"
+#include "io/ClassOutput.h"
 
 // What every attribute starts with, read before its body.
 struct AttributeHead {
@@ -52,7 +53,15 @@ protected:
     // The two lines every attribute starts with: its name index with the
     // class's comment, then its length.
     void printHeader(ClassOutput& out, std::string_view comment) const;
+    void printHeader(ListingLine& line, std::string_view comment) const;   // on a line already open
+    // The header with the title "before name after", its name's text.
+    void printRawHeader(ClassOutput& out, std::string_view before, std::string_view after) const;
     void dumpHeader(CodeSink& sink) const;
+
+private:
+    // The first line up to its comment, and from the end of the comment on.
+    void startHeader(ListingLine& line) const;
+    void endHeader(ListingLine& line) const;
 };
 
 using AttributeArray = ArenaArray<ArenaPtr<AttributeInfo>>;
@@ -143,6 +152,15 @@ inline std::uint32_t bodyOffset(std::uint32_t offset) { return offset + 6; }
 // the line is left open for a comment.
 void printLabelHex16(ClassOutput& out, std::string_view label, std::uint16_t value);
 void printLabelHex32(ClassOutput& out, std::string_view label, std::uint32_t value);
+// The same on a line open in the listing's buffer: "0x" and `digits` digits.
+inline void lineLabelHex(ListingLine& line, std::string_view label, std::uint32_t value, int digits)
+{
+    line.toIndent();
+    line.text(label);
+    line.toValue();
+    line.text("0x");
+    line.hex(value, digits);
+}
 // A whole line: "label  value" and the value in decimal as its comment.
 void printLabelDecimal(ClassOutput& out, std::string_view label, std::uint16_t value);
 // Ends the line with a comment at the comment column.

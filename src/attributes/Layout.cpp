@@ -30,6 +30,8 @@ public:
         runStart_ = at_;
     }
 
+    void skip(std::size_t bytes) { at_ += bytes; }
+
     // Writes the values taken since the last run ended; a short run byte by
     // byte, as most bodies are short.
     void flush()
@@ -89,6 +91,13 @@ const AttributeArray* LayoutAttribute::attributeLists() const
 void LayoutAttribute::dump(CodeSink& sink) const
 {
     dumpHeader(sink);
+    if (const LengthRule rule = kind->layout->length; rule.known) {
+        // Nothing but values: the body in one run.
+        Writer writer(sink, body(), nullptr);
+        writer.skip(lengthByRule(rule, body()));
+        writer.flush();
+        return;
+    }
     Writer writer(sink, body(), attributeLists());
     Walk<Writer>(writer).layout(*kind->layout, 0, 0, nullptr);
     writer.flush();

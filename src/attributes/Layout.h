@@ -176,8 +176,21 @@ protected:
     // `lists`: where the attributes its parts hold go, a list per part.
     void read(ClassInput& in, const std::uint8_t* body, ModelArena& arena, int nesting,
               ArenaArray<AttributeArray>* lists);
+    // The bytes of a body whose length its layout's count gives (none when
+    // the layout gives none), taken from `body`.
+    static std::size_t lengthByRule(LengthRule rule, const std::uint8_t* body)
+    {
+        if (rule.countBytes == 0)
+            return rule.entryBytes;
+        const std::size_t count = rule.countBytes == 1 ? body[0] : std::size_t{body[0]} << 8 | body[1];
+        return rule.countBytes + count * rule.entryBytes;
+    }
 
 private:
+    // Takes a body whose length its layout's count gives, in one run, when
+    // the input holds it in memory; false when it is to be walked.
+    bool readByRule(ClassInput& in, LengthRule rule, ModelArena& arena);
+
     // The first of the lists of attributes its parts hold; null when its
     // kind holds none.
     const AttributeArray* attributeLists() const;

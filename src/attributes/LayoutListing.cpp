@@ -1,3 +1,5 @@
+#include <optional>
+
 #include "attributes/AccessFlags.h"
 #include "attributes/LayoutWalk.h"
 #include "constpool/PoolEntries.h"
@@ -9,29 +11,35 @@ using namespace layout_walk;
 namespace {
 // "label  value" at the indent, or the value alone at the value column for
 // a field with no label; the line is left open for a comment.
-void printLabelValue(ClassOutput& out, std::string_view label, std::uint8_t width, std::uint32_t value)
+void labelValue(ListingLine& line, std::string_view label, std::uint8_t width, std::uint32_t value)
 {
-    if (label.empty())
-        out.toValue();
-    else {
-        out.toIndent();
-        out.printString(label);
-        out.toValue();
+    if (!label.empty()) {
+        line.toIndent();
+        line.text(label);
     }
-    switch (width) {
-    case 1: out.printHex8(static_cast<std::uint8_t>(value)); return;
-    case 2: out.printHex16(static_cast<std::uint16_t>(value)); return;
-    default: out.printHex32(value); return;
+    line.toValue();
+    if (width == 2) {   // "0x" and four digits, as an index
+        line.index(value);
+        return;
     }
+    line.text("0x");
+    width == 1 ? line.hex(value, 2) : line.hex(value, 8);
 }
 
-void endWithWords(ClassOutput& out, std::uint16_t flags, FlagContext context)
+void endWith(ListingLine& line, std::string_view comment)
 {
-    const std::string words = AccessFlags(flags, context).words(out.reading());
+    line.toComment();
+    line.text(comment);
+    line.newLine();
+}
+
+void endWithWords(ListingLine& line, std::uint16_t flags, FlagContext context, Reading reading)
+{
+    const std::string words = AccessFlags(flags, context).words(reading);
     if (words.empty())
-        out.newLine();
+        line.newLine();
     else
-        endWithComment(out, words);
+        endWith(line, words);
 }
 
 // The text of the Integer entry at `index` as a value of a narrower type, or
@@ -71,34 +79,40 @@ std::string narrowValue(const ConstantPoolArray* pool, Says says, std::uint16_t 
 class Lister : public KeptBody {
 public:
     // `bodyOffset`: where the body stands in the file.
-    Lister(ClassOutput& out, const ConstantPoolArray* pool, const std::uint8_t* body, std::uint32_t bodyOffset,
-           const AttributeArray* lists)
-        : KeptBody(body), out_(out), pool_(pool), body_(body), bodyOffset_(bodyOffset), lists_(lists)
+    // The lines go straight into the listing's buffer through `line`,
+    // open from the attribute's header on.
+    Lister(ClassOutput& out, std::optional<ListingLine>& line, const ConstantPoolArray* pool,
+           const std::uint8_t* body, std::uint32_t bodyOffset, const AttributeArray* lists)
+        : KeptBody(body), out_(out), open_(line), line_(&*line), pool_(pool), body_(body), bodyOffset_(bodyOffset),
+          lists_(lists)
     {
     }
 
     void field(const Part& part, std::uint32_t value)
     {
-        printLabelValue(out_, part.label, part.width, value);
-        comment(part.says, value, offsetBehind(part.width));
+        ListingLine& line = *line_;
+        labelValue(line, part.label, part.width, value);
+        comment(line, part.says, value, offsetBehind(part.width));
     }
 
     void count(const Part& part, std::uint32_t count)
     {
         if (part.width == 0)
             return;   // the tag above gave it
-        printLabelValue(out_, part.label, part.width, count);
-        out_.newLine();
+        ListingLine& line = *line_;
+        labelValue(line, part.label, part.width, count);
+        line.newLine();
     }
 
     void tag(const Part& part, std::uint32_t value, const Case& found)
     {
-        printLabelValue(out_, part.label, part.width, value);
+        ListingLine& line = *line_;
+        labelValue(line, part.label, part.width, value);
         if (!found.impliesDelta) {
-            endWithComment(out_, found.name);
+            endWith(line, found.name);
             return;
         }
-        endWithComment(out_, std::string(found.name) + ", offset " + std::to_string(frameOffset(value - found.base)));
+        endWith(line, std::string(found.name) + ", offset " + std::to_string(frameOffset(value - found.base)));
     }
 
     IndentScope nest() { return IndentScope(out_); }
@@ -106,7 +120,9 @@ public:
     void attributes(const Part&, std::uint32_t count)
     {
         const AttributeArray& list = *lists_++;
+        open_.reset();   // the attributes list themselves
         printNestedAttributes(out_, static_cast<std::uint16_t>(count), list, offsetBehind(2));
+        line_ = &open_.emplace(out_);
         for (const auto& attribute : list)
             at_ += 6 + std::size_t{attribute->attribute_length};
     }
@@ -126,53 +142,54 @@ private:
         return bodyOffset_ + static_cast<std::uint32_t>(at_ - body_) - width;
     }
 
-    void lookup(IndexComment what, std::uint16_t index, std::uint32_t at)
+    void lookup(ListingLine& line, IndexComment what, std::uint16_t index, std::uint32_t at)
     {
-        endWithComment(out_, indexComment(pool_, what, index, at));
+        endWith(line, indexComment(pool_, what, index, at));
     }
 
-    // The comment of a field whose value stands at `at`.
-    void comment(Says says, std::uint32_t value, std::uint32_t at)
+    // Ends the line of a field whose value stands at `at` with its comment.
+    void comment(ListingLine& line, Says says, std::uint32_t value, std::uint32_t at)
     {
         const auto index = static_cast<std::uint16_t>(value);
         const bool none = index == 0;
+        const Reading reading = out_.reading();
         switch (says) {
-        case Says::Nothing: out_.newLine(); return;
-        case Says::ClassName: lookup(IndexComment::ClassName, index, at); return;
-        case Says::Utf8: lookup(IndexComment::Utf8, index, at); return;
-        case Says::Constant: lookup(IndexComment::Constant, index, at); return;
-        case Says::OptionalUtf8: none ? out_.newLine() : lookup(IndexComment::Utf8, index, at); return;
-        case Says::OptionalClassName: none ? out_.newLine() : lookup(IndexComment::ClassName, index, at); return;
-        case Says::OptionalConstant: none ? out_.newLine() : lookup(IndexComment::Constant, index, at); return;
-        case Says::SlashedUtf8:
-            endWithComment(out_, "// " + indexComment(pool_, IndexComment::Utf8, index, at));
+        case Says::Nothing: line.newLine(); return;
+        case Says::ClassName: lookup(line, IndexComment::ClassName, index, at); return;
+        case Says::Utf8: lookup(line, IndexComment::Utf8, index, at); return;
+        case Says::Constant: lookup(line, IndexComment::Constant, index, at); return;
+        case Says::OptionalUtf8: none ? line.newLine() : lookup(line, IndexComment::Utf8, index, at); return;
+        case Says::OptionalClassName:
+            none ? line.newLine() : lookup(line, IndexComment::ClassName, index, at);
             return;
+        case Says::OptionalConstant:
+            none ? line.newLine() : lookup(line, IndexComment::Constant, index, at);
+            return;
+        case Says::SlashedUtf8: endWith(line, "// " + indexComment(pool_, IndexComment::Utf8, index, at)); return;
         case Says::CurrentClassName:
-            out_.current() ? lookup(IndexComment::ClassName, index, at) : out_.newLine();
+            out_.current() ? lookup(line, IndexComment::ClassName, index, at) : line.newLine();
             return;
-        case Says::Decimal: endWithComment(out_, std::to_string(value)); return;
-        case Says::CurrentDecimal:
-            out_.current() ? endWithComment(out_, std::to_string(value)) : out_.newLine();
-            return;
-        case Says::ModuleFlags: endWithWords(out_, index, FlagContext::Module); return;
-        case Says::RequiresFlags: endWithWords(out_, index, FlagContext::Requires); return;
-        case Says::ExportsFlags: endWithWords(out_, index, FlagContext::Exports); return;
+        case Says::Decimal: endWith(line, std::to_string(value)); return;
+        case Says::CurrentDecimal: out_.current() ? endWith(line, std::to_string(value)) : line.newLine(); return;
+        case Says::ModuleFlags: endWithWords(line, index, FlagContext::Module, reading); return;
+        case Says::RequiresFlags: endWithWords(line, index, FlagContext::Requires, reading); return;
+        case Says::ExportsFlags: endWithWords(line, index, FlagContext::Exports, reading); return;
         case Says::InnerClassFlags:
-            endWithComment(out_, AccessFlags(index, FlagContext::InnerClass).words(out_.reading()));
+            endWith(line, AccessFlags(index, FlagContext::InnerClass).words(reading));
             return;
-        case Says::ParameterFlags:
-            endWithComment(out_, AccessFlags(index, FlagContext::Parameter).words(out_.reading()));
-            return;
-        case Says::FrameDelta: endWithComment(out_, "offset " + std::to_string(frameOffset(value))); return;
+        case Says::ParameterFlags: endWith(line, AccessFlags(index, FlagContext::Parameter).words(reading)); return;
+        case Says::FrameDelta: endWith(line, "offset " + std::to_string(frameOffset(value))); return;
         case Says::BooleanValue: case Says::CharValue: case Says::ByteValue: case Says::ShortValue: {
             LookupSite site(pool_, at, index);
-            endWithComment(out_, narrowValue(pool_, says, index));
+            endWith(line, narrowValue(pool_, says, index));
             return;
         }
         }
     }
 
     ClassOutput& out_;
+    std::optional<ListingLine>& open_;
+    ListingLine* line_;
     const ConstantPoolArray* pool_;
     const std::uint8_t* body_;
     std::uint32_t bodyOffset_;
@@ -183,7 +200,8 @@ private:
 
 void LayoutAttribute::print(ClassOutput& out, std::uint32_t offset) const
 {
-    printHeader(out, kind->title);
-    Lister lister(out, pool, body(), bodyOffset(offset), attributeLists());
+    std::optional<ListingLine> line(std::in_place, out);
+    printHeader(*line, kind->title);
+    Lister lister(out, line, pool, body(), bodyOffset(offset), attributeLists());
     Walk<Lister>(lister).layout(*kind->layout, 0, 0, nullptr);
 }

@@ -157,10 +157,41 @@ private:
 };
 }  // namespace
 
+// Such a body holds nothing to check: only fields, or one count of records
+// of fields. Its bytes are the values the walk would take, in order.
+[[gnu::always_inline]] inline bool LayoutAttribute::readByRule(ClassInput& in, LengthRule rule, ModelArena& arena)
+{
+    const std::uint8_t* count = in.peek(rule.countBytes);
+    if (!count)
+        return false;
+    const std::size_t bytes = lengthByRule(rule, count);
+    const std::uint8_t* here = in.takeBuffered(static_cast<std::uint32_t>(bytes));
+    if (!here)
+        return false;
+    if (bytes <= insideBytes) {
+        // Copied as one word when the bytes after it are in memory too.
+        if (in.peek(static_cast<std::uint32_t>(insideBytes - bytes))) {
+            std::memcpy(inside_.data(), here, insideBytes);
+        } else {
+            inside_ = {};
+            for (std::size_t i = 0; i < bytes; ++i)
+                inside_[i] = here[i];
+        }
+        kindFlag_ = true;   // held inside
+        return true;
+    }
+    std::uint8_t* room = arena.allocateBytes(bytes);
+    std::memcpy(room, here, bytes);
+    kept_ = room;
+    return true;
+}
+
 void LayoutAttribute::read(ClassInput& in, const std::uint8_t* body, ModelArena& arena, int nesting,
                            ArenaArray<AttributeArray>* lists)
 {
     const Layout& layout = *kind->layout;
+    if (!body && !lists && layout.length.known && readByRule(in, layout.length, arena))
+        return;
     if (body) {
         kept_ = body;
         Reader reader(in, pool, arena, nesting, lists, nullptr);

@@ -35,7 +35,8 @@ public:
     }
 
 private:
-    void part(const Part& part, int depth, std::uint32_t tag, const Case* tagCase)
+    // Inline in the loop over the parts: most layouts are a part or two.
+    [[gnu::always_inline]] void part(const Part& part, int depth, std::uint32_t tag, const Case* tagCase)
     {
         switch (part.kind) {
         case PartKind::Field:
