@@ -3,6 +3,7 @@
 #include <string>
 
 #include "attributes/AccessFlags.h"
+#include "classfile/ClassLayouts.h"
 #include "constpool/PoolEntries.h"
 #include "core/ListingOptions.h"
 #include "core/TextFormat.h"
@@ -20,17 +21,16 @@ bool takesTwoSlots(const ConstantPool& entry)
 }
 
 // Each record is stored in its slot before it reads itself. A record takes
-// at least 8 bytes of input, so room is made for no more than the input is
-// known to hold.
-template <class Record>
-void readRecords(ClassInput& in, std::uint16_t count, ArenaArray<ArenaPtr<Record>>& into, const ConstantPoolArray* pool,
-                 ModelArena& arena)
+// at least its fixed bytes of input, so room is made for no more than the
+// input is known to hold.
+void readRecords(ClassInput& in, std::uint16_t count, ArenaArray<MemberInfo>& into, const Layout& layout,
+                 const ConstantPoolArray* pool, ModelArena& arena)
 {
     into.clear();
-    into.reserve(arena, in.countThatFits(count, 8));
+    into.reserve(arena, in.countThatFits(count, MemberInfo::fixedBytes));
     for (std::uint32_t i = 0; i < count; ++i) {
-        into.push_back(arena, arena.make<Record>(pool));
-        into.back()->read(in, arena);
+        into.push_back(arena, MemberInfo{});
+        into.back().read(in, layout, pool, arena);
     }
 }
 
@@ -110,9 +110,9 @@ void ClassFile::read(ClassInput& in)
     for (std::uint32_t i = 0; i < interfaces_count; ++i)
         interfaces.push_back(in.readU2());
     fields_count = in.readU2();
-    readRecords(in, fields_count, fields, &constant_pool, arena);
+    readRecords(in, fields_count, fields, layouts::field, &constant_pool, arena);
     methods_count = in.readU2();
-    readRecords(in, methods_count, methods, &constant_pool, arena);
+    readRecords(in, methods_count, methods, layouts::method, &constant_pool, arena);
     attributesOffset = in.bytesRead();
     attributes_count = in.readU2();
     readAttributes(in, attributes_count, attributes, &constant_pool, arena);
@@ -169,10 +169,10 @@ void ClassFile::dump(CodeSink& sink) const
         sink.writeU2(index);
     sink.writeU2(fields_count);
     for (const auto& field : fields)
-        field->dump(sink);
+        field.dump(sink, layouts::field);
     sink.writeU2(methods_count);
     for (const auto& method : methods)
-        method->dump(sink);
+        method.dump(sink, layouts::method);
     sink.writeU2(attributes_count);
     dumpAttributes(sink, attributes);
 }
@@ -259,9 +259,9 @@ void ClassFile::printInterfaces(ClassOutput& out) const
 
 namespace {
 // Fields or methods: each record braced, and empty lines after it.
-template <class Record>
 void printRecords(ClassOutput& out, const char* head, const char* countLabel, std::uint16_t count,
-                  const ArenaArray<ArenaPtr<Record>>& records, int flatGap, int bracedGap)
+                  const ArenaArray<MemberInfo>& records, const Layout& layout, const ConstantPoolArray* pool,
+                  int flatGap, int bracedGap)
 {
     const bool braced = out.braced();
     arrayHead(out, head, countLabel, count, "] =");
@@ -269,7 +269,7 @@ void printRecords(ClassOutput& out, const char* head, const char* countLabel, st
     for (const auto& record : records) {
         {
             BlockScope recordBlock(out, "},", FlatLines::AtIndent);
-            record->print(out);
+            record.print(out, layout, pool);
         }
         for (int gap = braced ? bracedGap : flatGap; gap > 0; --gap)
             out.newLine();
@@ -353,10 +353,10 @@ void ClassFile::print(ClassOutput& out) const
     out.newLine();
 
     framedTitle(out, "Fields");
-    printRecords(out, "fields [", "fields_count", fields_count, fields, 2, 1);
+    printRecords(out, "fields [", "fields_count", fields_count, fields, layouts::field, &constant_pool, 2, 1);
     out.newLine();
     framedTitle(out, "Methods");
-    printRecords(out, "methods [", "methods_count", methods_count, methods, 1, 0);
+    printRecords(out, "methods [", "methods_count", methods_count, methods, layouts::method, &constant_pool, 1, 0);
     out.newLine();
 
     printClassAttributes(out);

@@ -36,9 +36,9 @@ public:
     std::uint16_t interfaces_count = 0;
     std::vector<std::uint16_t> interfaces;
     std::uint16_t fields_count = 0;
-    ArenaArray<ArenaPtr<FieldInfo>> fields;
+    ArenaArray<MemberInfo> fields;
     std::uint16_t methods_count = 0;
-    ArenaArray<ArenaPtr<MethodInfo>> methods;
+    ArenaArray<MemberInfo> methods;
     std::uint16_t attributes_count = 0;
     AttributeArray attributes;
 

@@ -131,7 +131,7 @@ TEST_F(Memory, ListingsAreStreamedNotHeld)
 // the least in which a large class is listed.
 TEST_F(Memory, AClassThatRunsOutOfMemoryEndsAloneAndTheRunGoesOn)
 {
-    constexpr rlim_t tooLittle = 22 * MiB;
+    constexpr rlim_t tooLittle = 21 * MiB;
     if (!limitsHold)
         GTEST_SKIP() << "address-space limits do not hold under the sanitizers";
     putTwoLargeClasses();
