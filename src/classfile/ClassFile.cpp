@@ -46,6 +46,7 @@ void ClassFile::read(ClassInput& in)
     fields.clear();
     constant_pool.clear();
     arena.release();
+    header = {};
     indexes = nullptr;
 
     KeptBytes headerBytes(header);
