@@ -48,6 +48,12 @@ enum class Says : std::uint8_t {
 struct Layout;
 struct Case;
 
+// How a part of the class page is listed: the class header and the member
+// records (classfile/ClassLayouts.h, which names the forms) have forms of
+// their own. The attributes' parts leave it at its default, and their walks
+// never read it.
+enum class PageForm : std::uint8_t;
+
 // A table's records stand under its count line, one level deeper; a list's
 // stand at the level of its count line.
 enum class PartKind : std::uint8_t { Field, Table, List, Union, Nested, Attributes };
@@ -63,6 +69,7 @@ struct Part {
     Says says = Says::Nothing;
     const Layout* inner = nullptr;       // a table's record, or the layout nested
     std::span<const Case> cases = {};    // a union's cases
+    PageForm page{};                     // its form on the class page
 };
 
 // The tags a case of a union takes, its name, and what follows the tag.

@@ -3,6 +3,9 @@
 #include <string>
 
 #include "attributes/AccessFlags.h"
+#include "classfile/ClassLayouts.h"
+#include "classfile/PageLines.h"
+#include "classfile/PageWalk.h"
 #include "constpool/PoolEntries.h"
 #include "core/ListingOptions.h"
 #include "core/TextFormat.h"
@@ -12,6 +15,7 @@
 #include "io/Failure.h"
 
 using CO = ClassOutput;
+using namespace page;
 
 namespace {
 bool takesTwoSlots(const ConstantPool& entry)
@@ -20,71 +24,19 @@ bool takesTwoSlots(const ConstantPool& entry)
 }
 
 // Each record is stored in its slot before it reads itself. A record takes
-// at least 8 bytes of input, so room is made for no more than the input is
-// known to hold.
-template <class Record>
-void readRecords(ClassInput& in, std::uint16_t count, ArenaArray<ArenaPtr<Record>>& into, const ConstantPoolArray* pool,
-                 ModelArena& arena)
+// at least its fixed bytes of input, so room is made for no more than the
+// input is known to hold.
+void readRecords(ClassInput& in, std::uint16_t count, ArenaArray<MemberInfo>& into, const Layout& layout,
+                 const ConstantPoolArray* pool, ModelArena& arena)
 {
     into.clear();
-    into.reserve(arena, in.countThatFits(count, 8));
+    into.reserve(arena, in.countThatFits(count, MemberInfo::fixedBytes));
     for (std::uint32_t i = 0; i < count; ++i) {
-        into.push_back(arena, arena.make<Record>(pool));
-        into.back()->read(in, arena);
+        into.push_back(arena, MemberInfo{});
+        into.back().read(in, layout, pool, arena);
     }
 }
-
-void separator(ClassOutput& out)
-{
-    out.printString("//////////////////////////////////////////////////////////////////////////");
-    out.newLine();
-}
-
-void framedTitle(ClassOutput& out, const char* title)
-{
-    separator(out);
-    out.printString("// ");
-    out.toIndent();
-    out.printString(title);
-    out.newLine();
-    separator(out);
-}
-
-void labelValue(ClassOutput& out, const char* label)
-{
-    out.toIndent();
-    out.printString(label);
-    out.toValue();
-}
-
-// The head line of an array block: "name [" count "]" (braced) or its count.
-void arrayHead(ClassOutput& out, const char* name, const char* countLabel, std::uint16_t count, const char* close)
-{
-    if (out.braced()) {
-        out.toIndent();
-        out.printString(name);
-        out.printHex16(count);
-        out.printString(close);
-    } else {
-        labelValue(out, countLabel);
-        out.printHex16(count);
-    }
-    out.newLine();
-}
-
-// The block of a class-level array: braced, its lines between braces one
-// level in; flat, its lines at the class indent and an empty line after them.
-struct ArrayBlock {
-    explicit ArrayBlock(ClassOutput& out) : out(out) {}
-    ~ArrayBlock()
-    {
-        if (!out.braced())
-            out.newLine();
-    }
-    ClassOutput& out;
-    BlockScope block{out, "}", FlatLines::AtIndent, Braces::Nested};
-};
-}
+}  // namespace
 
 void ClassFile::read(ClassInput& in)
 {
@@ -94,25 +46,23 @@ void ClassFile::read(ClassInput& in)
     fields.clear();
     constant_pool.clear();
     arena.release();
+    header = {};
+    indexes = nullptr;
 
-    magic = in.readU4();
-    minor_version = in.readU2();
-    major_version = in.readU2();
+    KeptBytes headerBytes(header);
+    readPage(in, layouts::header, headerBytes, nullptr, &constant_pool, arena);
     constant_pool_size = in.readU2();
     constant_pool.startRead(in, constant_pool_size > 0 ? constant_pool_size : 1);
     readConstantPool(in);
     accessFlagsOffset = in.bytesRead();
-    access_flags = in.readU2();
-    this_class = in.readU2();
-    super_class = in.readU2();
-    interfaces_count = in.readU2();
-    interfaces.clear();
-    for (std::uint32_t i = 0; i < interfaces_count; ++i)
-        interfaces.push_back(in.readU2());
+    KeptBytes indexBytes(arena);
+    indexBytes.reserve(layouts::fixedBytes(layouts::classIndexes.parts));
+    readPage(in, layouts::classIndexes, indexBytes, nullptr, &constant_pool, arena);
+    indexes = indexBytes.data();
     fields_count = in.readU2();
-    readRecords(in, fields_count, fields, &constant_pool, arena);
+    readRecords(in, fields_count, fields, layouts::field, &constant_pool, arena);
     methods_count = in.readU2();
-    readRecords(in, methods_count, methods, &constant_pool, arena);
+    readRecords(in, methods_count, methods, layouts::method, &constant_pool, arena);
     attributesOffset = in.bytesRead();
     attributes_count = in.readU2();
     readAttributes(in, attributes_count, attributes, &constant_pool, arena);
@@ -156,23 +106,16 @@ void ClassFile::readConstantPool(ClassInput& in)
 
 void ClassFile::dump(CodeSink& sink) const
 {
-    sink.writeU4(magic);
-    sink.writeU2(minor_version);
-    sink.writeU2(major_version);
+    writePage(sink, layouts::header, {header.data(), 0});
     sink.writeU2(constant_pool_size);
     dumpConstantPool(sink);
-    sink.writeU2(access_flags);
-    sink.writeU2(this_class);
-    sink.writeU2(super_class);
-    sink.writeU2(interfaces_count);
-    for (std::uint16_t index : interfaces)
-        sink.writeU2(index);
+    writePage(sink, layouts::classIndexes, {indexes, accessFlagsOffset});
     sink.writeU2(fields_count);
     for (const auto& field : fields)
-        field->dump(sink);
+        field.dump(sink, layouts::field);
     sink.writeU2(methods_count);
     for (const auto& method : methods)
-        method->dump(sink);
+        method.dump(sink, layouts::method);
     sink.writeU2(attributes_count);
     dumpAttributes(sink, attributes);
 }
@@ -215,53 +158,11 @@ void ClassFile::printConstantPool(ClassOutput& out) const
     }
 }
 
-void ClassFile::printClassIndex(ClassOutput& out, const char* label, std::uint16_t index, std::uint32_t offset) const
-{
-    separator(out);
-    labelValue(out, label);
-    out.printHex16(index);
-    out.toComment();
-    if (index != 0) {
-        out.printString("// ");
-        LookupSite site(&constant_pool, offset, index, "a Class entry");
-        out.printString(poolEntry(&constant_pool, index).getVirtualConstant());
-    }
-    out.newLine();
-    out.newLine();
-}
-
-void ClassFile::printInterfaces(ClassOutput& out) const
-{
-    const bool braced = out.braced();
-    arrayHead(out, "interfaces [", "interfaces_count", interfaces_count, "] = ");
-    ArrayBlock block(out);
-    for (std::size_t i = 0; i < interfaces.size(); ++i) {
-        out.toIndent();
-        if (braced) {
-            out.printString("{ ");
-            out.printHex16(interfaces[i]);
-            out.printString(" },");
-        } else {
-            out.printString("interface [");
-            out.printHex16(static_cast<std::uint16_t>(i));
-            out.printString("]");
-            out.toValue();
-            out.printHex16(interfaces[i]);
-        }
-        out.toComment();
-        out.printString("// ");
-        LookupSite site(&constant_pool, accessFlagsOffset + 8 + 2 * static_cast<std::uint32_t>(i), interfaces[i],
-                        "a Class entry");
-        out.printString(poolEntry(&constant_pool, interfaces[i]).getVirtualConstant());
-        out.newLine();
-    }
-}
-
 namespace {
 // Fields or methods: each record braced, and empty lines after it.
-template <class Record>
 void printRecords(ClassOutput& out, const char* head, const char* countLabel, std::uint16_t count,
-                  const ArenaArray<ArenaPtr<Record>>& records, int flatGap, int bracedGap)
+                  const ArenaArray<MemberInfo>& records, const Layout& layout, const ConstantPoolArray* pool,
+                  int flatGap, int bracedGap)
 {
     const bool braced = out.braced();
     arrayHead(out, head, countLabel, count, "] =");
@@ -269,7 +170,7 @@ void printRecords(ClassOutput& out, const char* head, const char* countLabel, st
     for (const auto& record : records) {
         {
             BlockScope recordBlock(out, "},", FlatLines::AtIndent);
-            record->print(out);
+            record.print(out, layout, pool);
         }
         for (int gap = braced ? bracedGap : flatGap; gap > 0; --gap)
             out.newLine();
@@ -319,44 +220,19 @@ void ClassFile::printClassAttributes(ClassOutput& out) const
 
 void ClassFile::print(ClassOutput& out) const
 {
-    labelValue(out, "magic");
-    out.printHex32(magic);
-    if (out.current() && magic != 0xCAFEBABE) {
-        out.toComment();
-        out.printString(marker);
-    }
-    out.newLine();
-    labelValue(out, "minor_version");
-    out.printDec16(minor_version);
-    out.newLine();
-    labelValue(out, "major_version");
-    out.printDec16(major_version);
-    out.newLine();
+    listPage(out, layouts::header, {header.data(), 0}, &constant_pool);
     out.newLine();
 
     printPoolSection(out);
 
-    separator(out);
-    labelValue(out, "access_flags");
-    out.printHex16(access_flags);
-    out.toComment();
-    out.printString("// ");
-    AccessFlags(access_flags, FlagContext::Class).printFlags(out);
-    out.newLine();
-    out.newLine();
-
-    printClassIndex(out, "this_class", this_class, accessFlagsOffset + 2);
-    printClassIndex(out, "super_class", super_class, accessFlagsOffset + 4);
-
-    framedTitle(out, "Interfaces");
-    printInterfaces(out);
+    listPage(out, layouts::classIndexes, {indexes, accessFlagsOffset}, &constant_pool);
     out.newLine();
 
     framedTitle(out, "Fields");
-    printRecords(out, "fields [", "fields_count", fields_count, fields, 2, 1);
+    printRecords(out, "fields [", "fields_count", fields_count, fields, layouts::field, &constant_pool, 2, 1);
     out.newLine();
     framedTitle(out, "Methods");
-    printRecords(out, "methods [", "methods_count", methods_count, methods, 1, 0);
+    printRecords(out, "methods [", "methods_count", methods_count, methods, layouts::method, &constant_pool, 1, 0);
     out.newLine();
 
     printClassAttributes(out);

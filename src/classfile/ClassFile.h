@@ -1,8 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <vector>
 
 #include "attributes/AttributeInfo.h"
 #include "classfile/MemberInfo.h"
@@ -25,20 +25,24 @@ public:
     void dumpConstantPool(CodeSink& sink) const;
     void printConstantPool(ClassOutput& out) const;
 
-    std::uint32_t magic = 0;
-    std::uint16_t minor_version = 0;
-    std::uint16_t major_version = 0;
+    static constexpr std::size_t headerBytes = 8;
+
+    // The class header as read, described by layouts::header and
+    // layouts::classIndexes (classfile/ClassLayouts.h).
+    std::uint32_t magic() const { return std::uint32_t{header[0]} << 24 | header[1] << 16 | header[2] << 8 | header[3]; }
+    std::uint16_t accessFlags() const { return indexes ? static_cast<std::uint16_t>(indexes[0] << 8 | indexes[1]) : 0; }
+
+    // magic, minor_version and major_version.
+    std::array<std::uint8_t, headerBytes> header{};
     std::uint16_t constant_pool_size = 0;
     ConstantPoolArray constant_pool;
-    std::uint16_t access_flags = 0;
-    std::uint16_t this_class = 0;
-    std::uint16_t super_class = 0;
-    std::uint16_t interfaces_count = 0;
-    std::vector<std::uint16_t> interfaces;
+    // access_flags, this_class, super_class, interfaces_count and the
+    // interfaces, in the arena.
+    const std::uint8_t* indexes = nullptr;
     std::uint16_t fields_count = 0;
-    ArenaArray<ArenaPtr<FieldInfo>> fields;
+    ArenaArray<MemberInfo> fields;
     std::uint16_t methods_count = 0;
-    ArenaArray<ArenaPtr<MethodInfo>> methods;
+    ArenaArray<MemberInfo> methods;
     std::uint16_t attributes_count = 0;
     AttributeArray attributes;
 
@@ -49,6 +53,4 @@ public:
 private:
     void printPoolSection(ClassOutput& out) const;
     void printClassAttributes(ClassOutput& out) const;
-    void printClassIndex(ClassOutput& out, const char* label, std::uint16_t index, std::uint32_t offset) const;
-    void printInterfaces(ClassOutput& out) const;
 };

@@ -1,36 +1,28 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
-#include "attributes/AccessFlags.h"
 #include "attributes/AttributeInfo.h"
 
-// One field record of the class file; a method record has the same layout.
-class FieldInfo {
+struct Layout;
+
+// One field or method record of the class file: the bytes of its fixed
+// fields as they were read, and its attributes. Its layout (layouts::field
+// or layouts::method, classfile/ClassLayouts.h) says what the bytes are;
+// reading, listing and writing back each walk it.
+class MemberInfo {
 public:
-    FieldInfo() = default;
-    explicit FieldInfo(const ConstantPoolArray* pool, FlagContext flagContext = FlagContext::Field)
-        : pool(pool), flagContext(flagContext)
-    {
-    }
+    static constexpr std::size_t fixedBytes = 8;
 
     // Reads the record; its attributes go into `arena`.
-    void read(ClassInput& in, ModelArena& arena);
-    void print(ClassOutput& out) const;
-    void dump(CodeSink& sink) const;
+    void read(ClassInput& in, const Layout& layout, const ConstantPoolArray* pool, ModelArena& arena);
+    void print(ClassOutput& out, const Layout& layout, const ConstantPoolArray* pool) const;
+    void dump(CodeSink& sink, const Layout& layout) const;
 
-    const ConstantPoolArray* pool = nullptr;
-    FlagContext flagContext = FlagContext::Field;   // what its access flags mean
-    std::uint32_t offset = 0;                       // where the record stands in the file
-    std::uint16_t access_flags = 0;
-    std::uint16_t name_index = 0;
-    std::uint16_t signature_index = 0;
-    std::uint16_t attribute_count = 0;
+    std::uint32_t offset = 0;   // where the record stands in the file
+    // Access flags, name index, descriptor index and the attributes' count.
+    std::array<std::uint8_t, fixedBytes> fixed{};
     AttributeArray attributes;
-};
-
-class MethodInfo : public FieldInfo {
-public:
-    MethodInfo() : FieldInfo(nullptr, FlagContext::Method) {}
-    explicit MethodInfo(const ConstantPoolArray* pool) : FieldInfo(pool, FlagContext::Method) {}
 };

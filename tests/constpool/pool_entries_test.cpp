@@ -65,7 +65,7 @@ TEST(PoolEntries, LongOrDoubleInTheLastSlotEndsThePool)
             ParsedClass parsed(bytes);
             ASSERT_EQ(parsed.classFile.constant_pool.size(), 3u);
             EXPECT_EQ(parsed.at(2).getTag(), tag);
-            EXPECT_EQ(parsed.classFile.access_flags, 0u);   // the body is read right after it
+            EXPECT_EQ(parsed.classFile.accessFlags(), 0u);   // the body is read right after it
         }
         for (bool braced : {true, false}) {
             MemoryRun run = runInMemory(bytes, braced);

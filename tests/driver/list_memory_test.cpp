@@ -127,11 +127,14 @@ TEST_F(Memory, ListingsAreStreamedNotHeld)
 
 // With too little memory for the large classes, each of them ends as "not
 // enough memory", the small class beside them is listed, and the run gives
-// its summary: in one process as on workers. The limit stands 1 MiB below
+// its summary: in one process as on workers. The limits stand just below
 // the least in which a large class is listed.
 TEST_F(Memory, AClassThatRunsOutOfMemoryEndsAloneAndTheRunGoesOn)
 {
-    constexpr rlim_t tooLittle = 22 * MiB;
+    // A check holds the class's bytes beside its model, and a worker its
+    // ring and batch: each run has its own limit, just below its least.
+    constexpr rlim_t tooLittleToCheck = 22 * MiB;
+    constexpr rlim_t tooLittleToList = 43 * MiB / 2;
     if (!limitsHold)
         GTEST_SKIP() << "address-space limits do not hold under the sanitizers";
     putTwoLargeClasses();
@@ -140,18 +143,18 @@ TEST_F(Memory, AClassThatRunsOutOfMemoryEndsAloneAndTheRunGoesOn)
     const std::string told = aTold + unnamedMark("d/b.class") + "tumbex-list: d/b.class: not enough memory\n";
     for (const char* jobs : {"1", "2"}) {
         SCOPED_TRACE(jobs);
-        Result r = list({"--check", "-j", jobs, "d"}, tooLittle);
+        Result r = list({"--check", "-j", jobs, "d"}, tooLittleToCheck);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, told);
         EXPECT_EQ(r.out, "failed: d/a.class (not enough memory)\nfailed: d/b.class (not enough memory)\n"
                          "classes read: 3\nlisted: 1\nwritten back identical: 1\nwith ? <-- marks: 0\n"
                          "failed: 2 (not enough memory: 2)\n");
-        r = list({"-j", jobs, "d/a.class", "d/s.class"}, tooLittle);
+        r = list({"-j", jobs, "d/a.class", "d/s.class"}, tooLittleToList);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, aTold);
         EXPECT_NE(r.out.find("==> d/s.class <==\n"), std::string::npos);
     }
-    const Result single = list({"--check", "d/a.class"}, tooLittle);
+    const Result single = list({"--check", "d/a.class"}, tooLittleToCheck);
     EXPECT_EQ(single.status, 1);
     EXPECT_EQ(single.err, aTold);
 }
@@ -162,7 +165,8 @@ TEST_F(Memory, AClassThatRunsOutOfMemoryEndsAloneAndTheRunGoesOn)
 // what one process writes.
 TEST_F(Memory, ClassesThatRunOutOfMemoryInsideABatchEndAloneOnAnyNumberOfWorkers)
 {
-    constexpr rlim_t tooLittle = 22 * MiB;
+    constexpr rlim_t tooLittleToCheck = 22 * MiB;
+    constexpr rlim_t tooLittleToList = 43 * MiB / 2;
     if (!limitsHold)
         GTEST_SKIP() << "address-space limits do not hold under the sanitizers";
     putTwoLargeClasses();
@@ -173,6 +177,7 @@ TEST_F(Memory, ClassesThatRunOutOfMemoryInsideABatchEndAloneOnAnyNumberOfWorkers
         put("d/s" + std::to_string(i) + ".class", smallClass());
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"--check", "d"}, {"d"}}) {
         SCOPED_TRACE(args.front());
+        const rlim_t tooLittle = args.front() == "--check" ? tooLittleToCheck : tooLittleToList;
         std::vector<std::string> one{"-j", "1"};
         one.insert(one.end(), args.begin(), args.end());
         const Result alone = list(one, tooLittle);

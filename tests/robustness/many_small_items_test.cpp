@@ -123,7 +123,26 @@ struct ScratchDirectory {
     }
     std::filesystem::path path;
 };
+
+// Tumbex on in.class from a file and from a pipe: the input comes back and
+// the listing is the one made in memory.
+void expectSameFromFileAndPipe(const ScratchDirectory& dir, const Bytes& bytes, bool braced,
+                               const std::string& inMemory)
+{
+    for (const std::string input : {"in.class", "/dev/stdin"}) {
+        std::string command = "cd '" + dir.path.string() + "' && ";
+        if (input == "/dev/stdin")
+            command += "cat in.class | ";
+        command += std::string("'") + TUMBEX_BINARY + "' " + (braced ? "" : "- ") + input +
+                   " listing.txt > console.txt";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        EXPECT_TRUE(readFileBytes((dir.path / "Plim.plim").string()) == bytes) << command << ": Plim.plim differs";
+        const std::string listing = bytesAsString(readFileBytes((dir.path / "listing.txt").string()));
+        EXPECT_TRUE(listing.ends_with(inMemory)) << command << ": the listing differs";
+        EXPECT_EQ(listing.size() - inMemory.size(), 4u * 75) << command;   // the header box
+    }
 }
+}  // namespace
 
 TEST(ManySmallItems, EveryKindComesBackFromMemoryFileAndPipe)
 {
@@ -141,18 +160,38 @@ TEST(ManySmallItems, EveryKindComesBackFromMemoryFileAndPipe)
             EXPECT_EQ(countOf(run.listing, comment), count) << comment;
         EXPECT_EQ(countOf(run.listing, "// this"), 70000u - 1);
 
-        for (const std::string input : {"in.class", "/dev/stdin"}) {
-            std::string command = "cd '" + dir.path.string() + "' && ";
-            if (input == "/dev/stdin")
-                command += "cat in.class | ";
-            command += std::string("'") + TUMBEX_BINARY + "' " + (braced ? "" : "- ") + input +
-                       " listing.txt > console.txt";
-            ASSERT_EQ(std::system(command.c_str()), 0) << command;
-            EXPECT_TRUE(readFileBytes((dir.path / "Plim.plim").string()) == small.bytes)
-                << command << ": Plim.plim differs";
-            const std::string listing = bytesAsString(readFileBytes((dir.path / "listing.txt").string()));
-            EXPECT_TRUE(listing.ends_with(run.listing)) << command << ": the listing differs";
-            EXPECT_EQ(listing.size() - run.listing.size(), 4u * 75) << command;   // the header box
-        }
+        expectSameFromFileAndPipe(dir, small.bytes, braced, run.listing);
+    }
+}
+
+// The class header's interfaces and the field and method records, more of
+// each than the input's buffer holds: kept as they are read, and grown as
+// they arrive from a pipe.
+TEST(ManySmallItems, InterfacesAndMembersComeBackFromMemoryFileAndPipe)
+{
+    constexpr std::uint16_t interfaces = 40000;
+    constexpr std::uint16_t members = 12000;
+    ClassBuilder b = classHead();
+    b.classInfo(0x0001, ClassAB, ClassAB).u2(interfaces);
+    for (std::uint32_t i = 0; i < interfaces; ++i)
+        b.u2(i % 2 ? ClassAB : ClassABC);
+    for (std::uint16_t flags : {0x0002, 0x0001}) {
+        b.u2(members);
+        for (std::uint32_t i = 0; i < members; ++i)
+            b.member(flags, i % 2 ? NameF : NameM, i % 2 ? SigI : SigV, 0);
+    }
+    const Bytes bytes = b.u2(0).bytes();
+    ASSERT_GT(bytes.size(), 2u * 65536);
+    const ScratchDirectory dir;
+    std::ofstream(dir.path / "in.class", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    for (bool braced : {true, false}) {
+        MemoryRun run = runInMemory(bytes, braced);
+        ASSERT_EQ(run.status, 0);
+        EXPECT_EQ(run.console, "");
+        EXPECT_TRUE(run.code == bytesAsString(bytes)) << "the code file differs from the input";
+        EXPECT_EQ(countOf(run.listing, braced ? "{ 0x" : "interface ["), interfaces);
+        EXPECT_EQ(countOf(run.listing, "signature_index"), 2u * members);
+        expectSameFromFileAndPipe(dir, bytes, braced, run.listing);
     }
 }

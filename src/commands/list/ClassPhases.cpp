@@ -21,9 +21,9 @@ constexpr std::uint32_t classMagic = 0xCAFEBABE;
 bool ListPhases::toldForeignMagic() const
 {
     // Fewer than four bytes read: the read failed on the magic itself.
-    if (!in_.current() || in_.bytesRead() < 4 || classFile_.magic == classMagic)
+    if (!in_.current() || in_.bytesRead() < 4 || classFile_.magic() == classMagic)
         return false;
-    message(in_.console(), name_, "not a class file: its magic is 0x" + text::upperHex(classFile_.magic, 8) +
+    message(in_.console(), name_, "not a class file: its magic is 0x" + text::upperHex(classFile_.magic(), 8) +
                                       ", expected 0xCAFEBABE (at offset 0x0000)");
     return true;
 }

@@ -1,0 +1,43 @@
+#include "classfile/ClassLayouts.h"
+
+#include "classfile/ClassFile.h"
+
+namespace layouts {
+namespace {
+using K = PartKind;
+using S = Says;
+using F = PageForm;
+
+// The class header before its pool.
+constexpr Part headerParts[] = {{K::Field, "magic", 4, S::Nothing, nullptr, {}, F::Magic},
+                                {K::Field, "minor_version", 2, S::Nothing, nullptr, {}, F::Version},
+                                {K::Field, "major_version", 2, S::Nothing, nullptr, {}, F::Version}};
+
+// After the pool: the class's flags, the class and its superclass (index 0:
+// none, as for java/lang/Object), and the interfaces it implements.
+constexpr Part interfaceParts[] = {{K::Field, "interface", 2, S::Nothing, nullptr, {}, F::Interface}};
+constexpr Layout interface{interfaceParts};
+constexpr Part classIndexesParts[] = {{K::Field, "access_flags", 2, S::Nothing, nullptr, {}, F::ClassFlags},
+                                      {K::Field, "this_class", 2, S::Nothing, nullptr, {}, F::ClassIndex},
+                                      {K::Field, "super_class", 2, S::Nothing, nullptr, {}, F::ClassIndex},
+                                      {K::Table, "interfaces_count", 2, S::Nothing, &interface, {}, F::Interfaces}};
+
+// A field or method record: its access flags, its name and descriptor, and
+// its attributes. The descriptor is listed as the signature.
+constexpr Part fieldParts[] = {{K::Field, "access_flags", 2, S::Nothing, nullptr, {}, F::FieldFlags},
+                               {K::Field, "name_index", 2, S::Utf8, nullptr, {}, F::MemberText},
+                               {K::Field, "signature_index", 2, S::Utf8, nullptr, {}, F::MemberText},
+                               {K::Attributes, "attribute_count", 2, S::Nothing, nullptr, {}, F::MemberAttributes}};
+constexpr Part methodParts[] = {{K::Field, "access_flags", 2, S::Nothing, nullptr, {}, F::MethodFlags},
+                                fieldParts[1], fieldParts[2], fieldParts[3]};
+}  // namespace
+
+constexpr Layout header{headerParts};
+constexpr Layout classIndexes{classIndexesParts};
+constexpr Layout field{fieldParts};
+constexpr Layout method{methodParts};
+
+// The room kept for the fixed fields holds exactly them.
+static_assert(fixedBytes(headerParts) == ClassFile::headerBytes);
+static_assert(fixedBytes(fieldParts) == MemberInfo::fixedBytes && fixedBytes(methodParts) == MemberInfo::fixedBytes);
+}  // namespace layouts

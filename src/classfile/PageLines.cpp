@@ -1,0 +1,40 @@
+#include "classfile/PageLines.h"
+
+namespace page {
+void separator(ClassOutput& out)
+{
+    out.printString("//////////////////////////////////////////////////////////////////////////");
+    out.newLine();
+}
+
+void framedTitle(ClassOutput& out, const char* title)
+{
+    separator(out);
+    out.printString("// ");
+    out.toIndent();
+    out.printString(title);
+    out.newLine();
+    separator(out);
+}
+
+void labelValue(ClassOutput& out, const char* label)
+{
+    out.toIndent();
+    out.printString(label);
+    out.toValue();
+}
+
+void arrayHead(ClassOutput& out, const char* name, const char* countLabel, std::uint16_t count, const char* close)
+{
+    if (out.braced()) {
+        out.toIndent();
+        out.printString(name);
+        out.printHex16(count);
+        out.printString(close);
+    } else {
+        labelValue(out, countLabel);
+        out.printHex16(count);
+    }
+    out.newLine();
+}
+}  // namespace page
