@@ -121,7 +121,9 @@ private:
 // attributes where the description has them.
 class PageWriter : public KeptBody {
 public:
-    PageWriter(CodeSink& sink, const PageValues& values) : KeptBody(values.bytes), sink_(sink), runStart_(values.bytes), values_(&values)
+    PageWriter(CodeSink& sink, const PageValues& values)
+        : KeptBody(values.bytes), sink_(sink), runStart_(values.bytes), attributes_(values.attributes),
+          members_(values.members)
     {
     }
 
@@ -129,35 +131,33 @@ public:
     class RecordValues {
     public:
         RecordValues(PageWriter& writer, const MemberInfo* member)
-            : writer_(writer), at_(writer.at_), values_(writer.values_),
-              record_(member ? PageValues::of(*member) : PageValues{nullptr, 0})
+            : writer_(member ? &writer : nullptr), at_(writer.at_), attributes_(writer.attributes_)
         {
             if (!member)
                 return;
             writer.flush();
-            writer.at_ = writer.runStart_ = record_.bytes;
-            writer.values_ = &record_;
+            writer.at_ = writer.runStart_ = member->fixed.data();
+            writer.attributes_ = &member->attributes;
         }
         ~RecordValues()
         {
-            if (writer_.values_ != &record_)
+            if (!writer_)
                 return;
-            writer_.flush();
-            writer_.at_ = writer_.runStart_ = at_;
-            writer_.values_ = values_;
+            writer_->flush();
+            writer_->at_ = writer_->runStart_ = at_;
+            writer_->attributes_ = attributes_;
         }
         RecordValues(const RecordValues&) = delete;
         RecordValues& operator=(const RecordValues&) = delete;
 
     private:
-        PageWriter& writer_;
+        PageWriter* writer_;   // null: the record is not a member record
         const std::uint8_t* at_;
-        const PageValues* values_;
-        PageValues record_;
+        const AttributeArray* attributes_;
     };
     RecordValues record(const Part&, std::uint32_t index)
     {
-        return RecordValues(*this, values_->members ? &(*values_->members)[index] : nullptr);
+        return RecordValues(*this, members_ ? &(*members_)[index] : nullptr);
     }
 
     void field(const Part&, std::uint32_t) {}
@@ -167,10 +167,13 @@ public:
     void attributes(const Part&, std::uint32_t)
     {
         flush();
-        dumpAttributes(sink_, *values_->attributes);
+        dumpAttributes(sink_, *attributes_);
     }
+    // A member record's walk starts and ends a run, most of them empty.
     void flush()
     {
+        if (at_ == runStart_)
+            return;
         sink_.writeBytes(runStart_, static_cast<std::size_t>(at_ - runStart_));
         runStart_ = at_;
     }
@@ -178,7 +181,8 @@ public:
 private:
     CodeSink& sink_;
     const std::uint8_t* runStart_;
-    const PageValues* values_;
+    const AttributeArray* attributes_;
+    const ArenaArray<MemberInfo>* members_;
 };
 }  // namespace
 
