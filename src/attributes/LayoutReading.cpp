@@ -115,6 +115,7 @@ public:
     void count(const Part&, std::uint32_t) {}
     void tag(const Part&, std::uint32_t, const Case&) {}
     NoScope nest() { return {}; }
+    NoScope record(const Part&, std::uint32_t) { return {}; }
 
     // Room for as many records as the input is known to hold.
     void records(const Layout& record, std::uint32_t count)

@@ -52,11 +52,11 @@ private:
             // list, and those whose count the tag gave, stand with the
             // fields around them.
             if (part.width == 0 || part.kind == PartKind::List) {
-                records(*part.inner, count, depth, tag, tagCase);
+                records(part, count, depth, tag, tagCase);
                 return;
             }
             [[maybe_unused]] auto inside = visit_.nest();
-            records(*part.inner, count, depth, tag, tagCase);
+            records(part, count, depth, tag, tagCase);
             return;
         }
         case PartKind::Union: {
@@ -82,11 +82,17 @@ private:
         }
     }
 
-    void records(const Layout& inner, std::uint32_t count, int depth, std::uint32_t tag, const Case* tagCase)
+    // Each record of a table or list in the scope `record` opens for it:
+    // the listing's block around a member record, say, or the values the
+    // record's walk takes.
+    void records(const Part& table, std::uint32_t count, int depth, std::uint32_t tag, const Case* tagCase)
     {
+        const Layout& inner = *table.inner;
         visit_.records(inner, count);
-        for (std::uint32_t i = 0; i < count; ++i)
+        for (std::uint32_t i = 0; i < count; ++i) {
+            [[maybe_unused]] auto scope = visit_.record(table, i);
             layout(inner, depth, tag, tagCase);
+        }
     }
 
     Visit& visit_;
@@ -111,6 +117,7 @@ public:
         }
     }
     void records(const Layout&, std::uint32_t) {}
+    NoScope record(const Part&, std::uint32_t) { return {}; }
     void unknownTag(const Part&, std::uint32_t) {}
     void tooDeep() {}
 

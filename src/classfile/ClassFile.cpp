@@ -1,5 +1,6 @@
 #include "classfile/ClassFile.h"
 
+#include <array>
 #include <string>
 
 #include "attributes/AccessFlags.h"
@@ -23,18 +24,20 @@ bool takesTwoSlots(const ConstantPool& entry)
     return entry.getTag() == pool_tag::Long || entry.getTag() == pool_tag::Double;
 }
 
-// Each record is stored in its slot before it reads itself. A record takes
-// at least its fixed bytes of input, so room is made for no more than the
-// input is known to hold.
-void readRecords(ClassInput& in, std::uint16_t count, ArenaArray<MemberInfo>& into, const Layout& layout,
-                 const ConstantPoolArray* pool, ModelArena& arena)
+// A member table's count, as the bytes the walk of its layout takes.
+std::array<std::uint8_t, 2> countBytes(std::uint16_t count)
 {
-    into.clear();
-    into.reserve(arena, in.countThatFits(count, MemberInfo::fixedBytes));
-    for (std::uint32_t i = 0; i < count; ++i) {
-        into.push_back(arena, MemberInfo{});
-        into.back().read(in, layout, pool, arena);
-    }
+    return {static_cast<std::uint8_t>(count >> 8), static_cast<std::uint8_t>(count)};
+}
+
+// Fields or methods: the count, then each record read into its slot.
+std::uint16_t readMembers(ClassInput& in, const Layout& table, ArenaArray<MemberInfo>& into,
+                          const ConstantPoolArray* pool, ModelArena& arena)
+{
+    std::array<std::uint8_t, 2> count{};
+    KeptBytes countRoom(count);
+    readPage(in, table, countRoom, nullptr, pool, arena, &into);
+    return static_cast<std::uint16_t>(count[0] << 8 | count[1]);
 }
 }  // namespace
 
@@ -59,10 +62,8 @@ void ClassFile::read(ClassInput& in)
     indexBytes.reserve(layouts::fixedBytes(layouts::classIndexes.parts));
     readPage(in, layouts::classIndexes, indexBytes, nullptr, &constant_pool, arena);
     indexes = indexBytes.data();
-    fields_count = in.readU2();
-    readRecords(in, fields_count, fields, layouts::field, &constant_pool, arena);
-    methods_count = in.readU2();
-    readRecords(in, methods_count, methods, layouts::method, &constant_pool, arena);
+    fields_count = readMembers(in, layouts::fields, fields, &constant_pool, arena);
+    methods_count = readMembers(in, layouts::methods, methods, &constant_pool, arena);
     attributesOffset = in.bytesRead();
     attributes_count = in.readU2();
     readAttributes(in, attributes_count, attributes, &constant_pool, arena);
@@ -110,12 +111,10 @@ void ClassFile::dump(CodeSink& sink) const
     sink.writeU2(constant_pool_size);
     dumpConstantPool(sink);
     writePage(sink, layouts::classIndexes, {indexes, accessFlagsOffset});
-    sink.writeU2(fields_count);
-    for (const auto& field : fields)
-        field.dump(sink, layouts::field);
-    sink.writeU2(methods_count);
-    for (const auto& method : methods)
-        method.dump(sink, layouts::method);
+    const auto fieldsCount = countBytes(fields_count);
+    writePage(sink, layouts::fields, {fieldsCount.data(), 0, nullptr, &fields});
+    const auto methodsCount = countBytes(methods_count);
+    writePage(sink, layouts::methods, {methodsCount.data(), 0, nullptr, &methods});
     sink.writeU2(attributes_count);
     dumpAttributes(sink, attributes);
 }
@@ -156,26 +155,6 @@ void ClassFile::printConstantPool(ClassOutput& out) const
         if (braced && i + 1 < constant_pool_size)
             out.newLine();
     }
-}
-
-namespace {
-// Fields or methods: each record braced, and empty lines after it.
-void printRecords(ClassOutput& out, const char* head, const char* countLabel, std::uint16_t count,
-                  const ArenaArray<MemberInfo>& records, const Layout& layout, const ConstantPoolArray* pool,
-                  int flatGap, int bracedGap)
-{
-    const bool braced = out.braced();
-    arrayHead(out, head, countLabel, count, "] =");
-    ArrayBlock block(out);
-    for (const auto& record : records) {
-        {
-            BlockScope recordBlock(out, "},", FlatLines::AtIndent);
-            record.print(out, layout, pool);
-        }
-        for (int gap = braced ? bracedGap : flatGap; gap > 0; --gap)
-            out.newLine();
-    }
-}
 }
 
 void ClassFile::printPoolSection(ClassOutput& out) const
@@ -228,11 +207,11 @@ void ClassFile::print(ClassOutput& out) const
     listPage(out, layouts::classIndexes, {indexes, accessFlagsOffset}, &constant_pool);
     out.newLine();
 
-    framedTitle(out, "Fields");
-    printRecords(out, "fields [", "fields_count", fields_count, fields, layouts::field, &constant_pool, 2, 1);
+    const auto fieldsCount = countBytes(fields_count);
+    listPage(out, layouts::fields, {fieldsCount.data(), 0, nullptr, &fields}, &constant_pool);
     out.newLine();
-    framedTitle(out, "Methods");
-    printRecords(out, "methods [", "methods_count", methods_count, methods, layouts::method, &constant_pool, 1, 0);
+    const auto methodsCount = countBytes(methods_count);
+    listPage(out, layouts::methods, {methodsCount.data(), 0, nullptr, &methods}, &constant_pool);
     out.newLine();
 
     printClassAttributes(out);

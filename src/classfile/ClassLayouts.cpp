@@ -30,12 +30,18 @@ constexpr Part fieldParts[] = {{K::Field, "access_flags", 2, S::Nothing, nullptr
                                {K::Attributes, "attribute_count", 2, S::Nothing, nullptr, {}, F::MemberAttributes}};
 constexpr Part methodParts[] = {{K::Field, "access_flags", 2, S::Nothing, nullptr, {}, F::MethodFlags},
                                 fieldParts[1], fieldParts[2], fieldParts[3]};
+constexpr Layout fieldRecord{fieldParts};
+constexpr Layout methodRecord{methodParts};
+
+// The member tables: each record is one of the class's MemberInfo records.
+constexpr Part fieldsParts[] = {{K::Table, "fields_count", 2, S::Nothing, &fieldRecord, {}, F::Fields}};
+constexpr Part methodsParts[] = {{K::Table, "methods_count", 2, S::Nothing, &methodRecord, {}, F::Methods}};
 }  // namespace
 
 constexpr Layout header{headerParts};
 constexpr Layout classIndexes{classIndexesParts};
-constexpr Layout field{fieldParts};
-constexpr Layout method{methodParts};
+constexpr Layout fields{fieldsParts};
+constexpr Layout methods{methodsParts};
 
 // The room kept for the fixed fields holds exactly them.
 static_assert(fixedBytes(headerParts) == ClassFile::headerBytes);

@@ -19,6 +19,8 @@ enum class PageForm : std::uint8_t {
     MethodFlags,        // the same for a method
     MemberText,         // the text an index names as the comment
     MemberAttributes,   // braced "attributes [count] =", flat the count; the attributes in a block
+    Fields,             // the fields' table: "fields [count] =", each record braced, empty lines after
+    Methods,            // the same for the methods
 };
 
 // The structures of the class file outside its pool and attributes,
@@ -28,8 +30,8 @@ enum class PageForm : std::uint8_t {
 namespace layouts {
 extern const Layout header;         // magic, minor_version, major_version
 extern const Layout classIndexes;   // access_flags, this_class, super_class and the interfaces
-extern const Layout field;
-extern const Layout method;
+extern const Layout fields;         // fields_count and the field records
+extern const Layout methods;        // methods_count and the method records
 
 // The bytes of a layout's fields and counts: the fewest it takes, every
 // table empty. The class page's layouts nest none.

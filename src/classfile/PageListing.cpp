@@ -24,7 +24,7 @@ void labelAtIndent(ClassOutput& out, std::string_view label)
 class PageLister : public KeptBody {
 public:
     PageLister(ClassOutput& out, const PageValues& values, const ConstantPoolArray* pool)
-        : KeptBody(values.bytes), out_(out), values_(values), pool_(pool)
+        : KeptBody(values.bytes), out_(out), values_(&values), pool_(pool)
     {
     }
 
@@ -43,6 +43,8 @@ public:
         case PageForm::Plain:
         case PageForm::Interfaces:
         case PageForm::MemberAttributes:
+        case PageForm::Fields:
+        case PageForm::Methods:
             printLabelHex16(out_, part.label, index);
             out_.newLine();
             return;
@@ -52,13 +54,24 @@ public:
     [[gnu::noinline]] void count(const Part& part, std::uint32_t count)
     {
         const auto value = static_cast<std::uint16_t>(count);
-        if (part.page != PageForm::Interfaces) {
+        switch (part.page) {
+        case PageForm::Interfaces:
+            page::framedTitle(out_, "Interfaces");
+            page::arrayHead(out_, "interfaces [", "interfaces_count", value, "] = ");
+            return;
+        case PageForm::Fields:
+            page::framedTitle(out_, "Fields");
+            page::arrayHead(out_, "fields [", "fields_count", value, "] =");
+            return;
+        case PageForm::Methods:
+            page::framedTitle(out_, "Methods");
+            page::arrayHead(out_, "methods [", "methods_count", value, "] =");
+            return;
+        default:
             printLabelHex16(out_, part.label, value);
             out_.newLine();
             return;
         }
-        page::framedTitle(out_, "Interfaces");
-        page::arrayHead(out_, "interfaces [", "interfaces_count", value, "] = ");
     }
     void tag(const Part&, std::uint32_t, const Case&) {}
     // A table's records: in the block of a class-level array, made out of
@@ -75,6 +88,64 @@ public:
     };
     TableBlock nest() { return TableBlock(out_); }
 
+    // A member record: its own values, braced, and empty lines after it
+    // (fields: one braced, two flat; methods: none braced, one flat).
+    class MemberBlock {
+    public:
+        MemberBlock(PageLister& lister, const Part& table, const MemberInfo* member)
+            : lister_(lister), at_(lister.at_), values_(lister.values_),
+              record_(member ? PageValues::of(*member) : PageValues{nullptr, 0}),
+              gap_{&lister.out_, gapAfter(lister.out_, table.page)}
+        {
+            if (!member)
+                return;
+            lister.at_ = record_.bytes;
+            lister.values_ = &record_;
+            block_.emplace(lister.out_, "},", FlatLines::AtIndent);
+        }
+        ~MemberBlock()
+        {
+            if (lister_.values_ != &record_)
+                return;
+            lister_.at_ = at_;
+            lister_.values_ = values_;
+        }
+        MemberBlock(const MemberBlock&) = delete;
+        MemberBlock& operator=(const MemberBlock&) = delete;
+
+    private:
+        static int gapAfter(const ClassOutput& out, PageForm table)
+        {
+            if (table == PageForm::Fields)
+                return out.braced() ? 1 : 2;
+            return table == PageForm::Methods && !out.braced() ? 1 : 0;
+        }
+        // The empty lines, written once the block is closed.
+        struct Gap {
+            ClassOutput* out;
+            int lines;
+            Gap(ClassOutput* out, int lines) : out(out), lines(lines) {}
+            Gap(const Gap&) = delete;
+            Gap& operator=(const Gap&) = delete;
+            ~Gap()
+            {
+                for (int line = lines; line > 0; --line)
+                    out->newLine();
+            }
+        };
+
+        PageLister& lister_;
+        const std::uint8_t* at_;
+        const PageValues* values_;
+        PageValues record_;
+        Gap gap_;
+        std::optional<BlockScope> block_;
+    };
+    MemberBlock record(const Part& table, std::uint32_t index)
+    {
+        return MemberBlock(*this, table, values_->members ? &(*values_->members)[index] : nullptr);
+    }
+
     // The attributes of a member record: braced "attributes [count] =", flat
     // the count; then the attributes in a block.
     void attributes(const Part& part, std::uint32_t count)
@@ -90,14 +161,14 @@ public:
         }
         out_.newLine();
         BlockScope block(out_, "},", FlatLines::AtIndent, Braces::Nested);
-        printAttributeList(out_, *values_.attributes, offsetBehind(0));
+        printAttributeList(out_, *values_->attributes, offsetBehind(0));
     }
 
 private:
     // Where the value of `width` bytes just taken stands in the file.
     std::uint32_t offsetBehind(std::uint8_t width) const
     {
-        return values_.offset + static_cast<std::uint32_t>(at_ - values_.bytes) - width;
+        return values_->offset + static_cast<std::uint32_t>(at_ - values_->bytes) - width;
     }
 
     // The forms of the header's fields, listed once a class, and of the
@@ -195,7 +266,7 @@ private:
     }
 
     ClassOutput& out_;
-    const PageValues& values_;
+    const PageValues* values_;
     const ConstantPoolArray* pool_;
     std::uint16_t interfaces_ = 0;   // the interfaces listed so far
 };

@@ -35,25 +35,68 @@ namespace {
 class PageReader {
 public:
     PageReader(ClassInput& in, KeptBytes& into, AttributeArray* attributes, const ConstantPoolArray* pool,
-               ModelArena& arena)
-        : in_(in), into_(into), attributes_(attributes), pool_(pool), arena_(arena)
+               ModelArena& arena, ArenaArray<MemberInfo>* members)
+        : in_(in), into_(&into), attributes_(attributes), members_(members), pool_(pool), arena_(arena)
     {
+    }
+
+    // A member record's values go into the record, stored in its slot
+    // before it is read.
+    class RecordRoom {
+    public:
+        RecordRoom(PageReader& reader, MemberInfo* member)
+            : reader_(reader), into_(reader.into_), attributes_(reader.attributes_),
+              room_(member ? std::span<std::uint8_t>(member->fixed) : std::span<std::uint8_t>())
+        {
+            if (!member)
+                return;
+            reader.into_ = &room_;
+            reader.attributes_ = &member->attributes;
+        }
+        ~RecordRoom()
+        {
+            reader_.into_ = into_;
+            reader_.attributes_ = attributes_;
+        }
+        RecordRoom(const RecordRoom&) = delete;
+        RecordRoom& operator=(const RecordRoom&) = delete;
+
+    private:
+        PageReader& reader_;
+        KeptBytes* into_;
+        AttributeArray* attributes_;
+        KeptBytes room_;
+    };
+    RecordRoom record(const Part&, std::uint32_t)
+    {
+        if (!members_)
+            return RecordRoom(*this, nullptr);
+        members_->push_back(arena_, MemberInfo{});
+        members_->back().offset = in_.bytesRead();
+        return RecordRoom(*this, &members_->back());
     }
 
     std::uint32_t take(std::uint8_t width)
     {
         const std::uint32_t value = width == 2 ? in_.readU2() : width == 1 ? in_.readU1() : in_.readU4();
-        into_.append(value, width);
+        into_->append(value, width);
         return value;
     }
     void field(const Part&, std::uint32_t) {}
     void count(const Part&, std::uint32_t) {}
     void tag(const Part&, std::uint32_t, const Case&) {}
     NoScope nest() { return {}; }
+    // Room for as many records as the input is known to hold: a member
+    // record takes at least its fixed bytes.
     void records(const Layout& record, std::uint32_t count)
     {
         const std::size_t bytes = std::max<std::size_t>(layouts::fixedBytes(record.parts), 1);
-        into_.reserve(into_.size() + in_.countThatFits(count, bytes) * bytes);
+        if (members_) {
+            members_->clear();
+            members_->reserve(arena_, in_.countThatFits(count, bytes));
+            return;
+        }
+        into_->reserve(into_->size() + in_.countThatFits(count, bytes) * bytes);
     }
     void unknownTag(const Part&, std::uint32_t) {}
     void tooDeep() {}
@@ -67,8 +110,9 @@ public:
 
 private:
     ClassInput& in_;
-    KeptBytes& into_;
+    KeptBytes* into_;
     AttributeArray* attributes_;
+    ArenaArray<MemberInfo>* members_;
     const ConstantPoolArray* pool_;
     ModelArena& arena_;
 };
@@ -77,8 +121,43 @@ private:
 // attributes where the description has them.
 class PageWriter : public KeptBody {
 public:
-    PageWriter(CodeSink& sink, const PageValues& values) : KeptBody(values.bytes), sink_(sink), runStart_(values.bytes), values_(values)
+    PageWriter(CodeSink& sink, const PageValues& values)
+        : KeptBody(values.bytes), sink_(sink), runStart_(values.bytes), attributes_(values.attributes),
+          members_(values.members)
     {
+    }
+
+    // A member record's walk writes back that record's values.
+    class RecordValues {
+    public:
+        RecordValues(PageWriter& writer, const MemberInfo* member)
+            : writer_(member ? &writer : nullptr), at_(writer.at_), attributes_(writer.attributes_)
+        {
+            if (!member)
+                return;
+            writer.flush();
+            writer.at_ = writer.runStart_ = member->fixed.data();
+            writer.attributes_ = &member->attributes;
+        }
+        ~RecordValues()
+        {
+            if (!writer_)
+                return;
+            writer_->flush();
+            writer_->at_ = writer_->runStart_ = at_;
+            writer_->attributes_ = attributes_;
+        }
+        RecordValues(const RecordValues&) = delete;
+        RecordValues& operator=(const RecordValues&) = delete;
+
+    private:
+        PageWriter* writer_;   // null: the record is not a member record
+        const std::uint8_t* at_;
+        const AttributeArray* attributes_;
+    };
+    RecordValues record(const Part&, std::uint32_t index)
+    {
+        return RecordValues(*this, members_ ? &(*members_)[index] : nullptr);
     }
 
     void field(const Part&, std::uint32_t) {}
@@ -88,10 +167,13 @@ public:
     void attributes(const Part&, std::uint32_t)
     {
         flush();
-        dumpAttributes(sink_, *values_.attributes);
+        dumpAttributes(sink_, *attributes_);
     }
+    // A member record's walk starts and ends a run, most of them empty.
     void flush()
     {
+        if (at_ == runStart_)
+            return;
         sink_.writeBytes(runStart_, static_cast<std::size_t>(at_ - runStart_));
         runStart_ = at_;
     }
@@ -99,14 +181,15 @@ public:
 private:
     CodeSink& sink_;
     const std::uint8_t* runStart_;
-    const PageValues& values_;
+    const AttributeArray* attributes_;
+    const ArenaArray<MemberInfo>* members_;
 };
 }  // namespace
 
 void readPage(ClassInput& in, const Layout& layout, KeptBytes& into, AttributeArray* attributes,
-              const ConstantPoolArray* pool, ModelArena& arena)
+              const ConstantPoolArray* pool, ModelArena& arena, ArenaArray<MemberInfo>* members)
 {
-    PageReader reader(in, into, attributes, pool, arena);
+    PageReader reader(in, into, attributes, pool, arena, members);
     Walk<PageReader>(reader).layout(layout, 0, 0, nullptr);
 }
 

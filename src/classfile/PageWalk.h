@@ -5,6 +5,7 @@
 #include <span>
 
 #include "attributes/AttributeInfo.h"
+#include "classfile/MemberInfo.h"
 
 struct Layout;
 
@@ -50,18 +51,23 @@ private:
 };
 
 // What a page walk works over: the bytes kept, where the first of them
-// stands in the file, and the attributes of the description's attributes
-// part, if it has one.
+// stands in the file, the attributes of the description's attributes part,
+// if it has one, and the member records of its table of them: each record's
+// walk works over that record's values.
 struct PageValues {
     const std::uint8_t* bytes;
     std::uint32_t offset;
     const AttributeArray* attributes = nullptr;
+    const ArenaArray<MemberInfo>* members = nullptr;
+
+    static PageValues of(const MemberInfo& member) { return {member.fixed.data(), member.offset, &member.attributes}; }
 };
 
-// Reads the values the layout describes into `into`, and the attributes of
-// its attributes part into `attributes`.
+// Reads the values the layout describes into `into`, the attributes of its
+// attributes part into `attributes`, and the records of its table of member
+// records into `members`.
 void readPage(ClassInput& in, const Layout& layout, KeptBytes& into, AttributeArray* attributes,
-              const ConstantPoolArray* pool, ModelArena& arena);
+              const ConstantPoolArray* pool, ModelArena& arena, ArenaArray<MemberInfo>* members = nullptr);
 // Lists them: a line for each field, in the form its part gives.
 void listPage(ClassOutput& out, const Layout& layout, const PageValues& values, const ConstantPoolArray* pool);
 // Writes them back as they were read.
