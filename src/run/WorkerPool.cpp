@@ -6,13 +6,13 @@
 #include <cstring>
 #include <new>
 
-#include <malloc.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "run/ClassMemory.h"
 #include "run/SharedRing.h"
 #include "run/WorkerProcess.h"
 #include "run/WorkerServe.h"
@@ -95,10 +95,7 @@ WorkerPool::Worker* WorkerPool::startWorker(std::string& failure)
         for (Slot& slot : slots_)
             for (std::size_t i = slot.written; i < slot.extents.size(); ++i)
                 slot.extents[i].ring->unmapInChild();
-        // Memory freed by one class is kept for the next rather than given
-        // back to the system and asked for again, page by page.
-        ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
-        ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        keepClassMemoryAlike();
         serveJobs(ends[1], *ring, work_);
     }
     ::close(ends[1]);

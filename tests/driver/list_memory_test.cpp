@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -84,6 +85,25 @@ protected:
         setup.timeoutSeconds = 60;
         return runProgram(TUMBEX_LIST_BINARY, args, setup);
     }
+
+    // The least address space, in quarter MiB steps, in which the run tells
+    // `text`, and half a MiB more: more memory takes a class at least as
+    // far. Derived at each run, so that the limits follow the model's size.
+    rlim_t leastToTell(const std::vector<std::string>& args, const std::string& text)
+    {
+        rlim_t low = 8 * 4;
+        rlim_t high = 64 * 4;
+        while (low < high) {
+            const rlim_t middle = (low + high) / 2;
+            if (list(args, middle * quarterMiB).err.find(text) != std::string::npos)
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        return (low + 2) * quarterMiB;
+    }
+
+    static constexpr rlim_t quarterMiB = 1 << 18;
 };
 
 constexpr rlim_t MiB = 1 << 20;
@@ -128,13 +148,10 @@ TEST_F(Memory, ListingsAreStreamedNotHeld)
 // With too little memory for the large classes, each of them ends as "not
 // enough memory", the small class beside them is listed, and the run gives
 // its summary: in one process as on workers. The limits stand just below
-// the least in which a large class is listed.
+// the least in which a large class is listed, a little above the least in
+// which each of them tells its mark.
 TEST_F(Memory, AClassThatRunsOutOfMemoryEndsAloneAndTheRunGoesOn)
 {
-    // A check holds the class's bytes beside its model, and a worker its
-    // ring and batch: each run has its own limit, just below its least.
-    constexpr rlim_t tooLittleToCheck = 22 * MiB;
-    constexpr rlim_t tooLittleToList = 43 * MiB / 2;
     if (!limitsHold)
         GTEST_SKIP() << "address-space limits do not hold under the sanitizers";
     putTwoLargeClasses();
@@ -143,6 +160,10 @@ TEST_F(Memory, AClassThatRunsOutOfMemoryEndsAloneAndTheRunGoesOn)
     const std::string told = aTold + unnamedMark("d/b.class") + "tumbex-list: d/b.class: not enough memory\n";
     for (const char* jobs : {"1", "2"}) {
         SCOPED_TRACE(jobs);
+        // A check holds the class's bytes beside its model, and a worker its
+        // ring and batch: each run has its own limit.
+        const rlim_t tooLittleToCheck = leastToTell({"--check", "-j", jobs, "d"}, unnamedMark("d/b.class"));
+        const rlim_t tooLittleToList = leastToTell({"-j", jobs, "d/a.class", "d/s.class"}, unnamedMark("d/a.class"));
         Result r = list({"--check", "-j", jobs, "d"}, tooLittleToCheck);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, told);
@@ -154,9 +175,30 @@ TEST_F(Memory, AClassThatRunsOutOfMemoryEndsAloneAndTheRunGoesOn)
         EXPECT_EQ(r.err, aTold);
         EXPECT_NE(r.out.find("==> d/s.class <==\n"), std::string::npos);
     }
-    const Result single = list({"--check", "d/a.class"}, tooLittleToCheck);
+    const Result single = list({"--check", "d/a.class"}, leastToTell({"--check", "d/a.class"}, unnamedMark("d/a.class")));
     EXPECT_EQ(single.status, 1);
     EXPECT_EQ(single.err, aTold);
+}
+
+// In one process, a class that ran out of memory leaves the next one the
+// memory it had: in the least in which the first of six large classes tells
+// its mark, each of them tells it and runs out of memory alike.
+TEST_F(Memory, LargeClassesRunningOutOfMemoryOneAfterAnotherInOneProcessFailAlike)
+{
+    if (!limitsHold)
+        GTEST_SKIP() << "address-space limits do not hold under the sanitizers";
+    fs::create_directory(cwd / "d");
+    const std::vector<std::uint8_t> big = fieldsOfUnnamedAttributes(65535, 3);
+    std::string told;
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "d/c" + std::to_string(i) + ".class";
+        put(name, big);
+        told += unnamedMark(name) + "tumbex-list: " + name + ": not enough memory\n";
+    }
+    const std::vector<std::string> args{"--check", "-j", "1", "d"};
+    const Result r = list(args, leastToTell(args, unnamedMark("d/c0.class")));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, told);
 }
 
 // Two classes that run out of memory in the middle of a hundred small ones:
@@ -165,8 +207,6 @@ TEST_F(Memory, AClassThatRunsOutOfMemoryEndsAloneAndTheRunGoesOn)
 // what one process writes.
 TEST_F(Memory, ClassesThatRunOutOfMemoryInsideABatchEndAloneOnAnyNumberOfWorkers)
 {
-    constexpr rlim_t tooLittleToCheck = 22 * MiB;
-    constexpr rlim_t tooLittleToList = 43 * MiB / 2;
     if (!limitsHold)
         GTEST_SKIP() << "address-space limits do not hold under the sanitizers";
     putTwoLargeClasses();
@@ -177,7 +217,14 @@ TEST_F(Memory, ClassesThatRunOutOfMemoryInsideABatchEndAloneOnAnyNumberOfWorkers
         put("d/s" + std::to_string(i) + ".class", smallClass());
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"--check", "d"}, {"d"}}) {
         SCOPED_TRACE(args.front());
-        const rlim_t tooLittle = args.front() == "--check" ? tooLittleToCheck : tooLittleToList;
+        // Enough for both large classes to be read as far as their marks,
+        // in one process and on any number of workers.
+        rlim_t tooLittle = 0;
+        for (const char* jobs : {"1", "2", "3"}) {
+            std::vector<std::string> run{"-j", jobs};
+            run.insert(run.end(), args.begin(), args.end());
+            tooLittle = std::max(tooLittle, leastToTell(run, unnamedMark("d/s5b.class")));
+        }
         std::vector<std::string> one{"-j", "1"};
         one.insert(one.end(), args.begin(), args.end());
         const Result alone = list(one, tooLittle);

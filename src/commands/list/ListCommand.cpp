@@ -22,6 +22,7 @@
 #include "run/ClassSources.h"
 #include "run/Phases.h"
 #include "run/Progress.h"
+#include "run/ClassMemory.h"
 #include "run/WorkerPool.h"
 
 namespace {
@@ -240,6 +241,7 @@ void runClasses(ClassRun& run)
     const ListRequest& request = run.request;
     const unsigned jobs = request.jobs > 0 ? request.jobs : coreCount();
     if (!onWorkers(request, jobs)) {
+        keepClassMemoryAlike();
         for (const std::string& file : request.files)
             forEachClassHere(
                 run, file, [&](const ClassSource& source) { runHere(run, source); },
