@@ -193,11 +193,6 @@ std::string_view ConstantPool::textAnswer(Lookup which, int) const
     return baseText(which);
 }
 
-void ConstantPool::writeTag(CodeSink& sink) const
-{
-    sink.writeU1(static_cast<std::uint32_t>(tag));
-}
-
 void ConstantPool::read(ClassInput& in)
 {
     fatalStop(in.console(), "ConstantPool::read - internal error\n", 1);

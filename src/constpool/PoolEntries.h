@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "constpool/ConstantPool.h"
+#include "constpool/PoolLayouts.h"
 #include "core/ListingOptions.h"
 #include "core/ModelArena.h"
 
@@ -112,48 +113,51 @@ public:
     std::uint32_t low_bytes = 0;
 };
 
-class ConstantClass : public ConstantPool {
+// The base of the entries whose fields are indices into the pool (and a
+// method handle's reference kind), described by constpool/PoolLayouts.h and
+// read, listed and written back by the pool walks; `fields` in the order of
+// the tag's description.
+class ConstantIndexed : public ConstantPool {
 public:
-    explicit ConstantClass(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = pool_tag::Class; }
-    void read(ClassInput& in) override;
-    void print(ClassOutput& out) const override;
+    std::uint16_t fields[pool_layout::maxFields] = {};
+
+protected:
+    explicit ConstantIndexed(const ConstantPoolArray* pool) : ConstantPool(pool) {}
+};
+
+class ConstantClass : public ConstantIndexed {
+public:
+    explicit ConstantClass(const ConstantPoolArray* pool) : ConstantIndexed(pool) { tag = pool_tag::Class; }
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getClassName(int depth = 0) const override;
     std::string_view textAnswer(Lookup which, int depth = 0) const override;
-    void dump(CodeSink& sink) const override;
 
-    std::uint16_t name_index = 0;
+    std::uint16_t name_index() const { return fields[0]; }
 };
 
-class ConstantString : public ConstantPool {
+class ConstantString : public ConstantIndexed {
 public:
-    explicit ConstantString(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = pool_tag::String; }
-    void read(ClassInput& in) override;
-    void print(ClassOutput& out) const override;
+    explicit ConstantString(const ConstantPoolArray* pool) : ConstantIndexed(pool) { tag = pool_tag::String; }
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getString(int depth = 0) const override;
     std::string_view textAnswer(Lookup which, int depth = 0) const override;
-    void dump(CodeSink& sink) const override;
 
-    std::uint16_t string_index = 0;
+    std::uint16_t string_index() const { return fields[0]; }
 };
 
 // The shared base of the three member references.
-class ConstantRef : public ConstantPool {
+class ConstantRef : public ConstantIndexed {
 public:
-    void read(ClassInput& in) override;
     std::string getClassName(int depth = 0) const override;
     std::string getName(int depth = 0) const override;
     std::string getSignature(int depth = 0) const override;
     std::string_view textAnswer(Lookup which, int depth = 0) const override;
-    void dump(CodeSink& sink) const override;
 
-    std::uint16_t class_index = 0;
-    std::uint16_t name_and_type_index = 0;
+    std::uint16_t class_index() const { return fields[0]; }
+    std::uint16_t name_and_type_index() const { return fields[1]; }
 
 protected:
-    ConstantRef(const ConstantPoolArray* pool, int refTag) : ConstantPool(pool) { tag = refTag; }
-    void printRef(ClassOutput& out, const char* keyword) const;
+    ConstantRef(const ConstantPoolArray* pool, int refTag) : ConstantIndexed(pool) { tag = refTag; }
     // "<prefix>: class.name", the class asked before the name.
     std::string describe(const char* prefix, int depth) const;
 };
@@ -161,40 +165,34 @@ protected:
 class ConstantFieldRef : public ConstantRef {
 public:
     explicit ConstantFieldRef(const ConstantPoolArray* pool) : ConstantRef(pool, pool_tag::Fieldref) {}
-    void print(ClassOutput& out) const override { printRef(out, "fieldref"); }
     std::string getVirtualConstant(int depth = 0) const override { return describe("FieldRef: ", depth); }
 };
 
 class ConstantMethodRef : public ConstantRef {
 public:
     explicit ConstantMethodRef(const ConstantPoolArray* pool) : ConstantRef(pool, pool_tag::Methodref) {}
-    void print(ClassOutput& out) const override { printRef(out, "methodref"); }
     std::string getVirtualConstant(int depth = 0) const override { return describe("MethodRef: ", depth); }
 };
 
 class ConstantInterfaceMethodRef : public ConstantRef {
 public:
     explicit ConstantInterfaceMethodRef(const ConstantPoolArray* pool) : ConstantRef(pool, pool_tag::InterfaceMethodref) {}
-    void print(ClassOutput& out) const override { printRef(out, "interfacemethodref"); }
     std::string getVirtualConstant(int depth = 0) const override
     {
         return describe("InterfaceMethodRef: ", depth);
     }
 };
 
-class ConstantNameAndType : public ConstantPool {
+class ConstantNameAndType : public ConstantIndexed {
 public:
-    explicit ConstantNameAndType(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = pool_tag::NameAndType; }
-    void read(ClassInput& in) override;
-    void print(ClassOutput& out) const override;
+    explicit ConstantNameAndType(const ConstantPoolArray* pool) : ConstantIndexed(pool) { tag = pool_tag::NameAndType; }
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getName(int depth = 0) const override;
     std::string getSignature(int depth = 0) const override;
     std::string_view textAnswer(Lookup which, int depth = 0) const override;
-    void dump(CodeSink& sink) const override;
 
-    std::uint16_t name_index = 0;
-    std::uint16_t signature_index = 0;
+    std::uint16_t name_index() const { return fields[0]; }
+    std::uint16_t signature_index() const { return fields[1]; }
 };
 
 // The entries below come only with the current reading.
@@ -202,53 +200,44 @@ public:
 // The reference kinds of a method handle, 1 to 9; null for any other value.
 const char* referenceKindName(std::uint8_t kind);
 
-class ConstantMethodHandle : public ConstantPool {
+class ConstantMethodHandle : public ConstantIndexed {
 public:
-    explicit ConstantMethodHandle(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = pool_tag::MethodHandle; }
-    void read(ClassInput& in) override;
-    void print(ClassOutput& out) const override;
+    explicit ConstantMethodHandle(const ConstantPoolArray* pool) : ConstantIndexed(pool) { tag = pool_tag::MethodHandle; }
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getClassName(int depth = 0) const override;
     std::string getName(int depth = 0) const override;
     std::string getSignature(int depth = 0) const override;
     std::string_view textAnswer(Lookup which, int depth = 0) const override;
-    void dump(CodeSink& sink) const override;
     // The report of a reference kind without a name, for the entry at `index`.
     void reportUnknownKind(std::uint32_t index) const;
 
-    std::uint8_t reference_kind = 0;
-    std::uint16_t reference_index = 0;
+    std::uint8_t reference_kind() const { return static_cast<std::uint8_t>(fields[0]); }
+    std::uint16_t reference_index() const { return fields[1]; }
 };
 
-class ConstantMethodType : public ConstantPool {
+class ConstantMethodType : public ConstantIndexed {
 public:
-    explicit ConstantMethodType(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = pool_tag::MethodType; }
-    void read(ClassInput& in) override;
-    void print(ClassOutput& out) const override;
+    explicit ConstantMethodType(const ConstantPoolArray* pool) : ConstantIndexed(pool) { tag = pool_tag::MethodType; }
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getSignature(int depth = 0) const override;
     std::string_view textAnswer(Lookup which, int depth = 0) const override;
-    void dump(CodeSink& sink) const override;
 
-    std::uint16_t descriptor_index = 0;
+    std::uint16_t descriptor_index() const { return fields[0]; }
 };
 
 // The shared base of Dynamic and InvokeDynamic: a bootstrap method and a
 // name and type.
-class ConstantDynamicBase : public ConstantPool {
+class ConstantDynamicBase : public ConstantIndexed {
 public:
-    void read(ClassInput& in) override;
     std::string getName(int depth = 0) const override;
     std::string getSignature(int depth = 0) const override;
     std::string_view textAnswer(Lookup which, int depth = 0) const override;
-    void dump(CodeSink& sink) const override;
 
-    std::uint16_t bootstrap_method_attr_index = 0;
-    std::uint16_t name_and_type_index = 0;
+    std::uint16_t bootstrap_method_attr_index() const { return fields[0]; }
+    std::uint16_t name_and_type_index() const { return fields[1]; }
 
 protected:
-    ConstantDynamicBase(const ConstantPoolArray* pool, int dynamicTag) : ConstantPool(pool) { tag = dynamicTag; }
-    void printDynamic(ClassOutput& out, const char* keyword) const;
+    ConstantDynamicBase(const ConstantPoolArray* pool, int dynamicTag) : ConstantIndexed(pool) { tag = dynamicTag; }
     // "<prefix>#bootstrap name, descriptor".
     std::string describe(const char* prefix, int depth) const;
 };
@@ -256,49 +245,43 @@ protected:
 class ConstantDynamic : public ConstantDynamicBase {
 public:
     explicit ConstantDynamic(const ConstantPoolArray* pool) : ConstantDynamicBase(pool, pool_tag::Dynamic) {}
-    void print(ClassOutput& out) const override { printDynamic(out, "dynamic"); }
     std::string getVirtualConstant(int depth = 0) const override { return describe("Dynamic: #", depth); }
 };
 
 class ConstantInvokeDynamic : public ConstantDynamicBase {
 public:
     explicit ConstantInvokeDynamic(const ConstantPoolArray* pool) : ConstantDynamicBase(pool, pool_tag::InvokeDynamic) {}
-    void print(ClassOutput& out) const override { printDynamic(out, "invokedynamic"); }
     std::string getVirtualConstant(int depth = 0) const override { return describe("InvokeDynamic: #", depth); }
 };
 
 // The shared base of Module and Package: a name and nothing else.
-class ConstantNamed : public ConstantPool {
+class ConstantNamed : public ConstantIndexed {
 public:
-    void read(ClassInput& in) override;
-    void print(ClassOutput& out) const override;
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getName(int depth = 0) const override;
     std::string_view textAnswer(Lookup which, int depth = 0) const override;
-    void dump(CodeSink& sink) const override;
 
-    std::uint16_t name_index = 0;
+    std::uint16_t name_index() const { return fields[0]; }
 
 protected:
-    ConstantNamed(const ConstantPoolArray* pool, int namedTag, const char* keyword, const char* prefix)
-        : ConstantPool(pool), keyword(keyword), prefix(prefix)
+    ConstantNamed(const ConstantPoolArray* pool, int namedTag, const char* prefix)
+        : ConstantIndexed(pool), prefix(prefix)
     {
         tag = namedTag;
     }
 
 private:
-    const char* keyword;   // in the pool section
     const char* prefix;    // before the name in the description
 };
 
 class ConstantModule : public ConstantNamed {
 public:
-    explicit ConstantModule(const ConstantPoolArray* pool) : ConstantNamed(pool, pool_tag::Module, "module", "Module: ") {}
+    explicit ConstantModule(const ConstantPoolArray* pool) : ConstantNamed(pool, pool_tag::Module, "Module: ") {}
 };
 
 class ConstantPackage : public ConstantNamed {
 public:
-    explicit ConstantPackage(const ConstantPoolArray* pool) : ConstantNamed(pool, pool_tag::Package, "package", "Package: ") {}
+    explicit ConstantPackage(const ConstantPoolArray* pool) : ConstantNamed(pool, pool_tag::Package, "Package: ") {}
 };
 
 // The getUtf8 answer of the entry at `index`, without copying the text: the

@@ -8,6 +8,13 @@
 #include "io/ClassOutput.h"
 #include "io/CodeSink.h"
 
+// Here, beside the value entries that write their tags with it, so that it
+// is inlined in each.
+void ConstantPool::writeTag(CodeSink& sink) const
+{
+    sink.writeU1(static_cast<std::uint32_t>(tag));
+}
+
 // The entries that hold their value: texts and numbers.
 
 void ConstantBytes::read(ClassInput& in)
