@@ -15,25 +15,16 @@ namespace pool_walk {
 using pool_layout::Field;
 using pool_layout::Form;
 
-// Unrolled rather than looped over the fields: only the first may be a
-// byte, and the second is always an index (PoolLayouts.h checks both).
-inline void read(ClassInput& in, const pool_layout::Entry& layout, ConstantIndexed& entry)
-{
-    entry.fields[0] = layout.fields[0].size == 1 ? in.readU1() : in.readU2();
-    if (layout.count > 1)
-        entry.fields[1] = in.readU2();
-}
-
 namespace detail {
-inline void listIndex(ClassOutput& out, const Field& field, std::uint16_t value)
+inline void listIndex(ClassOutput& out, const Field& field, std::uint32_t value)
 {
     out.toValue();
-    out.printHex16(value);
+    out.printHex16(static_cast<std::uint16_t>(value));
     if (!field.comment.empty())
         out.printString(field.comment);
 }
 
-inline void listKind(ClassOutput& out, std::uint16_t value)
+inline void listKind(ClassOutput& out, std::uint32_t value)
 {
     const char* name = referenceKindName(static_cast<std::uint8_t>(value));
     out.toValue();
@@ -42,39 +33,58 @@ inline void listKind(ClassOutput& out, std::uint16_t value)
     out.printString(name ? std::string_view(name) : marker);
     out.printString(" */");
 }
+
+// A float or double on one line: the current reading shows it as the entry
+// answers for it, exactly.
+void listNumber(ClassOutput& out, Form form, const ConstantIndexed& entry);
 }  // namespace detail
 
-// The second field on a line of its own, at the value column, always with
-// its comment.
+// By the entry's shape rather than a loop over its fields.
+inline void read(ClassInput& in, const pool_layout::Entry& layout, ConstantIndexed& entry)
+{
+    using pool_layout::Shape;
+    switch (layout.shape) {
+    case Shape::U2: entry.fields[0] = in.readU2(); break;
+    case Shape::U2U2: entry.fields[0] = in.readU2(); entry.fields[1] = in.readU2(); break;
+    case Shape::U1U2: entry.fields[0] = in.readU1(); entry.fields[1] = in.readU2(); break;
+    case Shape::U4: entry.fields[0] = in.readU4(); break;
+    case Shape::U4U4: entry.fields[0] = in.readU4(); entry.fields[1] = in.readU4(); break;
+    }
+}
+
+// A number on one line; the second index on a line of its own, at the value
+// column, always with its comment.
 inline void list(ClassOutput& out, const pool_layout::Entry& layout, const ConstantIndexed& entry)
 {
     out.printString(layout.keyword);
-    if (layout.fields[0].form == Form::Kind)
-        detail::listKind(out, entry.fields[0]);
-    else
-        detail::listIndex(out, layout.fields[0], entry.fields[0]);
+    switch (layout.fields[0].form) {
+    case Form::Index: detail::listIndex(out, layout.fields[0], entry.fields[0]); break;
+    case Form::Kind: detail::listKind(out, entry.fields[0]); break;
+    case Form::Integer: out.toValue(); out.printDec32(entry.fields[0]); return;
+    case Form::Long: out.toValue(); out.printHex64(entry.fields[0], entry.fields[1]); return;
+    default: detail::listNumber(out, layout.fields[0].form, entry); return;
+    }
     if (layout.count > 1) {
         out.newLine();
         out.toValue();
-        out.printHex16(entry.fields[1]);
+        out.printHex16(static_cast<std::uint16_t>(entry.fields[1]));
         out.printString(layout.fields[1].comment);
     }
 }
 
 inline void write(CodeSink& sink, const pool_layout::Entry& layout, const ConstantIndexed& entry)
 {
+    using pool_layout::Shape;
     sink.writeU1(static_cast<std::uint32_t>(entry.getTag()));
-    if (layout.fields[0].size == 1)
-        sink.writeU1(entry.fields[0]);
-    else
-        sink.writeU2(entry.fields[0]);
-    if (layout.count > 1)
-        sink.writeU2(entry.fields[1]);
+    switch (layout.shape) {
+    case Shape::U2: sink.writeU2(entry.fields[0]); break;
+    case Shape::U2U2: sink.writeU2(entry.fields[0]); sink.writeU2(entry.fields[1]); break;
+    case Shape::U1U2: sink.writeU1(entry.fields[0]); sink.writeU2(entry.fields[1]); break;
+    case Shape::U4: sink.writeU4(entry.fields[0]); break;
+    case Shape::U4U4: sink.writeU4(entry.fields[0]); sink.writeU4(entry.fields[1]); break;
+    }
 }
 
-
-// An entry of any tag: by the walks above when its tag has a description,
-// by the entry's own operations while its fields are values.
 // Only the entries of the described tags are ConstantIndexed (createConstant
 // makes them).
 inline void readEntry(ClassInput& in, ConstantPool& entry)

@@ -63,66 +63,54 @@ public:
     ConstantBytes body;
 };
 
-class ConstantInteger : public ConstantPool {
-public:
-    explicit ConstantInteger(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = pool_tag::Integer; }
-    void read(ClassInput& in) override;
-    void print(ClassOutput& out) const override;
-    std::string getVirtualConstant(int depth = 0) const override;
-    std::string getInteger(int depth = 0) const override;
-    void dump(CodeSink& sink) const override;
-
-    std::int32_t value = 0;
-};
-
-class ConstantFloat : public ConstantPool {
-public:
-    explicit ConstantFloat(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = pool_tag::Float; }
-    void read(ClassInput& in) override;
-    void print(ClassOutput& out) const override;
-    std::string getVirtualConstant(int depth = 0) const override;
-    std::string getFloat(int depth = 0) const override;
-    void dump(CodeSink& sink) const override;
-
-    std::uint32_t bits = 0;
-};
-
-class ConstantLong : public ConstantPool {
-public:
-    explicit ConstantLong(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = pool_tag::Long; }
-    void read(ClassInput& in) override;
-    void print(ClassOutput& out) const override;
-    std::string getVirtualConstant(int depth = 0) const override;
-    std::string getLong(int depth = 0) const override;
-    void dump(CodeSink& sink) const override;
-
-    std::uint32_t high_bytes = 0;
-    std::uint32_t low_bytes = 0;
-};
-
-class ConstantDouble : public ConstantPool {
-public:
-    explicit ConstantDouble(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = pool_tag::Double; }
-    void read(ClassInput& in) override;
-    void print(ClassOutput& out) const override;
-    std::string getVirtualConstant(int depth = 0) const override;
-    std::string getDouble(int depth = 0) const override;
-    void dump(CodeSink& sink) const override;
-
-    std::uint32_t high_bytes = 0;
-    std::uint32_t low_bytes = 0;
-};
-
-// The base of the entries whose fields are indices into the pool (and a
-// method handle's reference kind), described by constpool/PoolLayouts.h and
-// read, listed and written back by the pool walks; `fields` in the order of
-// the tag's description.
+// The base of the entries whose fields are indices into the pool (with a
+// method handle's reference kind) or numbers, described by
+// constpool/PoolLayouts.h and read, listed and written back by the pool
+// walks; `fields` in the order of the tag's description.
 class ConstantIndexed : public ConstantPool {
 public:
-    std::uint16_t fields[pool_layout::maxFields] = {};
+    std::uint32_t fields[pool_layout::maxFields] = {};
 
 protected:
     explicit ConstantIndexed(const ConstantPoolArray* pool) : ConstantPool(pool) {}
+};
+
+class ConstantInteger : public ConstantIndexed {
+public:
+    explicit ConstantInteger(const ConstantPoolArray* pool) : ConstantIndexed(pool) { tag = pool_tag::Integer; }
+    std::string getVirtualConstant(int depth = 0) const override;
+    std::string getInteger(int depth = 0) const override;
+
+    std::int32_t value() const { return static_cast<std::int32_t>(fields[0]); }
+};
+
+class ConstantFloat : public ConstantIndexed {
+public:
+    explicit ConstantFloat(const ConstantPoolArray* pool) : ConstantIndexed(pool) { tag = pool_tag::Float; }
+    std::string getVirtualConstant(int depth = 0) const override;
+    std::string getFloat(int depth = 0) const override;
+
+    std::uint32_t bits() const { return fields[0]; }
+};
+
+class ConstantLong : public ConstantIndexed {
+public:
+    explicit ConstantLong(const ConstantPoolArray* pool) : ConstantIndexed(pool) { tag = pool_tag::Long; }
+    std::string getVirtualConstant(int depth = 0) const override;
+    std::string getLong(int depth = 0) const override;
+
+    std::uint32_t high_bytes() const { return fields[0]; }
+    std::uint32_t low_bytes() const { return fields[1]; }
+};
+
+class ConstantDouble : public ConstantIndexed {
+public:
+    explicit ConstantDouble(const ConstantPoolArray* pool) : ConstantIndexed(pool) { tag = pool_tag::Double; }
+    std::string getVirtualConstant(int depth = 0) const override;
+    std::string getDouble(int depth = 0) const override;
+
+    std::uint32_t high_bytes() const { return fields[0]; }
+    std::uint32_t low_bytes() const { return fields[1]; }
 };
 
 class ConstantClass : public ConstantIndexed {
@@ -132,7 +120,7 @@ public:
     std::string getClassName(int depth = 0) const override;
     std::string_view textAnswer(Lookup which, int depth = 0) const override;
 
-    std::uint16_t name_index() const { return fields[0]; }
+    std::uint16_t name_index() const { return static_cast<std::uint16_t>(fields[0]); }
 };
 
 class ConstantString : public ConstantIndexed {
@@ -142,7 +130,7 @@ public:
     std::string getString(int depth = 0) const override;
     std::string_view textAnswer(Lookup which, int depth = 0) const override;
 
-    std::uint16_t string_index() const { return fields[0]; }
+    std::uint16_t string_index() const { return static_cast<std::uint16_t>(fields[0]); }
 };
 
 // The shared base of the three member references.
@@ -153,8 +141,8 @@ public:
     std::string getSignature(int depth = 0) const override;
     std::string_view textAnswer(Lookup which, int depth = 0) const override;
 
-    std::uint16_t class_index() const { return fields[0]; }
-    std::uint16_t name_and_type_index() const { return fields[1]; }
+    std::uint16_t class_index() const { return static_cast<std::uint16_t>(fields[0]); }
+    std::uint16_t name_and_type_index() const { return static_cast<std::uint16_t>(fields[1]); }
 
 protected:
     ConstantRef(const ConstantPoolArray* pool, int refTag) : ConstantIndexed(pool) { tag = refTag; }
@@ -191,8 +179,8 @@ public:
     std::string getSignature(int depth = 0) const override;
     std::string_view textAnswer(Lookup which, int depth = 0) const override;
 
-    std::uint16_t name_index() const { return fields[0]; }
-    std::uint16_t signature_index() const { return fields[1]; }
+    std::uint16_t name_index() const { return static_cast<std::uint16_t>(fields[0]); }
+    std::uint16_t signature_index() const { return static_cast<std::uint16_t>(fields[1]); }
 };
 
 // The entries below come only with the current reading.
@@ -212,7 +200,7 @@ public:
     void reportUnknownKind(std::uint32_t index) const;
 
     std::uint8_t reference_kind() const { return static_cast<std::uint8_t>(fields[0]); }
-    std::uint16_t reference_index() const { return fields[1]; }
+    std::uint16_t reference_index() const { return static_cast<std::uint16_t>(fields[1]); }
 };
 
 class ConstantMethodType : public ConstantIndexed {
@@ -222,7 +210,7 @@ public:
     std::string getSignature(int depth = 0) const override;
     std::string_view textAnswer(Lookup which, int depth = 0) const override;
 
-    std::uint16_t descriptor_index() const { return fields[0]; }
+    std::uint16_t descriptor_index() const { return static_cast<std::uint16_t>(fields[0]); }
 };
 
 // The shared base of Dynamic and InvokeDynamic: a bootstrap method and a
@@ -233,8 +221,8 @@ public:
     std::string getSignature(int depth = 0) const override;
     std::string_view textAnswer(Lookup which, int depth = 0) const override;
 
-    std::uint16_t bootstrap_method_attr_index() const { return fields[0]; }
-    std::uint16_t name_and_type_index() const { return fields[1]; }
+    std::uint16_t bootstrap_method_attr_index() const { return static_cast<std::uint16_t>(fields[0]); }
+    std::uint16_t name_and_type_index() const { return static_cast<std::uint16_t>(fields[1]); }
 
 protected:
     ConstantDynamicBase(const ConstantPoolArray* pool, int dynamicTag) : ConstantIndexed(pool) { tag = dynamicTag; }
@@ -261,7 +249,7 @@ public:
     std::string getName(int depth = 0) const override;
     std::string_view textAnswer(Lookup which, int depth = 0) const override;
 
-    std::uint16_t name_index() const { return fields[0]; }
+    std::uint16_t name_index() const { return static_cast<std::uint16_t>(fields[0]); }
 
 protected:
     ConstantNamed(const ConstantPoolArray* pool, int namedTag, const char* prefix)
