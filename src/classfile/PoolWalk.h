@@ -49,6 +49,7 @@ inline void read(ClassInput& in, const pool_layout::Entry& layout, ConstantIndex
     case Shape::U1U2: entry.fields[0] = in.readU1(); entry.fields[1] = in.readU2(); break;
     case Shape::U4: entry.fields[0] = in.readU4(); break;
     case Shape::U4U4: entry.fields[0] = in.readU4(); entry.fields[1] = in.readU4(); break;
+    case Shape::Text: break;   // readText's
     }
 }
 
@@ -82,33 +83,72 @@ inline void write(CodeSink& sink, const pool_layout::Entry& layout, const Consta
     case Shape::U1U2: sink.writeU1(entry.fields[0]); sink.writeU2(entry.fields[1]); break;
     case Shape::U4: sink.writeU4(entry.fields[0]); break;
     case Shape::U4U4: sink.writeU4(entry.fields[0]); sink.writeU4(entry.fields[1]); break;
+    case Shape::Text: break;   // writeText's
     }
 }
 
-// Only the entries of the described tags are ConstantIndexed (createConstant
-// makes them).
+// A text: its length, then its bytes, kept in the model's arena.
+inline void readText(ClassInput& in, ConstantText& entry)
+{
+    const std::uint16_t length = in.readU2();
+    std::uint8_t* room = nullptr;
+    if (length > 0) {
+        room = entry.body.store->allocateBytes(length);
+        in.readInto(room, length);
+    }
+    entry.body.keep(room, length, in.current());
+}
+
+inline void listText(ClassOutput& out, const pool_layout::Entry& layout, const ConstantText& entry)
+{
+    out.printString(layout.keyword);
+    out.toValue();
+    out.printString("\"");
+    out.printString(entry.body.text());
+    out.printString("\"");
+}
+
+inline void writeText(CodeSink& sink, const ConstantText& entry)
+{
+    sink.writeU1(static_cast<std::uint32_t>(entry.getTag()));
+    sink.writeU2(entry.body.length);
+    sink.writeBytes(entry.body.bytes, entry.body.length);
+}
+
+// Only the entries of the described tags are ConstantIndexed or, for a text,
+// ConstantText (createConstant makes them); the empty entry's own
+// operations stop the run or list its name.
 inline void readEntry(ClassInput& in, ConstantPool& entry)
 {
-    if (const pool_layout::Entry* layout = pool_layout::forTag(static_cast<std::uint8_t>(entry.getTag())))
-        read(in, *layout, static_cast<ConstantIndexed&>(entry));
-    else
+    const pool_layout::Entry* layout = pool_layout::forTag(static_cast<std::uint8_t>(entry.getTag()));
+    if (!layout)
         entry.read(in);
+    else if (layout->shape == pool_layout::Shape::Text)
+        readText(in, static_cast<ConstantText&>(entry));
+    else
+        read(in, *layout, static_cast<ConstantIndexed&>(entry));
 }
 
 inline void listEntry(ClassOutput& out, const ConstantPool& entry)
 {
-    if (const pool_layout::Entry* layout = pool_layout::forTag(static_cast<std::uint8_t>(entry.getTag())))
-        list(out, *layout, static_cast<const ConstantIndexed&>(entry));
-    else
+    const pool_layout::Entry* layout = pool_layout::forTag(static_cast<std::uint8_t>(entry.getTag()));
+    if (!layout)
         entry.print(out);
+    else if (layout->shape == pool_layout::Shape::Text)
+        listText(out, *layout, static_cast<const ConstantText&>(entry));
+    else
+        list(out, *layout, static_cast<const ConstantIndexed&>(entry));
 }
 
 inline void writeEntry(CodeSink& sink, const ConstantPool& entry)
 {
-    if (const pool_layout::Entry* layout = pool_layout::forTag(static_cast<std::uint8_t>(entry.getTag())))
-        write(sink, *layout, static_cast<const ConstantIndexed&>(entry));
-    else
+    const pool_layout::Entry* layout = pool_layout::forTag(static_cast<std::uint8_t>(entry.getTag()));
+    if (!layout)
         entry.dump(sink);
+    else if (layout->shape == pool_layout::Shape::Text)
+        writeText(sink, static_cast<const ConstantText&>(entry));
+    else
+        write(sink, *layout, static_cast<const ConstantIndexed&>(entry));
 }
 
 }  // namespace pool_walk

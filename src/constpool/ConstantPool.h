@@ -88,7 +88,6 @@ public:
     ConstantPool& operator=(const ConstantPool&) = delete;
 
     int getTag() const { return tag; }
-    void writeTag(CodeSink& sink) const;
 
     virtual void read(ClassInput& in);
     virtual void print(ClassOutput& out) const;

@@ -25,42 +25,42 @@ struct ConstantBytes {
     std::uint16_t length = 0;
     std::uint32_t textLength = 0;   // at most four characters a byte (\xNN)
 
-    void read(ClassInput& in);
-    void dump(CodeSink& sink) const;
+    // Keeps the `length` bytes read into `store` at `read` (null for none)
+    // and finds their text for the `current` reading or the early one.
+    void keep(const std::uint8_t* read, std::uint16_t length, bool current);
     std::string_view text() const { return {textStart, textLength}; }
-    void print(ClassOutput& out, const char* keyword) const;
 };
 
-class ConstantUtf8 : public ConstantPool {
+// The base of Utf8 and Unicode entries, read, listed and written back by the
+// pool walks as their tag's description (constpool/PoolLayouts.h) gives it.
+class ConstantText : public ConstantPool {
 public:
-    ConstantUtf8(const ConstantPoolArray* pool, ModelArena* store) : ConstantPool(pool), body(store)
+    ConstantBytes body;
+
+protected:
+    ConstantText(const ConstantPoolArray* pool, ModelArena* store) : ConstantPool(pool), body(store) {}
+};
+
+class ConstantUtf8 : public ConstantText {
+public:
+    ConstantUtf8(const ConstantPoolArray* pool, ModelArena* store) : ConstantText(pool, store)
     {
         tag = pool_tag::Utf8;
     }
-    void read(ClassInput& in) override { body.read(in); }
-    void print(ClassOutput& out) const override { body.print(out, "utf8"); }
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getUtf8(int depth = 0) const override;
     std::string_view textAnswer(Lookup which, int depth = 0) const override;
-    void dump(CodeSink& sink) const override;
     std::string_view text() const { return body.text(); }
-
-    ConstantBytes body;
 };
 
-class ConstantUnicode : public ConstantPool {
+class ConstantUnicode : public ConstantText {
 public:
-    ConstantUnicode(const ConstantPoolArray* pool, ModelArena* store) : ConstantPool(pool), body(store)
+    ConstantUnicode(const ConstantPoolArray* pool, ModelArena* store) : ConstantText(pool, store)
     {
         tag = pool_tag::Unicode;
     }
-    void read(ClassInput& in) override { body.read(in); }
-    void print(ClassOutput& out) const override { body.print(out, "unicode"); }
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getUnicode(int depth = 0) const override;
-    void dump(CodeSink& sink) const override;
-
-    ConstantBytes body;
 };
 
 // The base of the entries whose fields are indices into the pool (with a

@@ -7,7 +7,7 @@
 #include "constpool/ConstantPool.h"
 
 // The fields after the tag of each pool entry whose fields are indices into
-// the pool (with a method handle's reference kind) or numbers: one
+// the pool (with a method handle's reference kind), numbers or a text: one
 // description per tag,
 // read, listed and written back by the pool walks (classfile/PoolWalk.h).
 namespace pool_layout {
@@ -16,6 +16,7 @@ namespace pool_layout {
 enum class Form : std::uint8_t {
     Index,   // four hex digits, then the comment
     Kind,    // a method handle's reference kind: decimal, then its name
+    Text,    // a Utf8 or Unicode entry's length and bytes: its text, quoted
     // Numbers, as the entry answers for them; a long or double is listed
     // from its first field, the second (Low) being the low word.
     Integer, Float, Long, Double, Low,
@@ -31,7 +32,7 @@ inline constexpr int maxFields = 2;
 
 // The sizes of the fields in the file, one value for the walks to switch on
 // (wellFormed below holds it to the fields).
-enum class Shape : std::uint8_t { U2, U2U2, U1U2, U4, U4U4 };
+enum class Shape : std::uint8_t { U2, U2U2, U1U2, U4, U4U4, Text };
 
 struct Entry {
     std::string_view keyword;   // the listing's name of the entry
@@ -45,6 +46,8 @@ namespace detail {
 constexpr Field index(std::string_view comment = {}) { return {2, Form::Index, comment}; }
 
 constexpr Entry oneIndex(const char* keyword) { return {keyword, 1, {index(), {}}, Shape::U2}; }
+
+constexpr Entry text(const char* keyword) { return {keyword, 1, {{2, Form::Text, {}}, {}}, Shape::Text}; }
 
 constexpr Entry oneWord(const char* keyword, Form form) { return {keyword, 1, {{4, form, {}}, {}}, Shape::U4}; }
 
@@ -64,6 +67,8 @@ struct Row {
 };
 
 inline constexpr Row rows[] = {
+    {pool_tag::Utf8, text("utf8")},
+    {pool_tag::Unicode, text("unicode")},
     {pool_tag::Integer, oneWord("integer", Form::Integer)},
     {pool_tag::Float, oneWord("float", Form::Float)},
     {pool_tag::Long, twoWords("long", Form::Long)},
@@ -109,11 +114,13 @@ constexpr bool wellFormed()
             return false;
         if (wide && second.size != 4)
             return false;
-        const Shape shape = entry.count == 1 ? (first.size == 2 ? Shape::U2 : Shape::U4)
+        const Shape shape = first.form == Form::Text ? Shape::Text
+                            : entry.count == 1 ? (first.size == 2 ? Shape::U2 : Shape::U4)
                             : first.size == 2 ? Shape::U2U2
                             : first.size == 1 ? Shape::U1U2
                                               : Shape::U4U4;
-        if (shape != entry.shape || (entry.count == 1 && first.size == 1))
+        if (shape != entry.shape || (entry.count == 1 && first.size == 1) ||
+            (first.form == Form::Text && (entry.count != 1 || first.size != 2)))
             return false;
     }
     return true;
@@ -123,7 +130,7 @@ static_assert(wellFormed());
 }  // namespace detail
 
 // The description of the entries of `tag`; null for a tag whose entries
-// hold texts (Utf8, Unicode) or none.
+// none (the empty entry, tag 0 in the current reading, unknown tags).
 inline const Entry* forTag(std::uint8_t tag) { return detail::byTag[tag]; }
 
 }  // namespace pool_layout

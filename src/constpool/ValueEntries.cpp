@@ -8,28 +8,17 @@
 #include "io/ClassOutput.h"
 #include "io/CodeSink.h"
 
-// Here, beside the value entries that write their tags with it, so that it
-// is inlined in each.
-void ConstantPool::writeTag(CodeSink& sink) const
-{
-    sink.writeU1(static_cast<std::uint32_t>(tag));
-}
-
 // The entries that hold their value: texts and numbers.
 
-void ConstantBytes::read(ClassInput& in)
+void ConstantBytes::keep(const std::uint8_t* read, std::uint16_t count, bool current)
 {
-    length = in.readU2();
-    bytes = nullptr;
-    textStart = nullptr;
+    length = count;
+    bytes = read;
+    textStart = reinterpret_cast<const char*>(read);
     textLength = 0;
     if (length == 0)
         return;
-    std::uint8_t* room = store->allocateBytes(length);
-    in.readInto(room, length);
-    bytes = room;
-    textStart = reinterpret_cast<const char*>(bytes);
-    if (in.current()) {
+    if (current) {
         const std::span<const std::uint8_t> all(bytes, length);
         textLength = length;
         if (utf8::isPlain(all))
@@ -46,32 +35,15 @@ void ConstantBytes::read(ClassInput& in)
     textLength = zero ? static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(zero) - bytes) : length;
 }
 
-void ConstantBytes::dump(CodeSink& sink) const
-{
-    sink.writeU2(length);
-    sink.writeBytes(bytes, length);
-}
-
-void ConstantBytes::print(ClassOutput& out, const char* keyword) const
-{
-    out.printString(keyword);
-    out.toValue();
-    out.printString("\"");
-    out.printString(text());
-    out.printString("\"");
-}
-
 std::string ConstantUtf8::getVirtualConstant(int) const { return "Utf8: " + std::string(text()); }
 std::string ConstantUtf8::getUtf8(int depth) const { return std::string(textAnswer(Lookup::Utf8, depth)); }
 std::string_view ConstantUtf8::textAnswer(Lookup which, int depth) const
 {
     return which == Lookup::Utf8 ? text() : ConstantPool::textAnswer(which, depth);
 }
-void ConstantUtf8::dump(CodeSink& sink) const { writeTag(sink); body.dump(sink); }
 
 std::string ConstantUnicode::getVirtualConstant(int) const { return "Unicode: " + std::string(body.text()); }
 std::string ConstantUnicode::getUnicode(int) const { return std::string(body.text()); }
-void ConstantUnicode::dump(CodeSink& sink) const { writeTag(sink); body.dump(sink); }
 
 std::string ConstantInteger::getVirtualConstant(int depth) const { return "Integer: " + getInteger(depth); }
 std::string ConstantInteger::getInteger(int) const
