@@ -6,6 +6,7 @@
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
 #include "io/CodeSink.h"
+#include "io/Failure.h"
 
 // The walks of a pool entry's fields after its tag, as its tag's description
 // (constpool/PoolLayouts.h) gives them: read, listed (the part of the entry's
@@ -116,13 +117,14 @@ inline void writeText(CodeSink& sink, const ConstantText& entry)
 }
 
 // Only the entries of the described tags are ConstantIndexed or, for a text,
-// ConstantText (createConstant makes them); the empty entry's own
-// operations stop the run or list its name.
+// ConstantText (createConstant makes them). The empty entry is never read
+// or written back: that would be a fault of the pool loops, which stops the
+// run; it is listed by its name.
 inline void readEntry(ClassInput& in, ConstantPool& entry)
 {
     const pool_layout::Entry* layout = pool_layout::forTag(static_cast<std::uint8_t>(entry.getTag()));
     if (!layout)
-        entry.read(in);
+        fatalStop(in.console(), "ConstantPool::read - internal error\n", 1);
     else if (layout->shape == pool_layout::Shape::Text)
         readText(in, static_cast<ConstantText&>(entry));
     else
@@ -133,7 +135,7 @@ inline void listEntry(ClassOutput& out, const ConstantPool& entry)
 {
     const pool_layout::Entry* layout = pool_layout::forTag(static_cast<std::uint8_t>(entry.getTag()));
     if (!layout)
-        entry.print(out);
+        out.printString(earlyTagName(entry.getTag()));
     else if (layout->shape == pool_layout::Shape::Text)
         listText(out, *layout, static_cast<const ConstantText&>(entry));
     else
@@ -144,7 +146,7 @@ inline void writeEntry(CodeSink& sink, const ConstantPool& entry)
 {
     const pool_layout::Entry* layout = pool_layout::forTag(static_cast<std::uint8_t>(entry.getTag()));
     if (!layout)
-        entry.dump(sink);
+        fatalStop(sink.console(), "ConstantPool::dump - internal error\n", 1);
     else if (layout->shape == pool_layout::Shape::Text)
         writeText(sink, static_cast<const ConstantText&>(entry));
     else
