@@ -1,5 +1,7 @@
 #include "classfile/PoolWalk.h"
 
+#include "io/Failure.h"
+
 namespace pool_walk::detail {
 
 void listNumber(ClassOutput& out, Form form, const ConstantIndexed& entry)
@@ -21,5 +23,11 @@ void listNumber(ClassOutput& out, Form form, const ConstantIndexed& entry)
     default: break;
     }
 }
+
+void stopReadingEmpty(ClassInput& in) { fatalStop(in.console(), "ConstantPool::read - internal error\n", 1); }
+
+void listEmpty(ClassOutput& out, const ConstantPool& entry) { out.printString(earlyTagName(entry.getTag())); }
+
+void stopWritingEmpty(CodeSink& sink) { fatalStop(sink.console(), "ConstantPool::dump - internal error\n", 1); }
 
 }  // namespace pool_walk::detail

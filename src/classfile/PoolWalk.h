@@ -6,7 +6,6 @@
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
 #include "io/CodeSink.h"
-#include "io/Failure.h"
 
 // The walks of a pool entry's fields after its tag, as its tag's description
 // (constpool/PoolLayouts.h) gives them: read, listed (the part of the entry's
@@ -38,6 +37,10 @@ inline void listKind(ClassOutput& out, std::uint32_t value)
 // A float or double on one line: the current reading shows it as the entry
 // answers for it, exactly.
 void listNumber(ClassOutput& out, Form form, const ConstantIndexed& entry);
+// The empty entry's, out of the loops' way.
+[[noreturn]] void stopReadingEmpty(ClassInput& in);
+void listEmpty(ClassOutput& out, const ConstantPool& entry);
+[[noreturn]] void stopWritingEmpty(CodeSink& sink);
 }  // namespace detail
 
 // By the entry's shape rather than a loop over its fields.
@@ -124,7 +127,7 @@ inline void readEntry(ClassInput& in, ConstantPool& entry)
 {
     const pool_layout::Entry* layout = pool_layout::forTag(static_cast<std::uint8_t>(entry.getTag()));
     if (!layout)
-        fatalStop(in.console(), "ConstantPool::read - internal error\n", 1);
+        detail::stopReadingEmpty(in);
     else if (layout->shape == pool_layout::Shape::Text)
         readText(in, static_cast<ConstantText&>(entry));
     else
@@ -135,7 +138,7 @@ inline void listEntry(ClassOutput& out, const ConstantPool& entry)
 {
     const pool_layout::Entry* layout = pool_layout::forTag(static_cast<std::uint8_t>(entry.getTag()));
     if (!layout)
-        out.printString(earlyTagName(entry.getTag()));
+        detail::listEmpty(out, entry);
     else if (layout->shape == pool_layout::Shape::Text)
         listText(out, *layout, static_cast<const ConstantText&>(entry));
     else
@@ -146,7 +149,7 @@ inline void writeEntry(CodeSink& sink, const ConstantPool& entry)
 {
     const pool_layout::Entry* layout = pool_layout::forTag(static_cast<std::uint8_t>(entry.getTag()));
     if (!layout)
-        fatalStop(sink.console(), "ConstantPool::dump - internal error\n", 1);
+        detail::stopWritingEmpty(sink);
     else if (layout->shape == pool_layout::Shape::Text)
         writeText(sink, static_cast<const ConstantText&>(entry));
     else
