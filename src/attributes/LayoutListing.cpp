@@ -49,7 +49,7 @@ std::string narrowValue(const ConstantPoolArray* pool, Says says, std::uint16_t 
     const ConstantPool& entry = poolEntry(pool, index);
     if (entry.getTag() != pool_tag::Integer)
         return entry.getVirtualConstant();
-    const std::int32_t value = static_cast<const ConstantInteger&>(entry).value;
+    const std::int32_t value = static_cast<const ConstantInteger&>(entry).value();
     switch (says) {
     case Says::BooleanValue:
         if (value == 0 || value == 1)

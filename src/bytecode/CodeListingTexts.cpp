@@ -89,7 +89,7 @@ MemberTexts CodeListing::dynamicCall(std::uint32_t index, const Instruction& in)
         return member(index, in);
     LookupSite site(pool_, operandOffset(in), index);
     bootstrapText_.assign(1, '#');
-    bootstrapText_ += std::to_string(static_cast<const ConstantDynamicBase&>(entry).bootstrap_method_attr_index);
+    bootstrapText_ += std::to_string(static_cast<const ConstantDynamicBase&>(entry).bootstrap_method_attr_index());
     MemberTexts texts;
     texts.signature = entry.textAnswer(Lookup::Signature);
     texts.name = entry.textAnswer(Lookup::Name);

@@ -7,6 +7,7 @@
 #include "classfile/ClassLayouts.h"
 #include "classfile/PageLines.h"
 #include "classfile/PageWalk.h"
+#include "classfile/PoolWalk.h"
 #include "constpool/PoolEntries.h"
 #include "core/ListingOptions.h"
 #include "core/TextFormat.h"
@@ -95,7 +96,7 @@ void ClassFile::readConstantPool(ClassInput& in)
                       1);
         entry->offset = offset;
         constant_pool[i] = std::move(entry);
-        constant_pool[i]->read(in);
+        pool_walk::readEntry(in, *constant_pool[i]);
         if (tagByte == pool_tag::MethodHandle)
             static_cast<const ConstantMethodHandle&>(*constant_pool[i]).reportUnknownKind(i);
         if ((tagByte == pool_tag::Long || tagByte == pool_tag::Double) && i + 1 < constant_pool_size)
@@ -123,7 +124,7 @@ void ClassFile::dumpConstantPool(CodeSink& sink) const
 {
     for (std::uint32_t i = 1; i < constant_pool_size; ++i) {
         const ConstantPool& entry = poolEntry(&constant_pool, i);
-        entry.dump(sink);
+        pool_walk::writeEntry(sink, entry);
         if (takesTwoSlots(entry))
             ++i;
     }
@@ -141,13 +142,13 @@ void ClassFile::printConstantPool(ClassOutput& out) const
             out.newLine();
             out.toIndent();
             out.printString("{");
-            entry.print(out);
+            pool_walk::listEntry(out, entry);
             out.printString("},");
         } else {
             out.printString("[");
             out.printHex16(static_cast<std::uint16_t>(i));
             out.printString("]  ");
-            entry.print(out);
+            pool_walk::listEntry(out, entry);
         }
         if (takesTwoSlots(entry))
             ++i;

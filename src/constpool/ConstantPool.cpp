@@ -193,30 +193,12 @@ std::string_view ConstantPool::textAnswer(Lookup which, int) const
     return baseText(which);
 }
 
-void ConstantPool::writeTag(CodeSink& sink) const
-{
-    sink.writeU1(static_cast<std::uint32_t>(tag));
-}
-
-void ConstantPool::read(ClassInput& in)
-{
-    fatalStop(in.console(), "ConstantPool::read - internal error\n", 1);
-}
-
 void ConstantPool::scan(Console& console)
 {
     fatalStop(console, "ConstantPool::scan - internal error\n", 1);
 }
 
-void ConstantPool::dump(CodeSink& sink) const
-{
-    fatalStop(sink.console(), "ConstantPool::dump - internal error\n", 1);
-}
-
-void ConstantPool::print(ClassOutput& out) const
-{
-    out.printString(tag >= 0 && tag <= pool_tag::lastEarly ? tagNames[tag] : "");
-}
+const char* earlyTagName(int tag) { return tag >= 0 && tag <= pool_tag::lastEarly ? tagNames[tag] : ""; }
 
 std::string ConstantPool::getVirtualConstant(int) const { return baseAnswer(Lookup::VirtualConstant); }
 std::string ConstantPool::getClassName(int) const { return baseAnswer(Lookup::ClassName); }

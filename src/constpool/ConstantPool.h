@@ -38,6 +38,9 @@ enum class Lookup {
     Integer, Float, Long, Double, Utf8, Unicode
 };
 const char* lookupName(Lookup which);
+// The name of a tag the early reading knows ("None" for 0); empty for any
+// other.
+const char* earlyTagName(int tag);
 
 // Where the index that the listing is looking up stands in the file, and what
 // it should name, for the report of a lookup that fails (the current
@@ -88,10 +91,7 @@ public:
     ConstantPool& operator=(const ConstantPool&) = delete;
 
     int getTag() const { return tag; }
-    void writeTag(CodeSink& sink) const;
 
-    virtual void read(ClassInput& in);
-    virtual void print(ClassOutput& out) const;
     // Not replaced by any entry and asked by nothing: the base's stop only.
     virtual void scan(Console& console);
     virtual std::string getVirtualConstant(int depth = 0) const;
@@ -105,7 +105,6 @@ public:
     virtual std::string getDouble(int depth = 0) const;
     virtual std::string getUtf8(int depth = 0) const;
     virtual std::string getUnicode(int depth = 0) const;
-    virtual void dump(CodeSink& sink) const;
 
     // The answer of a lookup whose answers are always stored texts (ClassName,
     // Name, Signature, String, Utf8): a Utf8 entry's own text or the marker,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "constpool/ConstantPool.h"
+#include "constpool/PoolLayouts.h"
 #include "core/ListingOptions.h"
 #include "core/ModelArena.h"
 
@@ -24,136 +25,127 @@ struct ConstantBytes {
     std::uint16_t length = 0;
     std::uint32_t textLength = 0;   // at most four characters a byte (\xNN)
 
-    void read(ClassInput& in);
-    void dump(CodeSink& sink) const;
+    // Keeps the `length` bytes read into `store` at `read` (null for none)
+    // and finds their text for the `current` reading or the early one.
+    void keep(const std::uint8_t* read, std::uint16_t length, bool current);
     std::string_view text() const { return {textStart, textLength}; }
-    void print(ClassOutput& out, const char* keyword) const;
 };
 
-class ConstantUtf8 : public ConstantPool {
+// The base of Utf8 and Unicode entries, read, listed and written back by the
+// pool walks as their tag's description (constpool/PoolLayouts.h) gives it.
+class ConstantText : public ConstantPool {
 public:
-    ConstantUtf8(const ConstantPoolArray* pool, ModelArena* store) : ConstantPool(pool), body(store)
+    ConstantBytes body;
+
+protected:
+    ConstantText(const ConstantPoolArray* pool, ModelArena* store) : ConstantPool(pool), body(store) {}
+};
+
+class ConstantUtf8 : public ConstantText {
+public:
+    ConstantUtf8(const ConstantPoolArray* pool, ModelArena* store) : ConstantText(pool, store)
     {
         tag = pool_tag::Utf8;
     }
-    void read(ClassInput& in) override { body.read(in); }
-    void print(ClassOutput& out) const override { body.print(out, "utf8"); }
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getUtf8(int depth = 0) const override;
     std::string_view textAnswer(Lookup which, int depth = 0) const override;
-    void dump(CodeSink& sink) const override;
     std::string_view text() const { return body.text(); }
-
-    ConstantBytes body;
 };
 
-class ConstantUnicode : public ConstantPool {
+class ConstantUnicode : public ConstantText {
 public:
-    ConstantUnicode(const ConstantPoolArray* pool, ModelArena* store) : ConstantPool(pool), body(store)
+    ConstantUnicode(const ConstantPoolArray* pool, ModelArena* store) : ConstantText(pool, store)
     {
         tag = pool_tag::Unicode;
     }
-    void read(ClassInput& in) override { body.read(in); }
-    void print(ClassOutput& out) const override { body.print(out, "unicode"); }
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getUnicode(int depth = 0) const override;
-    void dump(CodeSink& sink) const override;
-
-    ConstantBytes body;
 };
 
-class ConstantInteger : public ConstantPool {
+// The base of the entries whose fields are indices into the pool (with a
+// method handle's reference kind) or numbers, described by
+// constpool/PoolLayouts.h and read, listed and written back by the pool
+// walks; `fields` in the order of the tag's description.
+class ConstantIndexed : public ConstantPool {
 public:
-    explicit ConstantInteger(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = pool_tag::Integer; }
-    void read(ClassInput& in) override;
-    void print(ClassOutput& out) const override;
+    std::uint32_t fields[pool_layout::maxFields] = {};
+
+protected:
+    explicit ConstantIndexed(const ConstantPoolArray* pool) : ConstantPool(pool) {}
+};
+
+class ConstantInteger : public ConstantIndexed {
+public:
+    explicit ConstantInteger(const ConstantPoolArray* pool) : ConstantIndexed(pool) { tag = pool_tag::Integer; }
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getInteger(int depth = 0) const override;
-    void dump(CodeSink& sink) const override;
 
-    std::int32_t value = 0;
+    std::int32_t value() const { return static_cast<std::int32_t>(fields[0]); }
 };
 
-class ConstantFloat : public ConstantPool {
+class ConstantFloat : public ConstantIndexed {
 public:
-    explicit ConstantFloat(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = pool_tag::Float; }
-    void read(ClassInput& in) override;
-    void print(ClassOutput& out) const override;
+    explicit ConstantFloat(const ConstantPoolArray* pool) : ConstantIndexed(pool) { tag = pool_tag::Float; }
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getFloat(int depth = 0) const override;
-    void dump(CodeSink& sink) const override;
 
-    std::uint32_t bits = 0;
+    std::uint32_t bits() const { return fields[0]; }
 };
 
-class ConstantLong : public ConstantPool {
+class ConstantLong : public ConstantIndexed {
 public:
-    explicit ConstantLong(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = pool_tag::Long; }
-    void read(ClassInput& in) override;
-    void print(ClassOutput& out) const override;
+    explicit ConstantLong(const ConstantPoolArray* pool) : ConstantIndexed(pool) { tag = pool_tag::Long; }
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getLong(int depth = 0) const override;
-    void dump(CodeSink& sink) const override;
 
-    std::uint32_t high_bytes = 0;
-    std::uint32_t low_bytes = 0;
+    std::uint32_t high_bytes() const { return fields[0]; }
+    std::uint32_t low_bytes() const { return fields[1]; }
 };
 
-class ConstantDouble : public ConstantPool {
+class ConstantDouble : public ConstantIndexed {
 public:
-    explicit ConstantDouble(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = pool_tag::Double; }
-    void read(ClassInput& in) override;
-    void print(ClassOutput& out) const override;
+    explicit ConstantDouble(const ConstantPoolArray* pool) : ConstantIndexed(pool) { tag = pool_tag::Double; }
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getDouble(int depth = 0) const override;
-    void dump(CodeSink& sink) const override;
 
-    std::uint32_t high_bytes = 0;
-    std::uint32_t low_bytes = 0;
+    std::uint32_t high_bytes() const { return fields[0]; }
+    std::uint32_t low_bytes() const { return fields[1]; }
 };
 
-class ConstantClass : public ConstantPool {
+class ConstantClass : public ConstantIndexed {
 public:
-    explicit ConstantClass(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = pool_tag::Class; }
-    void read(ClassInput& in) override;
-    void print(ClassOutput& out) const override;
+    explicit ConstantClass(const ConstantPoolArray* pool) : ConstantIndexed(pool) { tag = pool_tag::Class; }
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getClassName(int depth = 0) const override;
     std::string_view textAnswer(Lookup which, int depth = 0) const override;
-    void dump(CodeSink& sink) const override;
 
-    std::uint16_t name_index = 0;
+    std::uint16_t name_index() const { return static_cast<std::uint16_t>(fields[0]); }
 };
 
-class ConstantString : public ConstantPool {
+class ConstantString : public ConstantIndexed {
 public:
-    explicit ConstantString(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = pool_tag::String; }
-    void read(ClassInput& in) override;
-    void print(ClassOutput& out) const override;
+    explicit ConstantString(const ConstantPoolArray* pool) : ConstantIndexed(pool) { tag = pool_tag::String; }
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getString(int depth = 0) const override;
     std::string_view textAnswer(Lookup which, int depth = 0) const override;
-    void dump(CodeSink& sink) const override;
 
-    std::uint16_t string_index = 0;
+    std::uint16_t string_index() const { return static_cast<std::uint16_t>(fields[0]); }
 };
 
 // The shared base of the three member references.
-class ConstantRef : public ConstantPool {
+class ConstantRef : public ConstantIndexed {
 public:
-    void read(ClassInput& in) override;
     std::string getClassName(int depth = 0) const override;
     std::string getName(int depth = 0) const override;
     std::string getSignature(int depth = 0) const override;
     std::string_view textAnswer(Lookup which, int depth = 0) const override;
-    void dump(CodeSink& sink) const override;
 
-    std::uint16_t class_index = 0;
-    std::uint16_t name_and_type_index = 0;
+    std::uint16_t class_index() const { return static_cast<std::uint16_t>(fields[0]); }
+    std::uint16_t name_and_type_index() const { return static_cast<std::uint16_t>(fields[1]); }
 
 protected:
-    ConstantRef(const ConstantPoolArray* pool, int refTag) : ConstantPool(pool) { tag = refTag; }
-    void printRef(ClassOutput& out, const char* keyword) const;
+    ConstantRef(const ConstantPoolArray* pool, int refTag) : ConstantIndexed(pool) { tag = refTag; }
     // "<prefix>: class.name", the class asked before the name.
     std::string describe(const char* prefix, int depth) const;
 };
@@ -161,40 +153,34 @@ protected:
 class ConstantFieldRef : public ConstantRef {
 public:
     explicit ConstantFieldRef(const ConstantPoolArray* pool) : ConstantRef(pool, pool_tag::Fieldref) {}
-    void print(ClassOutput& out) const override { printRef(out, "fieldref"); }
     std::string getVirtualConstant(int depth = 0) const override { return describe("FieldRef: ", depth); }
 };
 
 class ConstantMethodRef : public ConstantRef {
 public:
     explicit ConstantMethodRef(const ConstantPoolArray* pool) : ConstantRef(pool, pool_tag::Methodref) {}
-    void print(ClassOutput& out) const override { printRef(out, "methodref"); }
     std::string getVirtualConstant(int depth = 0) const override { return describe("MethodRef: ", depth); }
 };
 
 class ConstantInterfaceMethodRef : public ConstantRef {
 public:
     explicit ConstantInterfaceMethodRef(const ConstantPoolArray* pool) : ConstantRef(pool, pool_tag::InterfaceMethodref) {}
-    void print(ClassOutput& out) const override { printRef(out, "interfacemethodref"); }
     std::string getVirtualConstant(int depth = 0) const override
     {
         return describe("InterfaceMethodRef: ", depth);
     }
 };
 
-class ConstantNameAndType : public ConstantPool {
+class ConstantNameAndType : public ConstantIndexed {
 public:
-    explicit ConstantNameAndType(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = pool_tag::NameAndType; }
-    void read(ClassInput& in) override;
-    void print(ClassOutput& out) const override;
+    explicit ConstantNameAndType(const ConstantPoolArray* pool) : ConstantIndexed(pool) { tag = pool_tag::NameAndType; }
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getName(int depth = 0) const override;
     std::string getSignature(int depth = 0) const override;
     std::string_view textAnswer(Lookup which, int depth = 0) const override;
-    void dump(CodeSink& sink) const override;
 
-    std::uint16_t name_index = 0;
-    std::uint16_t signature_index = 0;
+    std::uint16_t name_index() const { return static_cast<std::uint16_t>(fields[0]); }
+    std::uint16_t signature_index() const { return static_cast<std::uint16_t>(fields[1]); }
 };
 
 // The entries below come only with the current reading.
@@ -202,53 +188,44 @@ public:
 // The reference kinds of a method handle, 1 to 9; null for any other value.
 const char* referenceKindName(std::uint8_t kind);
 
-class ConstantMethodHandle : public ConstantPool {
+class ConstantMethodHandle : public ConstantIndexed {
 public:
-    explicit ConstantMethodHandle(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = pool_tag::MethodHandle; }
-    void read(ClassInput& in) override;
-    void print(ClassOutput& out) const override;
+    explicit ConstantMethodHandle(const ConstantPoolArray* pool) : ConstantIndexed(pool) { tag = pool_tag::MethodHandle; }
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getClassName(int depth = 0) const override;
     std::string getName(int depth = 0) const override;
     std::string getSignature(int depth = 0) const override;
     std::string_view textAnswer(Lookup which, int depth = 0) const override;
-    void dump(CodeSink& sink) const override;
     // The report of a reference kind without a name, for the entry at `index`.
     void reportUnknownKind(std::uint32_t index) const;
 
-    std::uint8_t reference_kind = 0;
-    std::uint16_t reference_index = 0;
+    std::uint8_t reference_kind() const { return static_cast<std::uint8_t>(fields[0]); }
+    std::uint16_t reference_index() const { return static_cast<std::uint16_t>(fields[1]); }
 };
 
-class ConstantMethodType : public ConstantPool {
+class ConstantMethodType : public ConstantIndexed {
 public:
-    explicit ConstantMethodType(const ConstantPoolArray* pool) : ConstantPool(pool) { tag = pool_tag::MethodType; }
-    void read(ClassInput& in) override;
-    void print(ClassOutput& out) const override;
+    explicit ConstantMethodType(const ConstantPoolArray* pool) : ConstantIndexed(pool) { tag = pool_tag::MethodType; }
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getSignature(int depth = 0) const override;
     std::string_view textAnswer(Lookup which, int depth = 0) const override;
-    void dump(CodeSink& sink) const override;
 
-    std::uint16_t descriptor_index = 0;
+    std::uint16_t descriptor_index() const { return static_cast<std::uint16_t>(fields[0]); }
 };
 
 // The shared base of Dynamic and InvokeDynamic: a bootstrap method and a
 // name and type.
-class ConstantDynamicBase : public ConstantPool {
+class ConstantDynamicBase : public ConstantIndexed {
 public:
-    void read(ClassInput& in) override;
     std::string getName(int depth = 0) const override;
     std::string getSignature(int depth = 0) const override;
     std::string_view textAnswer(Lookup which, int depth = 0) const override;
-    void dump(CodeSink& sink) const override;
 
-    std::uint16_t bootstrap_method_attr_index = 0;
-    std::uint16_t name_and_type_index = 0;
+    std::uint16_t bootstrap_method_attr_index() const { return static_cast<std::uint16_t>(fields[0]); }
+    std::uint16_t name_and_type_index() const { return static_cast<std::uint16_t>(fields[1]); }
 
 protected:
-    ConstantDynamicBase(const ConstantPoolArray* pool, int dynamicTag) : ConstantPool(pool) { tag = dynamicTag; }
-    void printDynamic(ClassOutput& out, const char* keyword) const;
+    ConstantDynamicBase(const ConstantPoolArray* pool, int dynamicTag) : ConstantIndexed(pool) { tag = dynamicTag; }
     // "<prefix>#bootstrap name, descriptor".
     std::string describe(const char* prefix, int depth) const;
 };
@@ -256,49 +233,43 @@ protected:
 class ConstantDynamic : public ConstantDynamicBase {
 public:
     explicit ConstantDynamic(const ConstantPoolArray* pool) : ConstantDynamicBase(pool, pool_tag::Dynamic) {}
-    void print(ClassOutput& out) const override { printDynamic(out, "dynamic"); }
     std::string getVirtualConstant(int depth = 0) const override { return describe("Dynamic: #", depth); }
 };
 
 class ConstantInvokeDynamic : public ConstantDynamicBase {
 public:
     explicit ConstantInvokeDynamic(const ConstantPoolArray* pool) : ConstantDynamicBase(pool, pool_tag::InvokeDynamic) {}
-    void print(ClassOutput& out) const override { printDynamic(out, "invokedynamic"); }
     std::string getVirtualConstant(int depth = 0) const override { return describe("InvokeDynamic: #", depth); }
 };
 
 // The shared base of Module and Package: a name and nothing else.
-class ConstantNamed : public ConstantPool {
+class ConstantNamed : public ConstantIndexed {
 public:
-    void read(ClassInput& in) override;
-    void print(ClassOutput& out) const override;
     std::string getVirtualConstant(int depth = 0) const override;
     std::string getName(int depth = 0) const override;
     std::string_view textAnswer(Lookup which, int depth = 0) const override;
-    void dump(CodeSink& sink) const override;
 
-    std::uint16_t name_index = 0;
+    std::uint16_t name_index() const { return static_cast<std::uint16_t>(fields[0]); }
 
 protected:
-    ConstantNamed(const ConstantPoolArray* pool, int namedTag, const char* keyword, const char* prefix)
-        : ConstantPool(pool), keyword(keyword), prefix(prefix)
+    ConstantNamed(const ConstantPoolArray* pool, int namedTag, const char* prefix)
+        : ConstantIndexed(pool), prefix(prefix)
     {
         tag = namedTag;
     }
 
 private:
-    const char* keyword;   // in the pool section
     const char* prefix;    // before the name in the description
 };
 
 class ConstantModule : public ConstantNamed {
 public:
-    explicit ConstantModule(const ConstantPoolArray* pool) : ConstantNamed(pool, pool_tag::Module, "module", "Module: ") {}
+    explicit ConstantModule(const ConstantPoolArray* pool) : ConstantNamed(pool, pool_tag::Module, "Module: ") {}
 };
 
 class ConstantPackage : public ConstantNamed {
 public:
-    explicit ConstantPackage(const ConstantPoolArray* pool) : ConstantNamed(pool, pool_tag::Package, "package", "Package: ") {}
+    explicit ConstantPackage(const ConstantPoolArray* pool) : ConstantNamed(pool, pool_tag::Package, "Package: ") {}
 };
 
 // The getUtf8 answer of the entry at `index`, without copying the text: the

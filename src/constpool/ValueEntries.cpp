@@ -10,19 +10,15 @@
 
 // The entries that hold their value: texts and numbers.
 
-void ConstantBytes::read(ClassInput& in)
+void ConstantBytes::keep(const std::uint8_t* read, std::uint16_t count, bool current)
 {
-    length = in.readU2();
-    bytes = nullptr;
-    textStart = nullptr;
+    length = count;
+    bytes = read;
+    textStart = reinterpret_cast<const char*>(read);
     textLength = 0;
     if (length == 0)
         return;
-    std::uint8_t* room = store->allocateBytes(length);
-    in.readInto(room, length);
-    bytes = room;
-    textStart = reinterpret_cast<const char*>(bytes);
-    if (in.current()) {
+    if (current) {
         const std::span<const std::uint8_t> all(bytes, length);
         textLength = length;
         if (utf8::isPlain(all))
@@ -39,105 +35,42 @@ void ConstantBytes::read(ClassInput& in)
     textLength = zero ? static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(zero) - bytes) : length;
 }
 
-void ConstantBytes::dump(CodeSink& sink) const
-{
-    sink.writeU2(length);
-    sink.writeBytes(bytes, length);
-}
-
-void ConstantBytes::print(ClassOutput& out, const char* keyword) const
-{
-    out.printString(keyword);
-    out.toValue();
-    out.printString("\"");
-    out.printString(text());
-    out.printString("\"");
-}
-
 std::string ConstantUtf8::getVirtualConstant(int) const { return "Utf8: " + std::string(text()); }
 std::string ConstantUtf8::getUtf8(int depth) const { return std::string(textAnswer(Lookup::Utf8, depth)); }
 std::string_view ConstantUtf8::textAnswer(Lookup which, int depth) const
 {
     return which == Lookup::Utf8 ? text() : ConstantPool::textAnswer(which, depth);
 }
-void ConstantUtf8::dump(CodeSink& sink) const { writeTag(sink); body.dump(sink); }
 
 std::string ConstantUnicode::getVirtualConstant(int) const { return "Unicode: " + std::string(body.text()); }
 std::string ConstantUnicode::getUnicode(int) const { return std::string(body.text()); }
-void ConstantUnicode::dump(CodeSink& sink) const { writeTag(sink); body.dump(sink); }
 
-void ConstantInteger::read(ClassInput& in) { value = static_cast<std::int32_t>(in.readU4()); }
-void ConstantInteger::print(ClassOutput& out) const
-{
-    out.printString("integer");
-    out.toValue();
-    out.printDec32(static_cast<std::uint32_t>(value));
-}
 std::string ConstantInteger::getVirtualConstant(int depth) const { return "Integer: " + getInteger(depth); }
 std::string ConstantInteger::getInteger(int) const
 {
     std::string s;
-    text::appendSigned(s, value);
+    text::appendSigned(s, value());
     return s;
 }
-void ConstantInteger::dump(CodeSink& sink) const { writeTag(sink); sink.writeU4(static_cast<std::uint32_t>(value)); }
 
-void ConstantFloat::read(ClassInput& in) { bits = in.readU4(); }
-void ConstantFloat::print(ClassOutput& out) const
-{
-    out.printString("float");
-    out.toValue();
-    if (out.current())
-        out.printString(getFloat());
-    else
-        out.printFloat(bits);
-}
 std::string ConstantFloat::getVirtualConstant(int depth) const { return "Float: " + getFloat(depth); }
 std::string ConstantFloat::getFloat(int) const
 {
-    return currentReading() ? text::exactFloat(bits) : text::fixed(floatFromBits(bits));
+    return currentReading() ? text::exactFloat(bits()) : text::fixed(floatFromBits(bits()));
 }
-void ConstantFloat::dump(CodeSink& sink) const { writeTag(sink); sink.writeU4(bits); }
 
-void ConstantLong::read(ClassInput& in)
-{
-    high_bytes = in.readU4();
-    low_bytes = in.readU4();
-}
-void ConstantLong::print(ClassOutput& out) const
-{
-    out.printString("long");
-    out.toValue();
-    out.printHex64(high_bytes, low_bytes);
-}
 std::string ConstantLong::getVirtualConstant(int depth) const { return "Long: " + getLong(depth); }
 std::string ConstantLong::getLong(int) const
 {
     std::string s;
-    text::appendSigned(s, static_cast<std::int64_t>(static_cast<std::uint64_t>(high_bytes) << 32 | low_bytes));
+    text::appendSigned(s, static_cast<std::int64_t>(static_cast<std::uint64_t>(high_bytes()) << 32 | low_bytes()));
     return s;
 }
-void ConstantLong::dump(CodeSink& sink) const { writeTag(sink); sink.writeU4(high_bytes); sink.writeU4(low_bytes); }
 
-void ConstantDouble::read(ClassInput& in)
-{
-    high_bytes = in.readU4();
-    low_bytes = in.readU4();
-}
-void ConstantDouble::print(ClassOutput& out) const
-{
-    out.printString("double");
-    out.toValue();
-    if (out.current())
-        out.printString(getDouble());
-    else
-        out.printDouble(high_bytes, low_bytes);
-}
 std::string ConstantDouble::getVirtualConstant(int depth) const { return "Double: " + getDouble(depth); }
 std::string ConstantDouble::getDouble(int) const
 {
     if (currentReading())
-        return text::exactDouble(static_cast<std::uint64_t>(high_bytes) << 32 | low_bytes);
-    return text::fixed(doubleFromBits(high_bytes, low_bytes));
+        return text::exactDouble(static_cast<std::uint64_t>(high_bytes()) << 32 | low_bytes());
+    return text::fixed(doubleFromBits(high_bytes(), low_bytes()));
 }
-void ConstantDouble::dump(CodeSink& sink) const { writeTag(sink); sink.writeU4(high_bytes); sink.writeU4(low_bytes); }

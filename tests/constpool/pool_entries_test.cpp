@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "classfile/PoolWalk.h"
 #include "constpool/PoolEntries.h"
 #include "io/ClassInput.h"
 #include "io/CodeSink.h"
@@ -189,8 +190,8 @@ TEST(PoolEntries, TextsOfEverySizeStayWholeWhenLaterTextsAreRead)
     EXPECT_EQ(run.code, bytesAsString(bytes));
 }
 
-// The base's own operations, which every entry that can be read replaces,
-// stop the run with their internal error and status 1.
+// The empty entry, which the pool loops never read or write back, and the
+// base's scan stop the run with their internal error and status 1.
 TEST(PoolEntries, BaseOperationsStopWithTheirInternalError)
 {
     std::string consoleText;
@@ -205,9 +206,9 @@ TEST(PoolEntries, BaseOperationsStopWithTheirInternalError)
         const char* text;
         std::function<void()> ask;
     } cases[] = {
-        {"ConstantPool::read - internal error\n", [&] { base.read(in); }},
+        {"ConstantPool::read - internal error\n", [&] { pool_walk::readEntry(in, base); }},
         {"ConstantPool::scan - internal error\n", [&] { base.scan(console); }},
-        {"ConstantPool::dump - internal error\n", [&] { base.dump(sink); }},
+        {"ConstantPool::dump - internal error\n", [&] { pool_walk::writeEntry(sink, base); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
