@@ -8,17 +8,13 @@ using namespace layout_walk;
 namespace {
 // Writing back: the values go to the sink in runs; the attributes the body
 // holds write themselves back.
-class Writer : public KeptBody {
+class Writer : public KeptBody, public SilentParts {
 public:
     Writer(CodeSink& sink, const std::uint8_t* body, const AttributeArray* lists)
         : KeptBody(body), sink_(sink), runStart_(body), lists_(lists)
     {
     }
 
-    void field(const Part&, std::uint32_t) {}
-    void count(const Part&, std::uint32_t) {}
-    void tag(const Part&, std::uint32_t, const Case&) {}
-    NoScope nest() { return {}; }
 
     void attributes(const Part&, std::uint32_t)
     {
@@ -54,7 +50,7 @@ private:
 
 // The values of the fields, in order: what other parts of the model take
 // from an attribute (the local variables' ranges for the code listing).
-class FieldValues : public KeptBody {
+class FieldValues : public KeptBody, public SilentParts {
 public:
     FieldValues(const std::uint8_t* body, const AttributeArray* lists)
         : KeptBody(body), lists_(lists)
@@ -62,9 +58,6 @@ public:
     }
 
     void field(const Part&, std::uint32_t value) { values.push_back(value); }
-    void count(const Part&, std::uint32_t) {}
-    void tag(const Part&, std::uint32_t, const Case&) {}
-    NoScope nest() { return {}; }
     void records(const Layout& record, std::uint32_t count)
     {
         values.reserve(values.size() + count * record.parts.size());

@@ -91,7 +91,7 @@ private:
 
 // Reading: the values come from the input, within the attribute's window
 // when it has one, and are kept when `recording` is given.
-class Reader {
+class Reader : public SilentParts {
 public:
     Reader(ClassInput& in, const ConstantPoolArray* pool, ModelArena& arena, int nesting,
            ArenaArray<AttributeArray>* lists, Recording* recording)
@@ -111,10 +111,6 @@ public:
             recording_->append(value, width);
         return value;
     }
-    void field(const Part&, std::uint32_t) {}
-    void count(const Part&, std::uint32_t) {}
-    void tag(const Part&, std::uint32_t, const Case&) {}
-    NoScope nest() { return {}; }
     NoScope record(const Part&, std::uint32_t) { return {}; }
 
     // Room for as many records as the input is known to hold.

@@ -100,6 +100,15 @@ private:
 
 struct NoScope {};
 
+// The hooks of a job that does nothing at a field, a count, a tag or a
+// nest: the jobs that only take or give values.
+struct SilentParts {
+    void field(const Part&, std::uint32_t) {}
+    void count(const Part&, std::uint32_t) {}
+    void tag(const Part&, std::uint32_t, const Case&) {}
+    NoScope nest() { return {}; }
+};
+
 // The jobs that walk a kept body, which followed its layout when it was
 // read: the values come from the body, and nothing is checked again.
 class KeptBody {

@@ -32,7 +32,7 @@ void KeptBytes::grow(std::size_t least)
 namespace {
 // Reading: each value from the input, kept as it is taken; room for the
 // records of a table as the input is known to hold them.
-class PageReader {
+class PageReader : public SilentParts {
 public:
     PageReader(ClassInput& in, KeptBytes& into, AttributeArray* attributes, const ConstantPoolArray* pool,
                ModelArena& arena, ArenaArray<MemberInfo>* members)
@@ -82,10 +82,6 @@ public:
         into_->append(value, width);
         return value;
     }
-    void field(const Part&, std::uint32_t) {}
-    void count(const Part&, std::uint32_t) {}
-    void tag(const Part&, std::uint32_t, const Case&) {}
-    NoScope nest() { return {}; }
     // Room for as many records as the input is known to hold: a member
     // record takes at least its fixed bytes.
     void records(const Layout& record, std::uint32_t count)
@@ -119,7 +115,7 @@ private:
 
 // Writing back: the kept bytes as they were read, in runs, and the
 // attributes where the description has them.
-class PageWriter : public KeptBody {
+class PageWriter : public KeptBody, public SilentParts {
 public:
     PageWriter(CodeSink& sink, const PageValues& values)
         : KeptBody(values.bytes), sink_(sink), runStart_(values.bytes), attributes_(values.attributes),
@@ -160,10 +156,6 @@ public:
         return RecordValues(*this, members_ ? &(*members_)[index] : nullptr);
     }
 
-    void field(const Part&, std::uint32_t) {}
-    void count(const Part&, std::uint32_t) {}
-    void tag(const Part&, std::uint32_t, const Case&) {}
-    NoScope nest() { return {}; }
     void attributes(const Part&, std::uint32_t)
     {
         flush();
