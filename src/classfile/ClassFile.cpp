@@ -20,11 +20,6 @@ using CO = ClassOutput;
 using namespace page;
 
 namespace {
-bool takesTwoSlots(const ConstantPool& entry)
-{
-    return entry.getTag() == pool_tag::Long || entry.getTag() == pool_tag::Double;
-}
-
 // A member table's count, as the bytes the walk of its layout takes.
 std::array<std::uint8_t, 2> countBytes(std::uint16_t count)
 {
@@ -70,41 +65,7 @@ void ClassFile::read(ClassInput& in)
     readAttributes(in, attributes_count, attributes, &constant_pool, arena);
 }
 
-namespace {
-// The end of a read at a tag that names no entry. `offset` is the tag byte's.
-[[noreturn]] void failUnknownTag(std::uint8_t tagByte, std::uint32_t index, std::uint32_t offset)
-{
-    throw FailureMessage{"unknown constant pool tag 0x" + text::upperHex(tagByte, 2) + " at index 0x" +
-                         text::upperHex(index, 4) + ", where 1 to 12 or 15 to 20 was expected (at offset 0x" +
-                         text::upperHex(offset, 4) + ")"};
-}
-}
-
-void ClassFile::readConstantPool(ClassInput& in)
-{
-    constant_pool[0] = arena.make<ConstantPool>(&constant_pool);
-    for (std::uint32_t i = 1; i < constant_pool_size; ++i) {
-        const std::uint32_t offset = in.bytesRead();
-        std::uint8_t tagByte = in.readU1();
-        ArenaPtr<ConstantPool> entry = createConstant(in.reading(), tagByte, &constant_pool, &arena);
-        if (!entry && in.current())
-            failUnknownTag(tagByte, i, in.bytesRead() - 1);
-        if (!entry)
-            fatalStop(in.console(),
-                      "ClassFile::readConstantPool - illegal case\naddress " + text::lowerHex(in.bytesRead()) +
-                          " - tag " + text::lowerHex(tagByte) + " - index " + text::lowerHex(i) + "\n",
-                      1);
-        entry->offset = offset;
-        constant_pool[i] = std::move(entry);
-        pool_walk::readEntry(in, *constant_pool[i]);
-        if (tagByte == pool_tag::MethodHandle)
-            static_cast<const ConstantMethodHandle&>(*constant_pool[i]).reportUnknownKind(i);
-        if ((tagByte == pool_tag::Long || tagByte == pool_tag::Double) && i + 1 < constant_pool_size)
-            constant_pool[++i] = arena.make<ConstantPool>(&constant_pool);
-        else if (tagByte == pool_tag::Long || tagByte == pool_tag::Double)
-            ++i;
-    }
-}
+void ClassFile::readConstantPool(ClassInput& in) { pool_walk::readPool(in, constant_pool, constant_pool_size, arena); }
 
 void ClassFile::dump(CodeSink& sink) const
 {
@@ -120,42 +81,11 @@ void ClassFile::dump(CodeSink& sink) const
     dumpAttributes(sink, attributes);
 }
 
-void ClassFile::dumpConstantPool(CodeSink& sink) const
-{
-    for (std::uint32_t i = 1; i < constant_pool_size; ++i) {
-        const ConstantPool& entry = poolEntry(&constant_pool, i);
-        pool_walk::writeEntry(sink, entry);
-        if (takesTwoSlots(entry))
-            ++i;
-    }
-}
+void ClassFile::dumpConstantPool(CodeSink& sink) const { pool_walk::writePool(sink, constant_pool, constant_pool_size); }
 
 void ClassFile::printConstantPool(ClassOutput& out) const
 {
-    const bool braced = out.braced();
-    for (std::uint32_t i = 1; i < constant_pool_size; ++i) {
-        const ConstantPool& entry = poolEntry(&constant_pool, i);
-        out.toIndent();
-        if (braced) {
-            out.printString("// index: ");
-            out.printHex16(static_cast<std::uint16_t>(i));
-            out.newLine();
-            out.toIndent();
-            out.printString("{");
-            pool_walk::listEntry(out, entry);
-            out.printString("},");
-        } else {
-            out.printString("[");
-            out.printHex16(static_cast<std::uint16_t>(i));
-            out.printString("]  ");
-            pool_walk::listEntry(out, entry);
-        }
-        if (takesTwoSlots(entry))
-            ++i;
-        out.newLine();
-        if (braced && i + 1 < constant_pool_size)
-            out.newLine();
-    }
+    pool_walk::listPool(out, constant_pool, constant_pool_size);
 }
 
 void ClassFile::printPoolSection(ClassOutput& out) const
