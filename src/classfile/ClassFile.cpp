@@ -1,41 +1,12 @@
 #include "classfile/ClassFile.h"
 
-#include <array>
-#include <string>
-
-#include "attributes/AccessFlags.h"
-#include "classfile/ClassLayouts.h"
-#include "classfile/PageLines.h"
 #include "classfile/PageWalk.h"
-#include "classfile/PoolWalk.h"
-#include "constpool/PoolEntries.h"
-#include "core/ListingOptions.h"
-#include "core/TextFormat.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
 #include "io/CodeSink.h"
-#include "io/Failure.h"
 
-using CO = ClassOutput;
-using namespace page;
-
-namespace {
-// A member table's count, as the bytes the walk of its layout takes.
-std::array<std::uint8_t, 2> countBytes(std::uint16_t count)
-{
-    return {static_cast<std::uint8_t>(count >> 8), static_cast<std::uint8_t>(count)};
-}
-
-// Fields or methods: the count, then each record read into its slot.
-std::uint16_t readMembers(ClassInput& in, const Layout& table, ArenaArray<MemberInfo>& into,
-                          const ConstantPoolArray* pool, ModelArena& arena)
-{
-    std::array<std::uint8_t, 2> count{};
-    KeptBytes countRoom(count);
-    readPage(in, table, countRoom, nullptr, pool, arena, &into);
-    return static_cast<std::uint16_t>(count[0] << 8 | count[1]);
-}
-}  // namespace
+using layouts::page;
+namespace section = layouts::section;
 
 void ClassFile::read(ClassInput& in)
 {
@@ -45,105 +16,47 @@ void ClassFile::read(ClassInput& in)
     fields.clear();
     constant_pool.clear();
     arena.release();
-    header = {};
-    indexes = nullptr;
+    kept_ = {};
 
-    KeptBytes headerBytes(header);
-    readPage(in, layouts::header, headerBytes, nullptr, &constant_pool, arena);
-    constant_pool_size = in.readU2();
-    constant_pool.startRead(in, constant_pool_size > 0 ? constant_pool_size : 1);
-    readConstantPool(in);
-    accessFlagsOffset = in.bytesRead();
-    KeptBytes indexBytes(arena);
-    indexBytes.reserve(layouts::fixedBytes(layouts::classIndexes.parts));
-    readPage(in, layouts::classIndexes, indexBytes, nullptr, &constant_pool, arena);
-    indexes = indexBytes.data();
-    fields_count = readMembers(in, layouts::fields, fields, &constant_pool, arena);
-    methods_count = readMembers(in, layouts::methods, methods, &constant_pool, arena);
-    attributesOffset = in.bytesRead();
-    attributes_count = in.readU2();
-    readAttributes(in, attributes_count, attributes, &constant_pool, arena);
-}
-
-void ClassFile::readConstantPool(ClassInput& in) { pool_walk::readPool(in, constant_pool, constant_pool_size, arena); }
-
-void ClassFile::dump(CodeSink& sink) const
-{
-    writePage(sink, layouts::header, {header.data(), 0});
-    sink.writeU2(constant_pool_size);
-    dumpConstantPool(sink);
-    writePage(sink, layouts::classIndexes, {indexes, accessFlagsOffset});
-    const auto fieldsCount = countBytes(fields_count);
-    writePage(sink, layouts::fields, {fieldsCount.data(), 0, nullptr, &fields});
-    const auto methodsCount = countBytes(methods_count);
-    writePage(sink, layouts::methods, {methodsCount.data(), 0, nullptr, &methods});
-    sink.writeU2(attributes_count);
-    dumpAttributes(sink, attributes);
-}
-
-void ClassFile::dumpConstantPool(CodeSink& sink) const { pool_walk::writePool(sink, constant_pool, constant_pool_size); }
-
-void ClassFile::printConstantPool(ClassOutput& out) const
-{
-    pool_walk::listPool(out, constant_pool, constant_pool_size);
-}
-
-void ClassFile::printPoolSection(ClassOutput& out) const
-{
-    framedTitle(out, "Constant Pool");
-    if (out.braced()) {
-        out.toIndent();
-        out.printString("constant_pool [");
-        out.printDec16(constant_pool_size);
-        out.printString("] = ");
-    } else {
-        labelValue(out, "constant_pool_size");
-        out.printDec16(constant_pool_size);
+    const PageRoom room{&constant_pool, &fields, &methods, &attributes};
+    for (std::size_t at = 0; at < page.size(); ++at) {
+        const Layout& layout = *page[at].layout;
+        KeptBytes bytes(arena);
+        bytes.reserve(layouts::fixedBytes(layout.parts));
+        // Kept before the walk too: a read that fails leaves its fixed
+        // fields in the room made for them, as far as it took them (a
+        // foreign magic is told from it).
+        kept_[at] = {bytes.data(), in.bytesRead()};
+        readPage(in, layout, bytes, room, arena);
+        kept_[at].bytes = bytes.data();
     }
-    out.newLine();
-    {
-        ArrayBlock block(out);
-        printConstantPool(out);
-    }
-    out.newLine();
-}
-
-void ClassFile::printClassAttributes(ClassOutput& out) const
-{
-    const bool braced = out.braced();
-    framedTitle(out, "Attributes for class");
-    arrayHead(out, "attributes [", "attributes_count", attributes_count, "] =");
-    if (!braced)
-        out.newLine();
-    {
-        BlockScope block(out, "}", FlatLines::AtIndent, Braces::Nested);
-        std::uint32_t offset = attributesOffset + 2;
-        for (const auto& attribute : attributes) {
-            attribute->print(out, offset);
-            offset += 6 + attribute->attribute_length;
-            out.newLine();
-        }
-    }
-    if (!braced)
-        out.newLine();
 }
 
 void ClassFile::print(ClassOutput& out) const
 {
-    listPage(out, layouts::header, {header.data(), 0}, &constant_pool);
-    out.newLine();
+    const PageModel model{&constant_pool, &fields, &methods, &attributes};
+    for (std::size_t at = 0; at < page.size(); ++at) {
+        listPage(out, *page[at].layout, {kept_[at].bytes, kept_[at].offset, model});
+        if (page[at].emptyLineAfter)
+            out.newLine();
+    }
+}
 
-    printPoolSection(out);
+void ClassFile::dump(CodeSink& sink) const
+{
+    const PageModel model{&constant_pool, &fields, &methods, &attributes};
+    for (std::size_t at = 0; at < page.size(); ++at)
+        writePage(sink, *page[at].layout, {kept_[at].bytes, kept_[at].offset, model});
+}
 
-    listPage(out, layouts::classIndexes, {indexes, accessFlagsOffset}, &constant_pool);
-    out.newLine();
+std::uint32_t ClassFile::magic() const
+{
+    const std::uint8_t* header = kept_[section::Header].bytes;
+    return header ? std::uint32_t{header[0]} << 24 | header[1] << 16 | header[2] << 8 | header[3] : 0;
+}
 
-    const auto fieldsCount = countBytes(fields_count);
-    listPage(out, layouts::fields, {fieldsCount.data(), 0, nullptr, &fields}, &constant_pool);
-    out.newLine();
-    const auto methodsCount = countBytes(methods_count);
-    listPage(out, layouts::methods, {methodsCount.data(), 0, nullptr, &methods}, &constant_pool);
-    out.newLine();
-
-    printClassAttributes(out);
+std::uint16_t ClassFile::accessFlags() const
+{
+    const std::uint8_t* indexes = kept_[section::ClassIndexes].bytes;
+    return indexes ? static_cast<std::uint16_t>(indexes[0] << 8 | indexes[1]) : 0;
 }

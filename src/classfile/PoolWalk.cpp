@@ -55,14 +55,6 @@ namespace {
                          text::upperHex(offset, 4) + ")"};
 }
 
-// The early reading stops at a tag it does not know.
-[[noreturn]] void stopAtUnknownTag(ClassInput& in, std::uint8_t tagByte, std::uint32_t index)
-{
-    fatalStop(in.console(),
-              "ClassFile::readConstantPool - illegal case\naddress " + text::lowerHex(in.bytesRead()) + " - tag " +
-                  text::lowerHex(tagByte) + " - index " + text::lowerHex(index) + "\n",
-              1);
-}
 }  // namespace
 
 }  // namespace pool_walk::detail
@@ -78,8 +70,11 @@ void readPool(ClassInput& in, ConstantPoolArray& pool, std::uint32_t slots, Mode
         ArenaPtr<ConstantPool> entry = createConstant(in.reading(), tagByte, &pool, &arena);
         if (!entry && in.current())
             detail::failUnknownTag(tagByte, i, in.bytesRead() - 1);
-        if (!entry)
-            detail::stopAtUnknownTag(in, tagByte, i);
+        if (!entry)   // the early reading stops at a tag it does not know
+            fatalStop(in.console(),
+                      "ClassFile::readConstantPool - illegal case\naddress " + text::lowerHex(in.bytesRead()) +
+                          " - tag " + text::lowerHex(tagByte) + " - index " + text::lowerHex(i) + "\n",
+                      1);
         entry->offset = offset;
         pool[i] = std::move(entry);
         const std::uint32_t taken = readEntry(in, *pool[i], i);
