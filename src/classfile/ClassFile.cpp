@@ -1,5 +1,7 @@
 #include "classfile/ClassFile.h"
 
+#include <span>
+
 #include "classfile/PageWalk.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
@@ -17,15 +19,18 @@ void ClassFile::read(ClassInput& in)
     constant_pool.clear();
     arena.release();
     kept_ = {};
+    fixed_ = {};
 
     const PageRoom room{&constant_pool, &fields, &methods, &attributes};
+    std::size_t fixedAt = 0;
     for (std::size_t at = 0; at < page.size(); ++at) {
         const Layout& layout = *page[at].layout;
-        KeptBytes bytes(arena);
-        bytes.reserve(layouts::fixedBytes(layout.parts));
-        // Kept before the walk too: a read that fails leaves its fixed
-        // fields in the room made for them, as far as it took them (a
-        // foreign magic is told from it).
+        const std::size_t fixed = layouts::fixedBytes(layout.parts);
+        KeptBytes bytes{std::span<std::uint8_t>(fixed_).subspan(fixedAt, fixed), arena};
+        fixedAt += fixed;
+        // Kept before the walk too: a read that fails leaves what it took of
+        // the fixed fields where they are kept (a foreign magic is told from
+        // it).
         kept_[at] = {bytes.data(), in.bytesRead()};
         readPage(in, layout, bytes, room, arena);
         kept_[at].bytes = bytes.data();

@@ -31,6 +31,8 @@ public:
 
     static constexpr std::size_t headerBytes = 8;   // magic, minor_version, major_version
     static constexpr std::size_t indexBytes = 8;    // access_flags to interfaces_count
+    // The fixed fields and counts of every section.
+    static constexpr std::size_t pageBytes = headerBytes + 2 + indexBytes + 3 * 2;
 
     // The class header as read; 0 before a read.
     std::uint32_t magic() const;
@@ -42,10 +44,12 @@ public:
     AttributeArray attributes;
 
 private:
-    // A section's kept bytes, in the arena, and where they stand in the file.
+    // A section's kept bytes and where they stand in the file. The fixed
+    // ones stand in `fixed_`, the interfaces past them in the arena.
     struct Kept {
         const std::uint8_t* bytes = nullptr;
         std::uint32_t offset = 0;
     };
     std::array<Kept, layouts::section::Count> kept_{};
+    std::array<std::uint8_t, pageBytes> fixed_{};
 };

@@ -67,5 +67,11 @@ static_assert(page[section::Header].layout == &header && page[section::Pool].lay
 // The room kept for the fixed fields holds exactly them.
 static_assert(fixedBytes(headerParts) == ClassFile::headerBytes);
 static_assert(fixedBytes(classIndexesParts) == ClassFile::indexBytes);
+static_assert([] {
+    std::size_t bytes = 0;
+    for (const Section& section : page)
+        bytes += fixedBytes(section.layout->parts);
+    return bytes;
+}() == ClassFile::pageBytes);
 static_assert(fixedBytes(fieldParts) == MemberInfo::fixedBytes && fixedBytes(methodParts) == MemberInfo::fixedBytes);
 }  // namespace layouts

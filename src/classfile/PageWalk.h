@@ -11,16 +11,22 @@
 struct Layout;
 
 // The walks of the class page's descriptions (classfile/ClassLayouts.h):
-// the class header and the member records, whose values are kept as the
-// bytes they were read from, and the attributes a record holds.
+// its sections and the member records, whose values are kept as the bytes
+// they were read from, the pool's entries after its count and the
+// attributes of the class and of each record.
 
 // Where a reading keeps the bytes it takes: room of a fixed size, or room
 // in the arena, made for as many bytes as the input is known to hold of what
-// is expected and grown only with bytes really read.
+// is expected and grown only with bytes really read; or fixed room to start
+// with, grown into the arena past it.
 class KeptBytes {
 public:
     explicit KeptBytes(std::span<std::uint8_t> room) : data_(room.data()), capacity_(room.size()) {}
     explicit KeptBytes(ModelArena& arena) : arena_(&arena) {}
+    KeptBytes(std::span<std::uint8_t> room, ModelArena& arena)
+        : arena_(&arena), data_(room.data()), capacity_(room.size())
+    {
+    }
     KeptBytes(const KeptBytes&) = delete;
     KeptBytes& operator=(const KeptBytes&) = delete;
 

@@ -77,9 +77,10 @@ void readPool(ClassInput& in, ConstantPoolArray& pool, std::uint32_t slots, Mode
                       1);
         entry->offset = offset;
         pool[i] = std::move(entry);
+        // An entry takes one slot or two (the rows are held to it).
         const std::uint32_t taken = readEntry(in, *pool[i], i);
-        for (std::uint32_t second = i + 1; second < i + taken && second < slots; ++second)
-            pool[second] = arena.make<ConstantPool>(&pool);
+        if (taken > 1 && i + 1 < slots)
+            pool[i + 1] = arena.make<ConstantPool>(&pool);
         i += taken;
     }
 }
