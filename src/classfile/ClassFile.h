@@ -5,52 +5,51 @@
 #include <cstdint>
 
 #include "attributes/AttributeInfo.h"
+#include "classfile/ClassLayouts.h"
 #include "classfile/MemberInfo.h"
 #include "constpool/ConstantPool.h"
 #include "core/ModelArena.h"
 
 // One class file: header, constant pool, class indexes, interfaces, fields,
 // methods and class attributes. It owns every object of the model.
+//
+// The class page (classfile/ClassLayouts.h) describes it as sections, each
+// a layout: reading, listing and writing back are each one walk of them in
+// a row. What a section holds as fields and counts is kept as the bytes it
+// was read from; the pool's entries, the member records and the class's
+// attributes are the model's own.
 class ClassFile {
 public:
-    // The memory of the model: pool entries and their bytes, records and
-    // attributes. Declared first, it outlives everything placed in it.
+    // The memory of the model: pool entries and their bytes, records,
+    // attributes and the kept bytes. Declared first, it outlives everything
+    // placed in it.
     ModelArena arena;
 
     void read(ClassInput& in);
     void print(ClassOutput& out) const;
     void dump(CodeSink& sink) const;
 
-    void readConstantPool(ClassInput& in);
-    void dumpConstantPool(CodeSink& sink) const;
-    void printConstantPool(ClassOutput& out) const;
+    static constexpr std::size_t headerBytes = 8;   // magic, minor_version, major_version
+    static constexpr std::size_t indexBytes = 8;    // access_flags to interfaces_count
+    // The fixed fields and counts of every section.
+    static constexpr std::size_t pageBytes = headerBytes + 2 + indexBytes + 3 * 2;
 
-    static constexpr std::size_t headerBytes = 8;
+    // The class header as read; 0 before a read.
+    std::uint32_t magic() const;
+    std::uint16_t accessFlags() const;
 
-    // The class header as read, described by layouts::header and
-    // layouts::classIndexes (classfile/ClassLayouts.h).
-    std::uint32_t magic() const { return std::uint32_t{header[0]} << 24 | header[1] << 16 | header[2] << 8 | header[3]; }
-    std::uint16_t accessFlags() const { return indexes ? static_cast<std::uint16_t>(indexes[0] << 8 | indexes[1]) : 0; }
-
-    // magic, minor_version and major_version.
-    std::array<std::uint8_t, headerBytes> header{};
-    std::uint16_t constant_pool_size = 0;
     ConstantPoolArray constant_pool;
-    // access_flags, this_class, super_class, interfaces_count and the
-    // interfaces, in the arena.
-    const std::uint8_t* indexes = nullptr;
-    std::uint16_t fields_count = 0;
     ArenaArray<MemberInfo> fields;
-    std::uint16_t methods_count = 0;
     ArenaArray<MemberInfo> methods;
-    std::uint16_t attributes_count = 0;
     AttributeArray attributes;
 
-    // Where access_flags and the class's attributes_count stand in the file.
-    std::uint32_t accessFlagsOffset = 0;
-    std::uint32_t attributesOffset = 0;
-
 private:
-    void printPoolSection(ClassOutput& out) const;
-    void printClassAttributes(ClassOutput& out) const;
+    // A section's kept bytes and where they stand in the file. The fixed
+    // ones stand in `fixed_`, the interfaces past them in the arena.
+    struct Kept {
+        const std::uint8_t* bytes = nullptr;
+        std::uint32_t offset = 0;
+    };
+    std::array<Kept, layouts::section::Count> kept_{};
+    std::array<std::uint8_t, pageBytes> fixed_{};
 };

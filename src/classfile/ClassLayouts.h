@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <span>
 
@@ -21,17 +22,39 @@ enum class PageForm : std::uint8_t {
     MemberAttributes,   // braced "attributes [count] =", flat the count; the attributes in a block
     Fields,             // the fields' table: "fields [count] =", each record braced, empty lines after
     Methods,            // the same for the methods
+    // The pool's count and, after it, the entries it counts (classfile/PoolWalk.h):
+    // under the title "Constant Pool", braced "constant_pool [count] = ",
+    // flat the count; the entries in the block of a class-level array.
+    Pool,
+    // The class's attributes under their title: braced "attributes [count] =",
+    // flat the count and an empty line; each attribute and an empty line in
+    // a block; flat an empty line after it.
+    ClassAttributes,
 };
 
-// The structures of the class file outside its pool and attributes,
-// described as the attributes are (attributes/AttributeLayouts.h): the
-// class header before the pool and after it, and the member records. A
-// member's comments follow "// " in the braced style.
+// The structures of the class file, described as the attributes are
+// (attributes/AttributeLayouts.h): the class header before the pool and
+// after it, the pool's count, the member records and the class's
+// attributes. A member's comments follow "// " in the braced style.
 namespace layouts {
 extern const Layout header;         // magic, minor_version, major_version
+extern const Layout pool;           // the pool's count and its entries
 extern const Layout classIndexes;   // access_flags, this_class, super_class and the interfaces
 extern const Layout fields;         // fields_count and the field records
 extern const Layout methods;        // methods_count and the method records
+extern const Layout classAttributes;   // attributes_count and the class's attributes
+
+// The class page: its sections in the order of the file, each read, listed
+// and written back by a walk of its layout. `emptyLineAfter`: the listing
+// ends the section with an empty line.
+struct Section {
+    const Layout* layout;
+    bool emptyLineAfter;
+};
+namespace section {
+enum Index : std::uint8_t { Header, Pool, ClassIndexes, Fields, Methods, Attributes, Count };
+}
+extern const std::array<Section, section::Count> page;
 
 // The bytes of a layout's fields and counts: the fewest it takes, every
 // table empty. The class page's layouts nest none.

@@ -17,14 +17,14 @@ void framedTitle(ClassOutput& out, const char* title)
     separator(out);
 }
 
-void labelValue(ClassOutput& out, const char* label)
+void labelValue(ClassOutput& out, std::string_view label)
 {
     out.toIndent();
     out.printString(label);
     out.toValue();
 }
 
-void arrayHead(ClassOutput& out, const char* name, const char* countLabel, std::uint16_t count, const char* close)
+void arrayHead(ClassOutput& out, const char* name, std::string_view countLabel, std::uint16_t count, const char* close)
 {
     if (out.braced()) {
         out.toIndent();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "io/ClassOutput.h"
 
@@ -10,9 +11,9 @@ namespace page {
 void separator(ClassOutput& out);
 void framedTitle(ClassOutput& out, const char* title);
 // The label at the indent, the line at the value column.
-void labelValue(ClassOutput& out, const char* label);
+void labelValue(ClassOutput& out, std::string_view label);
 // The head line of an array block: "name [" count "]" (braced) or its count.
-void arrayHead(ClassOutput& out, const char* name, const char* countLabel, std::uint16_t count, const char* close);
+void arrayHead(ClassOutput& out, const char* name, std::string_view countLabel, std::uint16_t count, const char* close);
 
 // The block of a class-level array: braced, its lines between braces one
 // level in; flat, its lines at the class indent and an empty line after them.

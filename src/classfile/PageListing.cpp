@@ -5,6 +5,7 @@
 #include "classfile/ClassLayouts.h"
 #include "classfile/PageLines.h"
 #include "classfile/PageWalk.h"
+#include "classfile/PoolWalk.h"
 #include "constpool/PoolEntries.h"
 
 using namespace layout_walk;
@@ -23,8 +24,8 @@ void labelAtIndent(ClassOutput& out, std::string_view label)
 // a table in a block below its count.
 class PageLister : public KeptBody {
 public:
-    PageLister(ClassOutput& out, const PageValues& values, const ConstantPoolArray* pool)
-        : KeptBody(values.bytes), out_(out), values_(&values), pool_(pool)
+    PageLister(ClassOutput& out, const PageValues& values)
+        : KeptBody(values.bytes), out_(out), values_(&values), pool_(values.model.pool)
     {
     }
 
@@ -40,7 +41,9 @@ public:
         case PageForm::FieldFlags: memberLine(part, index, FlagContext::Field); return;
         case PageForm::MethodFlags: memberLine(part, index, FlagContext::Method); return;
         case PageForm::MemberText: memberLine(part, index, std::nullopt); return;
+        case PageForm::Pool: poolSection(part, index); return;
         case PageForm::Plain:
+        case PageForm::ClassAttributes:
         case PageForm::Interfaces:
         case PageForm::MemberAttributes:
         case PageForm::Fields:
@@ -143,7 +146,8 @@ public:
     };
     MemberBlock record(const Part& table, std::uint32_t index)
     {
-        return MemberBlock(*this, table, values_->members ? &(*values_->members)[index] : nullptr);
+        const ArenaArray<MemberInfo>* members = values_->model.members(table);
+        return MemberBlock(*this, table, members ? &(*members)[index] : nullptr);
     }
 
     // The attributes of a member record: braced "attributes [count] =", flat
@@ -151,6 +155,10 @@ public:
     void attributes(const Part& part, std::uint32_t count)
     {
         const auto value = static_cast<std::uint16_t>(count);
+        if (part.page == PageForm::ClassAttributes) {
+            classAttributes(part, value);
+            return;
+        }
         if (out_.braced()) {
             out_.toIndent();
             out_.printString("attributes [");
@@ -161,7 +169,7 @@ public:
         }
         out_.newLine();
         BlockScope block(out_, "},", FlatLines::AtIndent, Braces::Nested);
-        printAttributeList(out_, *values_->attributes, offsetBehind(0));
+        printAttributeList(out_, *values_->model.attributes, offsetBehind(0));
     }
 
 private:
@@ -220,6 +228,46 @@ private:
         out_.newLine();
     }
 
+    // The pool's title and count, its size in decimal; its entries in the
+    // block of a class-level array.
+    [[gnu::noinline]] void poolSection(const Part& part, std::uint16_t slots)
+    {
+        page::framedTitle(out_, "Constant Pool");
+        if (out_.braced()) {
+            out_.toIndent();
+            out_.printString("constant_pool [");
+            out_.printDec16(slots);
+            out_.printString("] = ");
+        } else {
+            labelAtIndent(out_, part.label);
+            out_.printDec16(slots);
+        }
+        out_.newLine();
+        page::ArrayBlock block(out_);
+        pool_walk::listPool(out_, *pool_, slots);
+    }
+
+    // The class's attributes under their title, an empty line after each.
+    [[gnu::noinline]] void classAttributes(const Part& part, std::uint16_t count)
+    {
+        const bool braced = out_.braced();
+        page::framedTitle(out_, "Attributes for class");
+        page::arrayHead(out_, "attributes [", part.label, count, "] =");
+        if (!braced)
+            out_.newLine();
+        {
+            BlockScope block(out_, "}", FlatLines::AtIndent, Braces::Nested);
+            std::uint32_t offset = offsetBehind(0);
+            for (const auto& attribute : *values_->model.attributes) {
+                attribute->print(out_, offset);
+                offset += 6 + attribute->attribute_length;
+                out_.newLine();
+            }
+        }
+        if (!braced)
+            out_.newLine();
+    }
+
     // An interface: braced "{ index },", flat "interface [n]" and the index.
     void interface(const Part& part, std::uint16_t index)
     {
@@ -272,8 +320,8 @@ private:
 };
 }  // namespace
 
-void listPage(ClassOutput& out, const Layout& layout, const PageValues& values, const ConstantPoolArray* pool)
+void listPage(ClassOutput& out, const Layout& layout, const PageValues& values)
 {
-    PageLister lister(out, values, pool);
+    PageLister lister(out, values);
     Walk<PageLister>(lister).layout(layout, 0, 0, nullptr);
 }

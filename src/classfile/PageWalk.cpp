@@ -5,6 +5,7 @@
 
 #include "attributes/LayoutWalk.h"
 #include "classfile/ClassLayouts.h"
+#include "classfile/PoolWalk.h"
 #include "io/ClassInput.h"
 #include "io/CodeSink.h"
 #include "io/Failure.h"
@@ -31,14 +32,22 @@ void KeptBytes::grow(std::size_t least)
 
 namespace {
 // Reading: each value from the input, kept as it is taken; room for the
-// records of a table as the input is known to hold them.
+// records of a table as the input is known to hold them; the pool's entries
+// after its count.
 class PageReader : public SilentParts {
 public:
-    PageReader(ClassInput& in, KeptBytes& into, AttributeArray* attributes, const ConstantPoolArray* pool,
-               ModelArena& arena, ArenaArray<MemberInfo>* members)
-        : in_(in), into_(&into), attributes_(attributes), members_(members), pool_(pool), arena_(arena)
+    PageReader(ClassInput& in, KeptBytes& into, const PageRoom& room, ModelArena& arena)
+        : in_(in), into_(&into), attributes_(room.attributes), room_(room), arena_(arena)
     {
     }
+
+    void field(const Part& part, std::uint32_t value)
+    {
+        if (part.page == PageForm::Pool) [[unlikely]]
+            readPool(value);
+    }
+    // The records of the table whose count this is go into the model's.
+    void count(const Part& part, std::uint32_t) { members_ = room_.members(part); }
 
     // A member record's values go into the record, stored in its slot
     // before it is read.
@@ -101,26 +110,41 @@ public:
     {
         if (!attributes_)
             throw FailureMessage{"internal error - a description that holds attributes is read with no room for them"};
-        readAttributes(in_, static_cast<std::uint16_t>(count), *attributes_, pool_, arena_);
+        readAttributes(in_, static_cast<std::uint16_t>(count), *attributes_, room_.pool, arena_);
     }
 
 private:
+    // Slot 0 is made even when the count is 0, for the lookups to find.
+    void readPool(std::uint32_t slots)
+    {
+        if (!room_.pool)
+            throw FailureMessage{"internal error - a description that holds the pool is read with no room for it"};
+        room_.pool->startRead(in_, slots > 0 ? slots : 1);
+        pool_walk::readPool(in_, *room_.pool, slots, arena_);
+    }
+
     ClassInput& in_;
     KeptBytes* into_;
     AttributeArray* attributes_;
-    ArenaArray<MemberInfo>* members_;
-    const ConstantPoolArray* pool_;
+    ArenaArray<MemberInfo>* members_ = nullptr;
+    const PageRoom& room_;
     ModelArena& arena_;
 };
 
-// Writing back: the kept bytes as they were read, in runs, and the
-// attributes where the description has them.
+// Writing back: the kept bytes as they were read, in runs, the pool's
+// entries after its count and the attributes where the description has them.
 class PageWriter : public KeptBody, public SilentParts {
 public:
     PageWriter(CodeSink& sink, const PageValues& values)
-        : KeptBody(values.bytes), sink_(sink), runStart_(values.bytes), attributes_(values.attributes),
-          members_(values.members)
+        : KeptBody(values.bytes), sink_(sink), runStart_(values.bytes), attributes_(values.model.attributes),
+          model_(values.model)
     {
+    }
+
+    void field(const Part& part, std::uint32_t value)
+    {
+        if (part.page == PageForm::Pool) [[unlikely]]
+            writePool(value);
     }
 
     // A member record's walk writes back that record's values.
@@ -151,9 +175,10 @@ public:
         const std::uint8_t* at_;
         const AttributeArray* attributes_;
     };
-    RecordValues record(const Part&, std::uint32_t index)
+    RecordValues record(const Part& table, std::uint32_t index)
     {
-        return RecordValues(*this, members_ ? &(*members_)[index] : nullptr);
+        const ArenaArray<MemberInfo>* members = model_.members(table);
+        return RecordValues(*this, members ? &(*members)[index] : nullptr);
     }
 
     void attributes(const Part&, std::uint32_t)
@@ -171,17 +196,22 @@ public:
     }
 
 private:
+    [[gnu::noinline]] void writePool(std::uint32_t slots)
+    {
+        flush();
+        pool_walk::writePool(sink_, *model_.pool, slots);
+    }
+
     CodeSink& sink_;
     const std::uint8_t* runStart_;
     const AttributeArray* attributes_;
-    const ArenaArray<MemberInfo>* members_;
+    PageModel model_;
 };
 }  // namespace
 
-void readPage(ClassInput& in, const Layout& layout, KeptBytes& into, AttributeArray* attributes,
-              const ConstantPoolArray* pool, ModelArena& arena, ArenaArray<MemberInfo>* members)
+void readPage(ClassInput& in, const Layout& layout, KeptBytes& into, const PageRoom& room, ModelArena& arena)
 {
-    PageReader reader(in, into, attributes, pool, arena, members);
+    PageReader reader(in, into, room, arena);
     Walk<PageReader>(reader).layout(layout, 0, 0, nullptr);
 }
 

@@ -5,21 +5,28 @@
 #include <span>
 
 #include "attributes/AttributeInfo.h"
+#include "classfile/ClassLayouts.h"
 #include "classfile/MemberInfo.h"
 
 struct Layout;
 
 // The walks of the class page's descriptions (classfile/ClassLayouts.h):
-// the class header and the member records, whose values are kept as the
-// bytes they were read from, and the attributes a record holds.
+// its sections and the member records, whose values are kept as the bytes
+// they were read from, the pool's entries after its count and the
+// attributes of the class and of each record.
 
 // Where a reading keeps the bytes it takes: room of a fixed size, or room
 // in the arena, made for as many bytes as the input is known to hold of what
-// is expected and grown only with bytes really read.
+// is expected and grown only with bytes really read; or fixed room to start
+// with, grown into the arena past it.
 class KeptBytes {
 public:
     explicit KeptBytes(std::span<std::uint8_t> room) : data_(room.data()), capacity_(room.size()) {}
     explicit KeptBytes(ModelArena& arena) : arena_(&arena) {}
+    KeptBytes(std::span<std::uint8_t> room, ModelArena& arena)
+        : arena_(&arena), data_(room.data()), capacity_(room.size())
+    {
+    }
     KeptBytes(const KeptBytes&) = delete;
     KeptBytes& operator=(const KeptBytes&) = delete;
 
@@ -50,25 +57,44 @@ private:
     std::size_t capacity_ = 0;
 };
 
-// What a page walk works over: the bytes kept, where the first of them
-// stands in the file, the attributes of the description's attributes part,
-// if it has one, and the member records of its table of them: each record's
-// walk works over that record's values.
+// The parts of the model that the page's layouts hold apart from the bytes
+// kept: the pool, whose entries follow its count, the member records of the
+// fields' and methods' tables, and the attributes of an attributes part.
+// A member record's walk works over that record's values: its attributes.
+template <class Pool, class Members, class Attributes>
+struct PageParts {
+    Pool* pool = nullptr;
+    Members* fields = nullptr;
+    Members* methods = nullptr;
+    Attributes* attributes = nullptr;
+
+    // The records of a table: the fields' or the methods'; none for another.
+    Members* members(const Part& table) const
+    {
+        return table.page == PageForm::Fields ? fields : table.page == PageForm::Methods ? methods : nullptr;
+    }
+};
+using PageRoom = PageParts<ConstantPoolArray, ArenaArray<MemberInfo>, AttributeArray>;
+using PageModel = PageParts<const ConstantPoolArray, const ArenaArray<MemberInfo>, const AttributeArray>;
+
+// What a listing or write-back walk works over: the bytes kept, where the
+// first of them stands in the file, and the parts of the model.
 struct PageValues {
     const std::uint8_t* bytes;
     std::uint32_t offset;
-    const AttributeArray* attributes = nullptr;
-    const ArenaArray<MemberInfo>* members = nullptr;
+    PageModel model = {};
 
-    static PageValues of(const MemberInfo& member) { return {member.fixed.data(), member.offset, &member.attributes}; }
+    static PageValues of(const MemberInfo& member)
+    {
+        return {member.fixed.data(), member.offset, {nullptr, nullptr, nullptr, &member.attributes}};
+    }
 };
 
-// Reads the values the layout describes into `into`, the attributes of its
-// attributes part into `attributes`, and the records of its table of member
-// records into `members`.
-void readPage(ClassInput& in, const Layout& layout, KeptBytes& into, AttributeArray* attributes,
-              const ConstantPoolArray* pool, ModelArena& arena, ArenaArray<MemberInfo>* members = nullptr);
+// Reads the values the layout describes into `into` and the parts of the
+// model it holds into `room`: the pool's entries into its slots (`room.pool`
+// has its slots made by the walk), the member records and the attributes.
+void readPage(ClassInput& in, const Layout& layout, KeptBytes& into, const PageRoom& room, ModelArena& arena);
 // Lists them: a line for each field, in the form its part gives.
-void listPage(ClassOutput& out, const Layout& layout, const PageValues& values, const ConstantPoolArray* pool);
+void listPage(ClassOutput& out, const Layout& layout, const PageValues& values);
 // Writes them back as they were read.
 void writePage(CodeSink& sink, const Layout& layout, const PageValues& values);

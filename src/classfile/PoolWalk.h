@@ -41,6 +41,8 @@ void listNumber(ClassOutput& out, Form form, const ConstantIndexed& entry);
 [[noreturn]] void stopReadingEmpty(ClassInput& in);
 void listEmpty(ClassOutput& out, const ConstantPool& entry);
 [[noreturn]] void stopWritingEmpty(CodeSink& sink);
+// The report of a reference kind without a name, for the entry at `index`.
+void checkReferenceKind(ClassInput& in, const ConstantIndexed& entry, std::uint32_t index);
 }  // namespace detail
 
 // By the entry's shape rather than a loop over its fields.
@@ -122,38 +124,53 @@ inline void writeText(CodeSink& sink, const ConstantText& entry)
 // Only the entries of the described tags are ConstantIndexed or, for a text,
 // ConstantText (createConstant makes them). The empty entry is never read
 // or written back: that would be a fault of the pool loops, which stops the
-// run; it is listed by its name.
-inline void readEntry(ClassInput& in, ConstantPool& entry)
+// run; it is listed by its name. Each answers the slots the entry takes.
+inline std::uint32_t readEntry(ClassInput& in, ConstantPool& entry, std::uint32_t index)
 {
     const pool_layout::Entry* layout = pool_layout::forTag(static_cast<std::uint8_t>(entry.getTag()));
     if (!layout)
         detail::stopReadingEmpty(in);
-    else if (layout->shape == pool_layout::Shape::Text)
+    if (layout->shape == pool_layout::Shape::Text) {
         readText(in, static_cast<ConstantText&>(entry));
-    else
-        read(in, *layout, static_cast<ConstantIndexed&>(entry));
+        return layout->slots;
+    }
+    read(in, *layout, static_cast<ConstantIndexed&>(entry));
+    if (layout->check == pool_layout::Check::ReferenceKind)
+        detail::checkReferenceKind(in, static_cast<const ConstantIndexed&>(entry), index);
+    return layout->slots;
 }
 
-inline void listEntry(ClassOutput& out, const ConstantPool& entry)
+inline std::uint32_t listEntry(ClassOutput& out, const ConstantPool& entry)
 {
     const pool_layout::Entry* layout = pool_layout::forTag(static_cast<std::uint8_t>(entry.getTag()));
-    if (!layout)
+    if (!layout) {
         detail::listEmpty(out, entry);
-    else if (layout->shape == pool_layout::Shape::Text)
+        return 1;
+    }
+    if (layout->shape == pool_layout::Shape::Text)
         listText(out, *layout, static_cast<const ConstantText&>(entry));
     else
         list(out, *layout, static_cast<const ConstantIndexed&>(entry));
+    return layout->slots;
 }
 
-inline void writeEntry(CodeSink& sink, const ConstantPool& entry)
+inline std::uint32_t writeEntry(CodeSink& sink, const ConstantPool& entry)
 {
     const pool_layout::Entry* layout = pool_layout::forTag(static_cast<std::uint8_t>(entry.getTag()));
     if (!layout)
         detail::stopWritingEmpty(sink);
-    else if (layout->shape == pool_layout::Shape::Text)
+    if (layout->shape == pool_layout::Shape::Text)
         writeText(sink, static_cast<const ConstantText&>(entry));
     else
         write(sink, *layout, static_cast<const ConstantIndexed&>(entry));
+    return layout->slots;
 }
+
+// The pool's entries after slot 0, `slots` being the pool's count: each is
+// read into its slot (and the second slot of an entry that takes two filled
+// with the empty entry), listed with its index, or written back.
+void readPool(ClassInput& in, ConstantPoolArray& pool, std::uint32_t slots, ModelArena& arena);
+void listPool(ClassOutput& out, const ConstantPoolArray& pool, std::uint32_t slots);
+void writePool(CodeSink& sink, const ConstantPoolArray& pool, std::uint32_t slots);
 
 }  // namespace pool_walk

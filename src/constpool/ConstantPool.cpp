@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "constpool/PoolLayouts.h"
 #include "core/TextFormat.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
@@ -117,9 +118,8 @@ std::string whatIsNamed(const LookupSite& site, const ConstantPool& found)
     if (!site.pool || site.index >= site.pool->size())
         return "no entry: the pool has " + std::to_string(site.pool ? site.pool->size() : 0) + " slots";
     const int before = poolEntry(site.pool, site.index - 1).getTag();
-    if (before == pool_tag::Long || before == pool_tag::Double)
-        return std::string("the second slot of the ") + (before == pool_tag::Long ? "Long" : "Double") + " at " +
-               hexIndex(site.index - 1);
+    if (pool_layout::slotsOf(before) == 2)
+        return std::string("the second slot of the ") + tagNames[before] + " at " + hexIndex(site.index - 1);
     return "an empty slot";
 }
 }  // namespace

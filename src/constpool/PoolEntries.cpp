@@ -112,16 +112,6 @@ std::string_view ConstantMethodHandle::textAnswer(Lookup which, int depth) const
     default: return ConstantPool::textAnswer(which, depth);
     }
 }
-void ConstantMethodHandle::reportUnknownKind(std::uint32_t index) const
-{
-    Console* console = pool ? pool->console() : nullptr;
-    if (referenceKindName(reference_kind()) || !console || !console->pending(Report::ReferenceKind))
-        return;
-    console->reportOnce(Report::ReferenceKind, "method handle at index 0x" + text::upperHex(index, 4) +
-                                                   " has reference kind " + std::to_string(reference_kind()) +
-                                                   ", where 1 to 9 was expected; shown as " + std::string(marker) +
-                                                   " (at offset 0x" + text::upperHex(offset + 1, 4) + ")\n");
-}
 
 std::string ConstantMethodType::getVirtualConstant(int depth) const { return "MethodType: " + getSignature(depth); }
 std::string ConstantMethodType::getSignature(int depth) const

@@ -196,8 +196,6 @@ public:
     std::string getName(int depth = 0) const override;
     std::string getSignature(int depth = 0) const override;
     std::string_view textAnswer(Lookup which, int depth = 0) const override;
-    // The report of a reference kind without a name, for the entry at `index`.
-    void reportUnknownKind(std::uint32_t index) const;
 
     std::uint8_t reference_kind() const { return static_cast<std::uint8_t>(fields[0]); }
     std::uint16_t reference_index() const { return static_cast<std::uint16_t>(fields[1]); }

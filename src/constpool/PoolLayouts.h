@@ -34,11 +34,23 @@ inline constexpr int maxFields = 2;
 // (wellFormed below holds it to the fields).
 enum class Shape : std::uint8_t { U2, U2U2, U1U2, U4, U4U4, Text };
 
+// What a read checks of an entry's values beyond its bytes.
+enum class Check : std::uint8_t {
+    None,
+    // The first field is a reference kind: one without a name is reported,
+    // once a run, and listed as the marker.
+    ReferenceKind,
+};
+
 struct Entry {
     std::string_view keyword;   // the listing's name of the entry
     std::uint8_t count;    // fields used
     Field fields[maxFields];
     Shape shape;
+    // The pool slots the entry takes: a long or double takes two (JVMS
+    // 4.4.5), the second of them holding the empty entry.
+    std::uint8_t slots = 1;
+    Check check = Check::None;
 };
 
 namespace detail {
@@ -53,7 +65,7 @@ constexpr Entry oneWord(const char* keyword, Form form) { return {keyword, 1, {{
 
 constexpr Entry twoWords(const char* keyword, Form form)
 {
-    return {keyword, 2, {{4, form, {}}, {4, Form::Low, {}}}, Shape::U4U4};
+    return {keyword, 2, {{4, form, {}}, {4, Form::Low, {}}}, Shape::U4U4, 2};
 }
 
 constexpr Entry twoIndices(const char* keyword, const char* first, const char* second)
@@ -79,7 +91,8 @@ inline constexpr Row rows[] = {
     {pool_tag::Methodref, twoIndices("methodref", " /* class */", " /* name and type */")},
     {pool_tag::InterfaceMethodref, twoIndices("interfacemethodref", " /* class */", " /* name and type */")},
     {pool_tag::NameAndType, twoIndices("nameandtype", " /* name */", " /* signature */")},
-    {pool_tag::MethodHandle, {"methodhandle", 2, {{1, Form::Kind, {}}, index(" /* reference */")}, Shape::U1U2}},
+    {pool_tag::MethodHandle,
+     {"methodhandle", 2, {{1, Form::Kind, {}}, index(" /* reference */")}, Shape::U1U2, 1, Check::ReferenceKind}},
     {pool_tag::MethodType, oneIndex("methodtype")},
     {pool_tag::Dynamic, twoIndices("dynamic", " /* bootstrap method */", " /* name and type */")},
     {pool_tag::InvokeDynamic, twoIndices("invokedynamic", " /* bootstrap method */", " /* name and type */")},
@@ -97,7 +110,8 @@ inline constexpr std::array<const Entry*, 256> byTag = [] {
 
 // The walks rely on these: one or two fields; only the first of them a
 // byte, a kind or a number; the second an index with a comment, or the low
-// word of a long or double.
+// word of a long or double; two slots for a long or double only, and the
+// reference kind checked wherever there is one.
 constexpr bool wellFormed()
 {
     for (const Row& row : rows) {
@@ -112,7 +126,8 @@ constexpr bool wellFormed()
             return false;
         if (entry.count > 1 && !wide && (second.size != 2 || second.form != Form::Index || second.comment.empty()))
             return false;
-        if (wide && second.size != 4)
+        if ((wide && second.size != 4) || entry.slots != (wide ? 2 : 1) ||
+            (entry.check == Check::ReferenceKind) != (first.form == Form::Kind))
             return false;
         const Shape shape = first.form == Form::Text ? Shape::Text
                             : entry.count == 1 ? (first.size == 2 ? Shape::U2 : Shape::U4)
@@ -132,5 +147,12 @@ static_assert(wellFormed());
 // The description of the entries of `tag`; null for a tag whose entries
 // none (the empty entry, tag 0 in the current reading, unknown tags).
 inline const Entry* forTag(std::uint8_t tag) { return detail::byTag[tag]; }
+
+// The slots an entry of `tag` takes; one for the empty entry.
+inline std::uint32_t slotsOf(int tag)
+{
+    const Entry* entry = forTag(static_cast<std::uint8_t>(tag));
+    return entry ? entry->slots : 1;
+}
 
 }  // namespace pool_layout

@@ -206,7 +206,7 @@ TEST(PoolEntries, BaseOperationsStopWithTheirInternalError)
         const char* text;
         std::function<void()> ask;
     } cases[] = {
-        {"ConstantPool::read - internal error\n", [&] { pool_walk::readEntry(in, base); }},
+        {"ConstantPool::read - internal error\n", [&] { pool_walk::readEntry(in, base, 0); }},
         {"ConstantPool::scan - internal error\n", [&] { base.scan(console); }},
         {"ConstantPool::dump - internal error\n", [&] { pool_walk::writeEntry(sink, base); }},
     };

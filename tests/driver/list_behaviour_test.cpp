@@ -117,6 +117,10 @@ TEST_F(Behaviour, ForeignMagicIsMarkedToldOnceAndFails)
         {"text", {'h', 'e', 'l', 'l', 'o', ',', ' ', 'w', 'o', 'r', 'l', 'd', '\n'},
          "tumbex-list: in.class: not a class file: its magic is 0x68656C6C, expected 0xCAFEBABE (at offset 0x0000)\n",
          "not a class file"},
+        // The read ends within the header, after the magic: it is told all the same.
+        {"cut after a foreign magic", {'h', 'e', 'l', 'l', 'o'},
+         "tumbex-list: in.class: not a class file: its magic is 0x68656C6C, expected 0xCAFEBABE (at offset 0x0000)\n",
+         "not a class file"},
         {"the class magic", classWithCode(), "", nullptr},
     };
     for (const Case& c : cases) {
