@@ -17,6 +17,11 @@ struct AttributeHead {
     const ConstantPoolArray* pool;
 };
 
+// What an attribute is: held as its raw bytes, of an unrecognised name or
+// damaged, or read by its layout; what the jobs over an attribute look at
+// to take it the way its kind asks.
+enum class AttributeForm : std::uint8_t { Generic, Raw, Layout };
+
 // The root of the attribute hierarchy. Every attribute reads its own body
 // when it is constructed, lists itself with print and writes itself back
 // with dump. Attributes live in the model's arena, owned by the array that
@@ -24,8 +29,8 @@ struct AttributeHead {
 class AttributeInfo {
 public:
     explicit AttributeInfo(const ConstantPoolArray* pool) : pool(pool) {}
-    explicit AttributeInfo(AttributeHead head)
-        : pool(head.pool), attribute_name(head.nameIndex), attribute_length(head.length)
+    AttributeInfo(AttributeHead head, AttributeForm form)
+        : pool(head.pool), attribute_name(head.nameIndex), form(form), attribute_length(head.length)
     {
     }
     virtual ~AttributeInfo() = default;
@@ -47,6 +52,7 @@ protected:
     bool kindFlag_ = false;
 
 public:
+    AttributeForm form = AttributeForm::Generic;   // in the byte of room left before attribute_length
     std::uint32_t attribute_length = 0;
 
 protected:
@@ -78,7 +84,7 @@ public:
     // Reads the body into a new attribute in `arena`.
     static ArenaPtr<GenericAttribute> create(ClassInput& in, AttributeHead head, ModelArena& arena);
     // Only create() constructs one, in room that holds the body behind it.
-    GenericAttribute(Key, AttributeHead head) : AttributeInfo(head) {}
+    GenericAttribute(Key, AttributeHead head) : AttributeInfo(head, AttributeForm::Generic) {}
     void print(ClassOutput& out, std::uint32_t offset) const override;
     void dump(CodeSink& sink) const override;
 
@@ -96,7 +102,7 @@ public:
 class RawAttribute final : public AttributeInfo {
 public:
     RawAttribute(AttributeHead head, const std::uint8_t* body, bool damaged)
-        : AttributeInfo(head), body(body), damaged(damaged)
+        : AttributeInfo(head, AttributeForm::Raw), body(body), damaged(damaged)
     {
     }
     void print(ClassOutput& out, std::uint32_t offset) const override;

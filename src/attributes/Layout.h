@@ -12,7 +12,7 @@
 
 // Attributes described by their layout rather than written by hand: a
 // layout is a series of parts, each a field, a counted table of records, a
-// tagged union, a nested layout or a count of attributes. One walk over the
+// tagged union, a nested layout, a count of attributes or a run of bytes. One walk over the
 // layout reads a body (checking that it follows the layout and fills its
 // length), another lists it and a third writes it back.
 
@@ -43,6 +43,14 @@ enum class Says : std::uint8_t {
     CharValue,
     ByteValue,
     ShortValue,
+    // In the current reading only, the class a handler catches: "any" for 0.
+    CaughtClass,
+    // How a run of bytes is listed: as a raw body is, on one line; as
+    // instructions, in a block of their own; or as a raw body and, when
+    // the bytes are listable text, its lines as comments.
+    RawBytes,
+    Instructions,
+    TextLines,
 };
 
 struct Layout;
@@ -56,7 +64,8 @@ enum class PageForm : std::uint8_t;
 
 // A table's records stand under its count line, one level deeper; a list's
 // stand at the level of its count line.
-enum class PartKind : std::uint8_t { Field, Table, List, Union, Nested, Attributes };
+// A run of bytes is counted, or of width 0 the rest of the body.
+enum class PartKind : std::uint8_t { Field, Table, List, Union, Nested, Attributes, Bytes };
 
 // One part of a layout. `width` is the bytes of a field, of a table's or the
 // attributes' count, or of a union's tag; a table of width 0 takes its count
@@ -70,6 +79,7 @@ struct Part {
     const Layout* inner = nullptr;       // a table's record, or the layout nested
     std::span<const Case> cases = {};    // a union's cases
     PageForm page{};                     // its form on the class page
+    bool block = false;                  // a table's records in a block of their own (Code's)
 };
 
 // The tags a case of a union takes, its name, and what follows the tag.
@@ -162,7 +172,7 @@ public:
     // holds attributes needs its body kept, and a NestingLayoutAttribute).
     LayoutAttribute(ClassInput& in, AttributeHead head, const LayoutKind& kind, const std::uint8_t* body,
                     ModelArena& arena, int nesting)
-        : AttributeInfo(head), kind(&kind)
+        : AttributeInfo(head, AttributeForm::Layout), kind(&kind)
     {
         read(in, body, arena, nesting, nullptr);
     }
@@ -171,15 +181,20 @@ public:
 
     // The values of the fields, in the order the layout walks them.
     std::vector<std::uint32_t> fieldValues() const;
+    // Where the first attribute of the `list`th list its parts hold stands,
+    // counted from the start of its body.
+    std::uint32_t listOffset(std::size_t list) const;
 
     const std::uint8_t* body() const { return heldInside() ? inside_.data() : kept_; }
+    // Where a run of bytes that is the rest of the body ends.
+    const std::uint8_t* bodyEnd() const { return body() + attribute_length; }
 
     const LayoutKind* kind;
 
 protected:
     // For a kind that holds attributes, which reads once it has made room
     // for them.
-    LayoutAttribute(AttributeHead head, const LayoutKind& kind) : AttributeInfo(head), kind(&kind) {}
+    LayoutAttribute(AttributeHead head, const LayoutKind& kind) : AttributeInfo(head, AttributeForm::Layout), kind(&kind) {}
     // `lists`: where the attributes its parts hold go, a list per part.
     void read(ClassInput& in, const std::uint8_t* body, ModelArena& arena, int nesting,
               ArenaArray<AttributeArray>* lists);
@@ -201,6 +216,8 @@ private:
     // The first of the lists of attributes its parts hold; null when its
     // kind holds none.
     const AttributeArray* attributeLists() const;
+    // Whether the bytes of the attributes its parts hold stand in its body.
+    bool attributesInBody() const;
 
     // Values of up to `insideBytes` bytes are held in the attribute itself,
     // in place of a pointer to them: many attributes are that small.
@@ -212,16 +229,19 @@ private:
     bool heldInside() const { return kindFlag_; }
 };
 
-// A layout attribute of a kind whose parts hold attributes: Record, whose
-// components have attributes of their own.
+// A layout attribute of a kind whose parts hold attributes: Code, whose
+// body ends with attributes, and Record, whose components have attributes
+// of their own. With no body kept (the early reading), the values read are
+// kept apart from the attributes.
 class NestingLayoutAttribute final : public LayoutAttribute {
 public:
     NestingLayoutAttribute(ClassInput& in, AttributeHead head, const LayoutKind& kind, const std::uint8_t* body,
                            ModelArena& arena, int nesting)
-        : LayoutAttribute(head, kind)
+        : LayoutAttribute(head, kind), attributesInBody(body != nullptr)
     {
         read(in, body, arena, nesting, &attributeLists);
     }
 
     ArenaArray<AttributeArray> attributeLists;   // those its parts hold, a list per part, in order
+    bool attributesInBody;                       // whether their bytes stand in the body
 };

@@ -87,6 +87,7 @@ public:
         page::ArrayBlock block_;
     };
     TableBlock nest() { return TableBlock(out_); }
+    TableBlock block() { return TableBlock(out_); }   // no table of the page asks for a block of its own
 
     // A member record: its own values, braced, and empty lines after it
     // (fields: one braced, two flat; methods: none braced, one flat).
