@@ -288,6 +288,7 @@ constexpr Part codeParts[] = {{K::Field, "max_stack", 2},
                               {K::Attributes, "attributes_count", 2}};
 
 constexpr Part sourceDebugExtensionParts[] = {{K::Bytes, "", 0, S::TextLines}};
+constexpr Part rawBodyParts[] = {{K::Bytes, "", 0, S::RawBytes}};
 }  // namespace
 
 constexpr Layout sourceFile = topLayout(sourceFileParts);
@@ -315,6 +316,7 @@ constexpr Layout typeAnnotations = topLayout(typeAnnotationsParts);
 constexpr Layout annotationDefault = topLayout(annotationDefaultParts);
 constexpr Layout code = topLayout(codeParts);
 constexpr Layout sourceDebugExtension = topLayout(sourceDebugExtensionParts);
+constexpr Layout rawBody = topLayout(rawBodyParts);
 
 // The length rules the parts give: fixed fields, a count and fixed records,
 // and none for tagged or varying records.
@@ -324,4 +326,6 @@ static_assert(methodParameters.length.known && methodParameters.length.countByte
               methodParameters.length.entryBytes == 4 && localVariableTable.length.entryBytes == 10);
 static_assert(!stackMapTable.length.known && !bootstrapMethods.length.known && !record.length.known &&
               !annotationDefault.length.known && !code.length.known && !sourceDebugExtension.length.known);
+static_assert(sourceDebugExtension.length.wholeRun && rawBody.length.wholeRun && !code.length.wholeRun &&
+              !mark.length.wholeRun);
 }  // namespace layouts

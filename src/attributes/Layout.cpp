@@ -1,5 +1,6 @@
 #include "attributes/Layout.h"
 
+#include "attributes/AttributeLayouts.h"
 #include "attributes/LayoutWalk.h"
 #include "io/CodeSink.h"
 
@@ -10,9 +11,9 @@ namespace {
 // holds write themselves back.
 class Writer : public KeptBody, public SilentParts {
 public:
-    Writer(CodeSink& sink, const std::uint8_t* body, const std::uint8_t* end, const AttributeArray* lists,
-           bool attributesInBody)
-        : KeptBody(body, end, attributesInBody), sink_(sink), runStart_(body), lists_(lists)
+    Writer(CodeSink& sink, const WalkedBody& walked)
+        : KeptBody(walked.body, walked.end, walked.attributesInBody), sink_(sink), runStart_(walked.body),
+          lists_(walked.lists)
     {
     }
 
@@ -51,9 +52,8 @@ private:
 // from an attribute (the local variables' ranges for the code listing).
 class FieldValues : public KeptBody, public SilentParts {
 public:
-    FieldValues(const std::uint8_t* body, const std::uint8_t* end, const AttributeArray* lists,
-                bool attributesInBody)
-        : KeptBody(body, end, attributesInBody), lists_(lists)
+    explicit FieldValues(const WalkedBody& walked)
+        : KeptBody(walked.body, walked.end, walked.attributesInBody), lists_(walked.lists)
     {
     }
 
@@ -74,9 +74,9 @@ private:
 // Where a list of attributes the body holds starts: just after its count.
 class ListFinder : public KeptBody, public SilentParts {
 public:
-    ListFinder(const std::uint8_t* body, const std::uint8_t* end, const AttributeArray* lists, bool attributesInBody,
-               std::size_t wanted)
-        : KeptBody(body, end, attributesInBody), body_(body), lists_(lists), wanted_(wanted)
+    ListFinder(const WalkedBody& walked, std::size_t wanted)
+        : KeptBody(walked.body, walked.end, walked.attributesInBody), body_(walked.body), lists_(walked.lists),
+          wanted_(wanted)
     {
     }
 
@@ -97,41 +97,58 @@ private:
 };
 }  // namespace
 
+// Only for a kind that holds attributes.
 const AttributeArray* LayoutAttribute::attributeLists() const
 {
-    return kind->holdsAttributes ? static_cast<const NestingLayoutAttribute*>(this)->attributeLists.begin() : nullptr;
+    return static_cast<const NestingLayoutAttribute*>(this)->attributeLists.begin();
 }
 
 bool LayoutAttribute::attributesInBody() const
 {
-    return !kind->holdsAttributes || static_cast<const NestingLayoutAttribute*>(this)->attributesInBody;
+    return static_cast<const NestingLayoutAttribute*>(this)->attributesInBody;
 }
 
-void LayoutAttribute::dump(CodeSink& sink) const
+namespace {
+// In one write: every attribute starts with it.
+void dumpHeader(CodeSink& sink, const AttributeInfo& attribute)
 {
-    dumpHeader(sink);
-    if (const LengthRule rule = kind->layout->length; rule.known) {
-        // Nothing but values: the body in one run.
-        Writer writer(sink, body(), nullptr, nullptr, true);
-        writer.pass(lengthByRule(rule, body()));
+    const std::uint16_t name = attribute.attribute_name;
+    const std::uint32_t length = attribute.attribute_length;
+    const std::uint8_t header[6] = {
+        static_cast<std::uint8_t>(name >> 8),    static_cast<std::uint8_t>(name),
+        static_cast<std::uint8_t>(length >> 24), static_cast<std::uint8_t>(length >> 16),
+        static_cast<std::uint8_t>(length >> 8),  static_cast<std::uint8_t>(length),
+    };
+    sink.writeBytes(header, sizeof header);
+}
+}  // namespace
+
+void dumpAttribute(CodeSink& sink, const AttributeInfo& attribute)
+{
+    dumpHeader(sink, attribute);
+    const WalkedBody walked = walkedBody(attribute);
+    if (const LengthRule rule = walked.layout.length; rule.known || rule.wholeRun) {
+        // Nothing but values, or a run of bytes: the body in one run.
+        Writer writer(sink, walked);
+        writer.pass(rule.wholeRun ? attribute.attribute_length : LayoutAttribute::lengthByRule(rule, walked.body));
         writer.flush();
         return;
     }
-    Writer writer(sink, body(), bodyEnd(), attributeLists(), attributesInBody());
-    Walk<Writer>(writer).layout(*kind->layout, 0, 0, nullptr);
+    Writer writer(sink, walked);
+    Walk<Writer>(writer).layout(walked.layout, 0, 0, nullptr);
     writer.flush();
 }
 
-std::vector<std::uint32_t> LayoutAttribute::fieldValues() const
+std::vector<std::uint32_t> fieldValues(const WalkedBody& walked)
 {
-    FieldValues fields(body(), bodyEnd(), attributeLists(), attributesInBody());
-    Walk<FieldValues>(fields).layout(*kind->layout, 0, 0, nullptr);
+    FieldValues fields(walked);
+    Walk<FieldValues>(fields).layout(walked.layout, 0, 0, nullptr);
     return std::move(fields.values);
 }
 
-std::uint32_t LayoutAttribute::listOffset(std::size_t list) const
+std::uint32_t listOffset(const WalkedBody& walked, std::size_t list)
 {
-    ListFinder finder(body(), bodyEnd(), attributeLists(), attributesInBody(), list);
-    Walk<ListFinder>(finder).layout(*kind->layout, 0, 0, nullptr);
+    ListFinder finder(walked, list);
+    Walk<ListFinder>(finder).layout(walked.layout, 0, 0, nullptr);
     return finder.found;
 }

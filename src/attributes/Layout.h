@@ -100,6 +100,9 @@ struct LengthRule {
     std::uint8_t countBytes = 0;
     std::uint8_t entryBytes = 0;
     bool known = false;
+    // The body is a run of bytes, the whole of it: its length is the
+    // attribute's (which the readings check, so `known` stays false).
+    bool wholeRun = false;
 };
 
 struct Layout {
@@ -124,6 +127,8 @@ constexpr LengthRule lengthRule(std::span<const Part> parts)
 {
     if (const int bytes = fieldBytes(parts); bytes >= 0)
         return {0, static_cast<std::uint8_t>(bytes), true};
+    if (parts.size() == 1 && parts[0].kind == PartKind::Bytes && parts[0].width == 0)
+        return {0, 0, false, true};
     if (parts.size() != 1 || (parts[0].kind != PartKind::Table && parts[0].kind != PartKind::List) ||
         parts[0].width == 0)
         return {};
@@ -160,6 +165,26 @@ struct LayoutKind {
     bool holdsAttributes = false;
 };
 
+// An attribute's body as the jobs walk it, whatever its form: the layout it
+// follows, where it is kept, and the lists of attributes its parts hold.
+struct WalkedBody {
+    const Layout& layout;
+    const std::uint8_t* body;
+    const std::uint8_t* end;                 // where a run that is the rest of the body ends
+    const AttributeArray* lists = nullptr;   // the first of them
+    bool attributesInBody = true;            // whether their bytes stand in the body
+};
+namespace layouts {
+extern const Layout rawBody;   // a body held raw, of any name: its bytes
+}
+// Inline, as every job over every attribute starts with it.
+inline WalkedBody walkedBody(const AttributeInfo& attribute);
+// The values of the fields, in the order the layout walks them.
+std::vector<std::uint32_t> fieldValues(const WalkedBody& walked);
+// Where the first attribute of the `list`th list the parts hold stands,
+// counted from the start of the body.
+std::uint32_t listOffset(const WalkedBody& walked, std::size_t list);
+
 // An attribute described by a layout. Its body is kept as it was read and
 // listed and written back part by part; the attributes it holds are made,
 // listed and written back as anywhere else.
@@ -176,28 +201,16 @@ public:
     {
         read(in, body, arena, nesting, nullptr);
     }
-    void print(ClassOutput& out, std::uint32_t offset) const override;
-    void dump(CodeSink& sink) const override;
-
-    // The values of the fields, in the order the layout walks them.
-    std::vector<std::uint32_t> fieldValues() const;
-    // Where the first attribute of the `list`th list its parts hold stands,
-    // counted from the start of its body.
-    std::uint32_t listOffset(std::size_t list) const;
 
     const std::uint8_t* body() const { return heldInside() ? inside_.data() : kept_; }
-    // Where a run of bytes that is the rest of the body ends.
-    const std::uint8_t* bodyEnd() const { return body() + attribute_length; }
+    WalkedBody walked() const
+    {
+        const std::uint8_t* at = body();
+        if (!kind->holdsAttributes)
+            return {*kind->layout, at, at + attribute_length};
+        return {*kind->layout, at, at + attribute_length, attributeLists(), attributesInBody()};
+    }
 
-    const LayoutKind* kind;
-
-protected:
-    // For a kind that holds attributes, which reads once it has made room
-    // for them.
-    LayoutAttribute(AttributeHead head, const LayoutKind& kind) : AttributeInfo(head, AttributeForm::Layout), kind(&kind) {}
-    // `lists`: where the attributes its parts hold go, a list per part.
-    void read(ClassInput& in, const std::uint8_t* body, ModelArena& arena, int nesting,
-              ArenaArray<AttributeArray>* lists);
     // The bytes of a body whose length its layout's count gives (none when
     // the layout gives none), taken from `body`.
     static std::size_t lengthByRule(LengthRule rule, const std::uint8_t* body)
@@ -208,15 +221,24 @@ protected:
         return rule.countBytes + count * rule.entryBytes;
     }
 
+    const LayoutKind* kind;
+
+protected:
+    // For a kind that holds attributes, which reads once it has made room
+    // for them.
+    LayoutAttribute(AttributeHead head, const LayoutKind& kind) : AttributeInfo(head, AttributeForm::Layout), kind(&kind) {}
+    // `lists`: where the attributes its parts hold go, a list per part.
+    void read(ClassInput& in, const std::uint8_t* body, ModelArena& arena, int nesting,
+              ArenaArray<AttributeArray>* lists);
+
 private:
     // Takes a body whose length its layout's count gives, in one run, when
     // the input holds it in memory; false when it is to be walked.
     bool readByRule(ClassInput& in, LengthRule rule, ModelArena& arena);
 
-    // The first of the lists of attributes its parts hold; null when its
-    // kind holds none.
+    // For a kind that holds attributes: the first of the lists its parts
+    // hold, and whether their bytes stand in its body.
     const AttributeArray* attributeLists() const;
-    // Whether the bytes of the attributes its parts hold stand in its body.
     bool attributesInBody() const;
 
     // Values of up to `insideBytes` bytes are held in the attribute itself,
@@ -245,3 +267,14 @@ public:
     ArenaArray<AttributeArray> attributeLists;   // those its parts hold, a list per part, in order
     bool attributesInBody;                       // whether their bytes stand in the body
 };
+
+// An attribute held raw is its bytes, the rest of its body.
+inline WalkedBody walkedBody(const AttributeInfo& attribute)
+{
+    if (attribute.form == AttributeForm::Layout)
+        return static_cast<const LayoutAttribute&>(attribute).walked();
+    const std::uint8_t* body = attribute.form == AttributeForm::Raw
+                                   ? static_cast<const RawAttribute&>(attribute).body
+                                   : static_cast<const GenericAttribute&>(attribute).bytes().data();
+    return {layouts::rawBody, body, body + attribute.attribute_length};
+}

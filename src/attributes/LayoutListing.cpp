@@ -1,9 +1,8 @@
-#include <algorithm>
 #include <optional>
 
 #include "attributes/AccessFlags.h"
-#include "attributes/AttributeLayouts.h"
 #include "attributes/LayoutWalk.h"
+#include "attributes/RunListing.h"
 #include "bytecode/CodeListing.h"
 #include "constpool/PoolEntries.h"
 #include "core/ModifiedUtf8.h"
@@ -78,91 +77,16 @@ std::string narrowValue(const ConstantPoolArray* pool, Says says, std::uint16_t 
     return entry.getVirtualConstant();
 }
 
-// Text that listing lines can hold: printable characters and line ends.
-bool isListableText(std::span<const std::uint8_t> bytes)
-{
-    return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return (b >= 0x20 && b < 0x7F) || b == '\n'; });
-}
-
-// The lines of listable text, each as a comment.
-void printTextLines(ClassOutput& out, std::span<const std::uint8_t> bytes)
-{
-    if (bytes.empty() || !isListableText(bytes))
-        return;
-    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    while (!text.empty()) {
-        const std::size_t end = std::min(text.find('\n'), text.size());
-        const std::string_view line = text.substr(0, end);
-        out.toComment();
-        out.printString(line.empty() ? "//" : "// ");
-        out.printString(line);
-        out.newLine();
-        text.remove_prefix(std::min(end + 1, text.size()));
-    }
-}
-
-// True for an attribute named "LocalVariableTable", asking the pool nothing
-// that could be reported.
-bool namedLocalVariableTable(const AttributeInfo& attribute)
-{
-    const ConstantPool& entry = poolEntry(attribute.pool, attribute.attribute_name);
-    return entry.getTag() == pool_tag::Utf8 && static_cast<const ConstantUtf8&>(entry).text() == "LocalVariableTable";
-}
-
-// The last LocalVariableTable of a list, when that one was read by its
-// layout (not held raw): the code listing names the locals by it.
-const LayoutAttribute* lastLocalVariableTable(const AttributeArray& list)
-{
-    const LayoutAttribute* found = nullptr;
-    for (const auto& attribute : list) {
-        if (attribute->form == AttributeForm::Layout) {
-            const auto& described = static_cast<const LayoutAttribute&>(*attribute);
-            if (described.kind->layout == &layouts::localVariableTable)
-                found = &described;
-        } else if (namedLocalVariableTable(*attribute)) {
-            found = nullptr;
-        }
-    }
-    return found;
-}
-
-// The ranges the code listing names the locals by, from the table's fields.
-std::vector<LocalVariableRange> localVariableRanges(const LayoutAttribute& table)
-{
-    using F = layouts::LocalVariableField;
-    constexpr auto fields = static_cast<std::size_t>(F::Count);
-    const std::vector<std::uint32_t> values = table.fieldValues();
-    std::vector<LocalVariableRange> ranges;
-    ranges.reserve(values.size() / fields);
-    for (std::size_t entry = 0; entry + fields <= values.size(); entry += fields) {
-        const auto field = [&](F f) { return static_cast<std::uint16_t>(values[entry + static_cast<std::size_t>(f)]); };
-        ranges.push_back({field(F::StartPc), field(F::Length), field(F::NameIndex), field(F::Slot)});
-    }
-    return ranges;
-}
-
-// Where `wanted`, one of the attributes of a list that starts at `offset`, stands.
-std::uint32_t offsetIn(const AttributeArray& attributes, std::uint32_t offset, const AttributeInfo* wanted)
-{
-    for (const auto& attribute : attributes) {
-        if (attribute.get() == wanted)
-            break;
-        offset += 6 + attribute->attribute_length;
-    }
-    return offset;
-}
-
 // Listing: a line for each part.
 class Lister : public KeptBody {
 public:
-    // `bodyOffset`: where the body of `attribute` stands in the file.
+    // `bodyOffset`: where the body stands in the file.
     // The lines go straight into the listing's buffer through `line`,
     // open from the attribute's header on.
-    Lister(ClassOutput& out, std::optional<ListingLine>& line, const LayoutAttribute& attribute,
-           std::uint32_t bodyOffset, const AttributeArray* lists, bool attributesInBody)
-        : KeptBody(attribute.body(), attribute.bodyEnd(), attributesInBody), out_(out), open_(line),
-          line_(&*line), attribute_(attribute), pool_(attribute.pool), body_(attribute.body()),
-          bodyOffset_(bodyOffset), firstList_(lists), lists_(lists)
+    Lister(ClassOutput& out, std::optional<ListingLine>& line, const ConstantPoolArray* pool,
+           const WalkedBody& walked, std::uint32_t bodyOffset)
+        : KeptBody(walked.body, walked.end, walked.attributesInBody), out_(out), open_(line), line_(&*line),
+          walked_(walked), pool_(pool), bodyOffset_(bodyOffset), lists_(walked.lists)
     {
     }
 
@@ -262,9 +186,9 @@ private:
         BlockScope block = openBlock(out_);
         std::optional<LocalNames> names;
         if (table) {
-            const std::uint32_t listOffset =
-                bodyOffset_ + attribute_.listOffset(static_cast<std::size_t>(lists_ - firstList_));
-            names.emplace(out_, pool_, localVariableRanges(*table), offsetIn(*lists_, listOffset, table));
+            const std::uint32_t first =
+                bodyOffset_ + listOffset(walked_, static_cast<std::size_t>(lists_ - walked_.lists));
+            names.emplace(out_, pool_, localVariableRanges(*table), offsetIn(*lists_, first, table));
         }
         CodeListing(out_, code, pool_, names ? &*names : nullptr, codeOffset).list();
     }
@@ -280,7 +204,7 @@ private:
     // Where the value of `width` bytes just taken stands in the file.
     std::uint32_t offsetBehind(std::uint8_t width) const
     {
-        return bodyOffset_ + static_cast<std::uint32_t>(at_ - body_) - width;
+        return bodyOffset_ + static_cast<std::uint32_t>(at_ - walked_.body) - width;
     }
 
     void lookup(ListingLine& line, IndexComment what, std::uint16_t index, std::uint32_t at)
@@ -338,20 +262,61 @@ private:
     ClassOutput& out_;
     std::optional<ListingLine>& open_;
     ListingLine* line_;
-    const LayoutAttribute& attribute_;
+    const WalkedBody& walked_;
     const ConstantPoolArray* pool_;
-    const std::uint8_t* body_;
     std::uint32_t bodyOffset_;
-    const AttributeArray* firstList_;
     const AttributeArray* lists_;
     std::int64_t lastFrame_ = -1;
 };
 }  // namespace
 
-void LayoutAttribute::print(ClassOutput& out, std::uint32_t offset) const
+namespace {
+// The first line of every attribute up to its comment, and from the end of
+// the comment on: its name index, then its length.
+void startHeader(ListingLine& line, const AttributeInfo& attribute)
 {
+    lineLabelHex(line, "attribute_name", attribute.attribute_name, 4);
+    line.toComment();
+}
+
+void endHeader(ListingLine& line, const AttributeInfo& attribute)
+{
+    line.newLine();
+    lineLabelHex(line, "attribute_length", attribute.attribute_length, 8);
+    line.newLine();
+}
+
+// The header, titled by what the attribute is: its kind's title; for one
+// held raw, its name (`name`), as a generic attribute or, when it is damaged,
+// with the marker.
+void printHeader(ListingLine& line, const AttributeInfo& attribute, std::string_view name)
+{
+    startHeader(line, attribute);
+    if (attribute.form == AttributeForm::Layout) {
+        line.text(static_cast<const LayoutAttribute&>(attribute).kind->title);
+    } else if (attribute.form == AttributeForm::Raw && static_cast<const RawAttribute&>(attribute).damaged) {
+        line.text("// - ");
+        line.text(name);
+        line.text(" - ");
+        line.text(marker);
+    } else {
+        line.text("// - Generic attribute: '");
+        line.text(name);
+        line.text("' -");
+    }
+    endHeader(line, attribute);
+}
+}  // namespace
+
+void printAttribute(ClassOutput& out, const AttributeInfo& attribute, std::uint32_t offset)
+{
+    // The name of one held raw is looked up before its lines start, so that
+    // what the lookup reports comes before them.
+    const std::string_view name =
+        attribute.form == AttributeForm::Layout ? std::string_view() : utf8Text(attribute.pool, attribute.attribute_name);
     std::optional<ListingLine> line(std::in_place, out);
-    printHeader(*line, kind->title);
-    Lister lister(out, line, *this, bodyOffset(offset), attributeLists(), attributesInBody());
-    Walk<Lister>(lister).layout(*kind->layout, 0, 0, nullptr);
+    printHeader(*line, attribute, name);
+    const WalkedBody walked = walkedBody(attribute);
+    Lister lister(out, line, attribute.pool, walked, bodyOffset(offset));
+    Walk<Lister>(lister).layout(walked.layout, 0, 0, nullptr);
 }

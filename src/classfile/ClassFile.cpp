@@ -189,7 +189,7 @@ void ClassFile::printClassAttributes(ClassOutput& out) const
         BlockScope block(out, "}", FlatLines::AtIndent, Braces::Nested);
         std::uint32_t offset = attributesOffset + 2;
         for (const auto& attribute : attributes) {
-            attribute->print(out, offset);
+            printAttribute(out, *attribute, offset);
             offset += 6 + attribute->attribute_length;
             out.newLine();
         }
