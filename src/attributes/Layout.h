@@ -193,8 +193,8 @@ public:
     // Reads the body through the input and throws LayoutFault where it does
     // not follow the layout. `body`: where the input holds the body, kept
     // for as long as the attribute lives; null when it is not kept there,
-    // and then the values read are kept as they are taken (a layout that
-    // holds attributes needs its body kept, and a NestingLayoutAttribute).
+    // and then the values read are kept as they are taken, apart from the
+    // attributes a layout holds (which needs a NestingLayoutAttribute).
     LayoutAttribute(ClassInput& in, AttributeHead head, const LayoutKind& kind, const std::uint8_t* body,
                     ModelArena& arena, int nesting)
         : AttributeInfo(head, AttributeForm::Layout), kind(&kind)
