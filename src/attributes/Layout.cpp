@@ -98,12 +98,12 @@ private:
 }  // namespace
 
 // Only for a kind that holds attributes.
-const AttributeArray* LayoutAttribute::attributeLists() const
+const AttributeArray* LayoutAttribute::listsHeld() const
 {
     return static_cast<const NestingLayoutAttribute*>(this)->attributeLists.begin();
 }
 
-bool LayoutAttribute::attributesInBody() const
+bool LayoutAttribute::listsInBody() const
 {
     return static_cast<const NestingLayoutAttribute*>(this)->attributesInBody;
 }

@@ -12,9 +12,9 @@
 
 // Attributes described by their layout rather than written by hand: a
 // layout is a series of parts, each a field, a counted table of records, a
-// tagged union, a nested layout, a count of attributes or a run of bytes. One walk over the
-// layout reads a body (checking that it follows the layout and fills its
-// length), another lists it and a third writes it back.
+// tagged union, a nested layout, a count of attributes or a run of bytes.
+// One walk over the layout reads a body (checking that it follows the
+// layout and fills its length), another lists it and a third writes it back.
 
 // What the comment after a field shows.
 enum class Says : std::uint8_t {
@@ -208,7 +208,7 @@ public:
         const std::uint8_t* at = body();
         if (!kind->holdsAttributes)
             return {*kind->layout, at, at + attribute_length};
-        return {*kind->layout, at, at + attribute_length, attributeLists(), attributesInBody()};
+        return {*kind->layout, at, at + attribute_length, listsHeld(), listsInBody()};
     }
 
     // The bytes of a body whose length its layout's count gives (none when
@@ -238,8 +238,8 @@ private:
 
     // For a kind that holds attributes: the first of the lists its parts
     // hold, and whether their bytes stand in its body.
-    const AttributeArray* attributeLists() const;
-    bool attributesInBody() const;
+    const AttributeArray* listsHeld() const;
+    bool listsInBody() const;
 
     // Values of up to `insideBytes` bytes are held in the attribute itself,
     // in place of a pointer to them: many attributes are that small.
