@@ -17,25 +17,26 @@ struct AttributeHead {
     const ConstantPoolArray* pool;
 };
 
+// What an attribute is: held as its raw bytes, of an unrecognised name or
+// damaged, or read by its layout; what the jobs over an attribute look at
+// to take it the way its kind asks.
+enum class AttributeForm : std::uint8_t { Generic, Raw, Layout };
+
 // The root of the attribute hierarchy. Every attribute reads its own body
-// when it is constructed, lists itself with print and writes itself back
-// with dump. Attributes live in the model's arena, owned by the array that
-// holds them; whatever they hold beyond their fields is placed there too.
+// when it is constructed; the jobs over it (listing, writing back) are walks
+// over the layout its form gives (printAttribute, dumpAttribute), so that a
+// new job is one more walker. Attributes live in the model's arena, owned
+// by the array that holds them; whatever they hold beyond their fields is
+// placed there too.
 class AttributeInfo {
 public:
-    explicit AttributeInfo(const ConstantPoolArray* pool) : pool(pool) {}
-    explicit AttributeInfo(AttributeHead head)
-        : pool(head.pool), attribute_name(head.nameIndex), attribute_length(head.length)
+    AttributeInfo(AttributeHead head, AttributeForm form)
+        : pool(head.pool), attribute_name(head.nameIndex), form(form), attribute_length(head.length)
     {
     }
     virtual ~AttributeInfo() = default;
     AttributeInfo(const AttributeInfo&) = delete;
     AttributeInfo& operator=(const AttributeInfo&) = delete;
-
-    // Lists the attribute at the listing's indent; `offset` is where it
-    // stands in the file, which the reports of its lookups name.
-    virtual void print(ClassOutput& out, std::uint32_t offset) const;
-    virtual void dump(CodeSink& sink) const;
 
     const ConstantPoolArray* pool;
     std::uint16_t attribute_name = 0;
@@ -47,21 +48,8 @@ protected:
     bool kindFlag_ = false;
 
 public:
+    AttributeForm form;   // in the byte of room left before attribute_length
     std::uint32_t attribute_length = 0;
-
-protected:
-    // The two lines every attribute starts with: its name index with the
-    // class's comment, then its length.
-    void printHeader(ClassOutput& out, std::string_view comment) const;
-    void printHeader(ListingLine& line, std::string_view comment) const;   // on a line already open
-    // The header with the title "before name after", its name's text.
-    void printRawHeader(ClassOutput& out, std::string_view before, std::string_view after) const;
-    void dumpHeader(CodeSink& sink) const;
-
-private:
-    // The first line up to its comment, and from the end of the comment on.
-    void startHeader(ListingLine& line) const;
-    void endHeader(ListingLine& line) const;
 };
 
 using AttributeArray = ArenaArray<ArenaPtr<AttributeInfo>>;
@@ -78,9 +66,7 @@ public:
     // Reads the body into a new attribute in `arena`.
     static ArenaPtr<GenericAttribute> create(ClassInput& in, AttributeHead head, ModelArena& arena);
     // Only create() constructs one, in room that holds the body behind it.
-    GenericAttribute(Key, AttributeHead head) : AttributeInfo(head) {}
-    void print(ClassOutput& out, std::uint32_t offset) const override;
-    void dump(CodeSink& sink) const override;
+    GenericAttribute(Key, AttributeHead head) : AttributeInfo(head, AttributeForm::Generic) {}
 
     // The body: `attribute_length` bytes.
     std::span<const std::uint8_t> bytes() const
@@ -96,11 +82,9 @@ public:
 class RawAttribute final : public AttributeInfo {
 public:
     RawAttribute(AttributeHead head, const std::uint8_t* body, bool damaged)
-        : AttributeInfo(head), body(body), damaged(damaged)
+        : AttributeInfo(head, AttributeForm::Raw), body(body), damaged(damaged)
     {
     }
-    void print(ClassOutput& out, std::uint32_t offset) const override;
-    void dump(CodeSink& sink) const override;
 
     std::span<const std::uint8_t> bytes() const { return {body, attribute_length}; }
 
@@ -138,6 +122,11 @@ void readEntries(ClassInput& in, std::uint16_t count, std::size_t entryBytes, Ar
         into.push_back(arena, readOne());
 }
 
+// Lists the attribute at the listing's indent; `offset` is where it stands
+// in the file, which the reports of its lookups name.
+void printAttribute(ClassOutput& out, const AttributeInfo& attribute, std::uint32_t offset);
+// Writes the attribute back as it was read.
+void dumpAttribute(CodeSink& sink, const AttributeInfo& attribute);
 void dumpAttributes(CodeSink& sink, const AttributeArray& attributes);
 // Lists the attributes, the first of which stands at `offset` in the file.
 void printAttributeList(ClassOutput& out, const AttributeArray& attributes, std::uint32_t offset);
@@ -151,7 +140,6 @@ inline std::uint32_t bodyOffset(std::uint32_t offset) { return offset + 6; }
 // Writes "label  value" (a 16-bit value at the value column) at the indent;
 // the line is left open for a comment.
 void printLabelHex16(ClassOutput& out, std::string_view label, std::uint16_t value);
-void printLabelHex32(ClassOutput& out, std::string_view label, std::uint32_t value);
 // The same on a line open in the listing's buffer: "0x" and `digits` digits.
 inline void lineLabelHex(ListingLine& line, std::string_view label, std::uint32_t value, int digits)
 {
@@ -161,10 +149,6 @@ inline void lineLabelHex(ListingLine& line, std::string_view label, std::uint32_
     line.text("0x");
     line.hex(value, digits);
 }
-// A whole line: "label  value" and the value in decimal as its comment.
-void printLabelDecimal(ClassOutput& out, std::string_view label, std::uint16_t value);
-// Ends the line with a comment at the comment column.
-void endWithComment(ClassOutput& out, std::string_view comment);
 // The text the Utf8 entry at `index` holds, or the class name the entry
 // names, as a comment, for an index that stands at `offset`.
 std::string utf8At(const ConstantPoolArray* pool, std::uint16_t index, std::uint32_t offset);

@@ -4,9 +4,7 @@
 
 #include "attributes/AttributeInfo.h"
 #include "attributes/AttributeLayouts.h"
-#include "attributes/CodeAttribute.h"
 #include "attributes/Layout.h"
-#include "attributes/SourceDebugExtension.h"
 #include "constpool/PoolEntries.h"
 #include "core/TextFormat.h"
 #include "io/Console.h"
@@ -41,7 +39,7 @@ struct KindRow {
 
 // One row per kind, in the order of Kind; Raw's row knows nothing.
 constexpr KindRow kinds[KindCount + 1] = {
-    {Code, "Code", true},
+    {Code, "Code", true, {&layouts::code, "// - Code -", true}},
     {SourceFile, "SourceFile", false, {&layouts::sourceFile, "// - SourceFile -"}},
     {ConstantValue, "ConstantValue", false, {&layouts::constantValue, "// - ConstantValue -"}},
     {LineNumberTable, "LineNumberTable", false, {&layouts::lineNumberTable, "// - LineNumberTable -"}},
@@ -49,7 +47,8 @@ constexpr KindRow kinds[KindCount + 1] = {
     {LocalVariableTable, "LocalVariableTable", false, {&layouts::localVariableTable, "// - LocalVariableTable -"}},
     {InnerClasses, "InnerClasses", false, {&layouts::innerClasses, "// - InnerClasses -"}},
     {Signature, "Signature", false, {&layouts::signature, "// - Signature -"}},
-    {SourceDebugExtension, "SourceDebugExtension", true},
+    {SourceDebugExtension, "SourceDebugExtension", true,
+     {&layouts::sourceDebugExtension, "// - SourceDebugExtension -"}},
     {BootstrapMethods, "BootstrapMethods", false, {&layouts::bootstrapMethods, "// - BootstrapMethods -"}},
     {NestHost, "NestHost", false, {&layouts::nestHost, "// - NestHost -"}},
     {NestMembers, "NestMembers", false, {&layouts::nestMembers, "// - NestMembers -"}},
@@ -82,8 +81,7 @@ constexpr KindRow kinds[KindCount + 1] = {
 };
 
 // The rows stand in the order of Kind, each with its kind's name but Raw's;
-// every kind but Code, SourceDebugExtension and Raw is read, listed and
-// written back by its layout and listed under its name as a title; one
+// every kind but Raw is read, listed and written back by its layout and listed under its name as a title; one
 // whose parts hold attributes keeps its body. (The layouts are not looked
 // at here: with the sanitizers their addresses are not constants.)
 constexpr bool kindsInStep()
@@ -93,7 +91,7 @@ constexpr bool kindsInStep()
         const std::string_view title = row.described.title;
         if (row.kind != i || (row.name.empty() != (i == Raw)))
             return false;
-        if (title.empty() != (i == Code || i == SourceDebugExtension || i == Raw) ||
+        if (title.empty() != (i == Raw) ||
             (row.described.holdsAttributes && !row.keepsBody))
             return false;
         if (!title.empty() && (title.size() != row.name.size() + 7 || !title.starts_with("// - ") ||
@@ -116,11 +114,7 @@ static_assert(kindsInStep(), "the rows of kinds must follow Kind");
     if (!row.described.title.empty())
         return arena.make<LayoutAttribute>(in, head, row.described, row.keepsBody ? body : nullptr, arena,
                                            codeNesting);
-    switch (kind) {
-    case Code: return arena.make<CodeAttribute>(in, head, arena, codeNesting);
-    case SourceDebugExtension: return arena.make<SourceDebugExtensionAttribute>(in, head, arena);
-    default: return GenericAttribute::create(in, head, arena);
-    }
+    return GenericAttribute::create(in, head, arena);
 }
 
 // The first of the kinds up to the index sequence's end that `name` names,

@@ -272,6 +272,23 @@ constexpr Part moduleParts[] = {{K::Field, "module_name_index", 2, S::Constant},
                             {K::Table, "opens_count", 2, S::Nothing, &opens},
                             {K::Table, "uses_count", 2, S::Nothing, &uses},
                             {K::Table, "provides_count", 2, S::Nothing, &provides}};
+
+// Code: the limits, the bytecode, the exception table and the attributes.
+// The current reading shows the pcs of a handler in decimal too, and the
+// class it catches.
+constexpr Part handlerParts[] = {{K::Field, "start_pc ", 2, S::CurrentDecimal},
+                                 {K::Field, "end_pc ", 2, S::CurrentDecimal},
+                                 {K::Field, "handler_pc ", 2, S::CurrentDecimal},
+                                 {K::Field, "catch_type ", 2, S::CaughtClass}};
+constexpr Layout handler{handlerParts};
+constexpr Part codeParts[] = {{K::Field, "max_stack", 2},
+                              {K::Field, "max_locals", 2},
+                              {K::Bytes, "code_length", 4, S::Instructions},
+                              {.kind = K::Table, .label = "excep_length", .inner = &handler, .block = true},
+                              {K::Attributes, "attributes_count", 2}};
+
+constexpr Part sourceDebugExtensionParts[] = {{K::Bytes, "", 0, S::TextLines}};
+constexpr Part rawBodyParts[] = {{K::Bytes, "", 0, S::RawBytes}};
 }  // namespace
 
 constexpr Layout sourceFile = topLayout(sourceFileParts);
@@ -297,6 +314,9 @@ constexpr Layout annotations = topLayout(annotationsParts);
 constexpr Layout parameterAnnotations = topLayout(parameterAnnotationsParts);
 constexpr Layout typeAnnotations = topLayout(typeAnnotationsParts);
 constexpr Layout annotationDefault = topLayout(annotationDefaultParts);
+constexpr Layout code = topLayout(codeParts);
+constexpr Layout sourceDebugExtension = topLayout(sourceDebugExtensionParts);
+constexpr Layout rawBody = topLayout(rawBodyParts);
 
 // The length rules the parts give: fixed fields, a count and fixed records,
 // and none for tagged or varying records.
@@ -305,5 +325,7 @@ static_assert(enclosingMethod.length.known && enclosingMethod.length.countBytes 
 static_assert(methodParameters.length.known && methodParameters.length.countBytes == 1 &&
               methodParameters.length.entryBytes == 4 && localVariableTable.length.entryBytes == 10);
 static_assert(!stackMapTable.length.known && !bootstrapMethods.length.known && !record.length.known &&
-              !annotationDefault.length.known);
+              !annotationDefault.length.known && !code.length.known && !sourceDebugExtension.length.known);
+static_assert(sourceDebugExtension.length.wholeRun && rawBody.length.wholeRun && !code.length.wholeRun &&
+              !mark.length.wholeRun);
 }  // namespace layouts

@@ -32,4 +32,6 @@ extern const Layout annotations;            // RuntimeVisibleAnnotations and Run
 extern const Layout parameterAnnotations;   // the same for each parameter
 extern const Layout typeAnnotations;        // RuntimeVisibleTypeAnnotations and RuntimeInvisibleTypeAnnotations
 extern const Layout annotationDefault;
+extern const Layout code;
+extern const Layout sourceDebugExtension;   // free-form bytes, the whole body
 }  // namespace layouts

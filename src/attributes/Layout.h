@@ -12,9 +12,9 @@
 
 // Attributes described by their layout rather than written by hand: a
 // layout is a series of parts, each a field, a counted table of records, a
-// tagged union, a nested layout or a count of attributes. One walk over the
-// layout reads a body (checking that it follows the layout and fills its
-// length), another lists it and a third writes it back.
+// tagged union, a nested layout, a count of attributes or a run of bytes.
+// One walk over the layout reads a body (checking that it follows the
+// layout and fills its length), another lists it and a third writes it back.
 
 // What the comment after a field shows.
 enum class Says : std::uint8_t {
@@ -43,6 +43,14 @@ enum class Says : std::uint8_t {
     CharValue,
     ByteValue,
     ShortValue,
+    // In the current reading only, the class a handler catches: "any" for 0.
+    CaughtClass,
+    // How a run of bytes is listed: as a raw body is, on one line; as
+    // instructions, in a block of their own; or as a raw body and, when
+    // the bytes are listable text, its lines as comments.
+    RawBytes,
+    Instructions,
+    TextLines,
 };
 
 struct Layout;
@@ -56,7 +64,8 @@ enum class PageForm : std::uint8_t;
 
 // A table's records stand under its count line, one level deeper; a list's
 // stand at the level of its count line.
-enum class PartKind : std::uint8_t { Field, Table, List, Union, Nested, Attributes };
+// A run of bytes is counted, or of width 0 the rest of the body.
+enum class PartKind : std::uint8_t { Field, Table, List, Union, Nested, Attributes, Bytes };
 
 // One part of a layout. `width` is the bytes of a field, of a table's or the
 // attributes' count, or of a union's tag; a table of width 0 takes its count
@@ -70,6 +79,7 @@ struct Part {
     const Layout* inner = nullptr;       // a table's record, or the layout nested
     std::span<const Case> cases = {};    // a union's cases
     PageForm page{};                     // its form on the class page
+    bool block = false;                  // a table's records in a block of their own (Code's)
 };
 
 // The tags a case of a union takes, its name, and what follows the tag.
@@ -90,6 +100,9 @@ struct LengthRule {
     std::uint8_t countBytes = 0;
     std::uint8_t entryBytes = 0;
     bool known = false;
+    // The body is a run of bytes, the whole of it: its length is the
+    // attribute's (which the readings check, so `known` stays false).
+    bool wholeRun = false;
 };
 
 struct Layout {
@@ -114,6 +127,8 @@ constexpr LengthRule lengthRule(std::span<const Part> parts)
 {
     if (const int bytes = fieldBytes(parts); bytes >= 0)
         return {0, static_cast<std::uint8_t>(bytes), true};
+    if (parts.size() == 1 && parts[0].kind == PartKind::Bytes && parts[0].width == 0)
+        return {0, 0, false, true};
     if (parts.size() != 1 || (parts[0].kind != PartKind::Table && parts[0].kind != PartKind::List) ||
         parts[0].width == 0)
         return {};
@@ -150,6 +165,26 @@ struct LayoutKind {
     bool holdsAttributes = false;
 };
 
+// An attribute's body as the jobs walk it, whatever its form: the layout it
+// follows, where it is kept, and the lists of attributes its parts hold.
+struct WalkedBody {
+    const Layout& layout;
+    const std::uint8_t* body;
+    const std::uint8_t* end;                 // where a run that is the rest of the body ends
+    const AttributeArray* lists = nullptr;   // the first of them
+    bool attributesInBody = true;            // whether their bytes stand in the body
+};
+namespace layouts {
+extern const Layout rawBody;   // a body held raw, of any name: its bytes
+}
+// Inline, as every job over every attribute starts with it.
+inline WalkedBody walkedBody(const AttributeInfo& attribute);
+// The values of the fields, in the order the layout walks them.
+std::vector<std::uint32_t> fieldValues(const WalkedBody& walked);
+// Where the first attribute of the `list`th list the parts hold stands,
+// counted from the start of the body.
+std::uint32_t listOffset(const WalkedBody& walked, std::size_t list);
+
 // An attribute described by a layout. Its body is kept as it was read and
 // listed and written back part by part; the attributes it holds are made,
 // listed and written back as anywhere else.
@@ -158,31 +193,24 @@ public:
     // Reads the body through the input and throws LayoutFault where it does
     // not follow the layout. `body`: where the input holds the body, kept
     // for as long as the attribute lives; null when it is not kept there,
-    // and then the values read are kept as they are taken (a layout that
-    // holds attributes needs its body kept, and a NestingLayoutAttribute).
+    // and then the values read are kept as they are taken, apart from the
+    // attributes a layout holds (which needs a NestingLayoutAttribute).
     LayoutAttribute(ClassInput& in, AttributeHead head, const LayoutKind& kind, const std::uint8_t* body,
                     ModelArena& arena, int nesting)
-        : AttributeInfo(head), kind(&kind)
+        : AttributeInfo(head, AttributeForm::Layout), kind(&kind)
     {
         read(in, body, arena, nesting, nullptr);
     }
-    void print(ClassOutput& out, std::uint32_t offset) const override;
-    void dump(CodeSink& sink) const override;
-
-    // The values of the fields, in the order the layout walks them.
-    std::vector<std::uint32_t> fieldValues() const;
 
     const std::uint8_t* body() const { return heldInside() ? inside_.data() : kept_; }
+    WalkedBody walked() const
+    {
+        const std::uint8_t* at = body();
+        if (!kind->holdsAttributes)
+            return {*kind->layout, at, at + attribute_length};
+        return {*kind->layout, at, at + attribute_length, listsHeld(), listsInBody()};
+    }
 
-    const LayoutKind* kind;
-
-protected:
-    // For a kind that holds attributes, which reads once it has made room
-    // for them.
-    LayoutAttribute(AttributeHead head, const LayoutKind& kind) : AttributeInfo(head), kind(&kind) {}
-    // `lists`: where the attributes its parts hold go, a list per part.
-    void read(ClassInput& in, const std::uint8_t* body, ModelArena& arena, int nesting,
-              ArenaArray<AttributeArray>* lists);
     // The bytes of a body whose length its layout's count gives (none when
     // the layout gives none), taken from `body`.
     static std::size_t lengthByRule(LengthRule rule, const std::uint8_t* body)
@@ -193,14 +221,25 @@ protected:
         return rule.countBytes + count * rule.entryBytes;
     }
 
+    const LayoutKind* kind;
+
+protected:
+    // For a kind that holds attributes, which reads once it has made room
+    // for them.
+    LayoutAttribute(AttributeHead head, const LayoutKind& kind) : AttributeInfo(head, AttributeForm::Layout), kind(&kind) {}
+    // `lists`: where the attributes its parts hold go, a list per part.
+    void read(ClassInput& in, const std::uint8_t* body, ModelArena& arena, int nesting,
+              ArenaArray<AttributeArray>* lists);
+
 private:
     // Takes a body whose length its layout's count gives, in one run, when
     // the input holds it in memory; false when it is to be walked.
     bool readByRule(ClassInput& in, LengthRule rule, ModelArena& arena);
 
-    // The first of the lists of attributes its parts hold; null when its
-    // kind holds none.
-    const AttributeArray* attributeLists() const;
+    // For a kind that holds attributes: the first of the lists its parts
+    // hold, and whether their bytes stand in its body.
+    const AttributeArray* listsHeld() const;
+    bool listsInBody() const;
 
     // Values of up to `insideBytes` bytes are held in the attribute itself,
     // in place of a pointer to them: many attributes are that small.
@@ -212,16 +251,30 @@ private:
     bool heldInside() const { return kindFlag_; }
 };
 
-// A layout attribute of a kind whose parts hold attributes: Record, whose
-// components have attributes of their own.
+// A layout attribute of a kind whose parts hold attributes: Code, whose
+// body ends with attributes, and Record, whose components have attributes
+// of their own. With no body kept (the early reading), the values read are
+// kept apart from the attributes.
 class NestingLayoutAttribute final : public LayoutAttribute {
 public:
     NestingLayoutAttribute(ClassInput& in, AttributeHead head, const LayoutKind& kind, const std::uint8_t* body,
                            ModelArena& arena, int nesting)
-        : LayoutAttribute(head, kind)
+        : LayoutAttribute(head, kind), attributesInBody(body != nullptr)
     {
         read(in, body, arena, nesting, &attributeLists);
     }
 
     ArenaArray<AttributeArray> attributeLists;   // those its parts hold, a list per part, in order
+    bool attributesInBody;                       // whether their bytes stand in the body
 };
+
+// An attribute held raw is its bytes, the rest of its body.
+inline WalkedBody walkedBody(const AttributeInfo& attribute)
+{
+    if (attribute.form == AttributeForm::Layout)
+        return static_cast<const LayoutAttribute&>(attribute).walked();
+    const std::uint8_t* body = attribute.form == AttributeForm::Raw
+                                   ? static_cast<const RawAttribute&>(attribute).body
+                                   : static_cast<const GenericAttribute&>(attribute).bytes().data();
+    return {layouts::rawBody, body, body + attribute.attribute_length};
+}

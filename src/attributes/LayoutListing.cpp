@@ -2,6 +2,8 @@
 
 #include "attributes/AccessFlags.h"
 #include "attributes/LayoutWalk.h"
+#include "attributes/RunListing.h"
+#include "bytecode/CodeListing.h"
 #include "constpool/PoolEntries.h"
 #include "core/ModifiedUtf8.h"
 #include "io/ClassOutput.h"
@@ -82,9 +84,9 @@ public:
     // The lines go straight into the listing's buffer through `line`,
     // open from the attribute's header on.
     Lister(ClassOutput& out, std::optional<ListingLine>& line, const ConstantPoolArray* pool,
-           const std::uint8_t* body, std::uint32_t bodyOffset, const AttributeArray* lists)
-        : KeptBody(body), out_(out), open_(line), line_(&*line), pool_(pool), body_(body), bodyOffset_(bodyOffset),
-          lists_(lists)
+           const WalkedBody& walked, std::uint32_t bodyOffset)
+        : KeptBody(walked.body, walked.end, walked.attributesInBody), out_(out), open_(line), line_(&*line),
+          walked_(walked), pool_(pool), bodyOffset_(bodyOffset), lists_(walked.lists)
     {
     }
 
@@ -117,17 +119,80 @@ public:
 
     IndentScope nest() { return IndentScope(out_); }
 
+    // Lines the writer itself lists (attributes, instructions, a block's
+    // braces): the open line is closed while the gap lasts.
+    class LineGap {
+    public:
+        explicit LineGap(Lister& lister) : lister_(lister) { lister.open_.reset(); }
+        ~LineGap() { lister_.line_ = &lister_.open_.emplace(lister_.out_); }
+        LineGap(const LineGap&) = delete;
+        LineGap& operator=(const LineGap&) = delete;
+
+    private:
+        Lister& lister_;
+    };
+
+    // A table's records in a block of their own, its braces one level in.
+    class RecordsBlock {
+    public:
+        explicit RecordsBlock(Lister& lister) : gap_(lister), lister_(lister), block_(openBlock(lister.out_))
+        {
+            lister.line_ = &lister.open_.emplace(lister.out_);
+        }
+        ~RecordsBlock() { lister_.open_.reset(); }
+        RecordsBlock(const RecordsBlock&) = delete;
+        RecordsBlock& operator=(const RecordsBlock&) = delete;
+
+    private:
+        LineGap gap_;
+        Lister& lister_;
+        BlockScope block_;
+    };
+    RecordsBlock block() { return RecordsBlock(*this); }
+
     void attributes(const Part&, std::uint32_t count)
     {
         const AttributeArray& list = *lists_++;
-        open_.reset();   // the attributes list themselves
-        printNestedAttributes(out_, static_cast<std::uint16_t>(count), list, offsetBehind(2));
-        line_ = &open_.emplace(out_);
-        for (const auto& attribute : list)
-            at_ += 6 + std::size_t{attribute->attribute_length};
+        {
+            LineGap gap(*this);
+            printNestedAttributes(out_, static_cast<std::uint16_t>(count), list, offsetBehind(2));
+        }
+        skip(list);
+    }
+
+    void bytes(const Part& part, std::uint32_t count)
+    {
+        const std::span<const std::uint8_t> run(at_, count);
+        const std::uint32_t runOffset = offsetBehind(0);
+        at_ += count;
+        LineGap gap(*this);
+        if (part.says == Says::Instructions) {
+            instructions(run, runOffset);
+            return;
+        }
+        printRawBody(out_, run);
+        if (part.says == Says::TextLines)
+            printTextLines(out_, run);
     }
 
 private:
+    static BlockScope openBlock(ClassOutput& out) { return BlockScope(out, "}", FlatLines::Nested, Braces::Nested); }
+
+    // The code, in a block, its locals named by the last LocalVariableTable
+    // of the attributes that follow it.
+    void instructions(std::span<const std::uint8_t> code, std::uint32_t codeOffset)
+    {
+        const LayoutAttribute* table = lists_ ? lastLocalVariableTable(*lists_) : nullptr;
+        BlockScope block = openBlock(out_);
+        std::optional<LocalNames> names;
+        if (table) {
+            const std::uint32_t first =
+                bodyOffset_ + listOffset(walked_, static_cast<std::size_t>(lists_ - walked_.lists));
+            names.emplace(out_, pool_, localVariableRanges(*table), offsetIn(*lists_, first, table));
+        }
+        CodeListing(out_, code, pool_, names ? &*names : nullptr, codeOffset).list();
+    }
+
     // Each frame's offset is the last one's plus its delta plus one; the
     // first frame's is its delta.
     std::int64_t frameOffset(std::uint32_t delta)
@@ -139,7 +204,7 @@ private:
     // Where the value of `width` bytes just taken stands in the file.
     std::uint32_t offsetBehind(std::uint8_t width) const
     {
-        return bodyOffset_ + static_cast<std::uint32_t>(at_ - body_) - width;
+        return bodyOffset_ + static_cast<std::uint32_t>(at_ - walked_.body) - width;
     }
 
     void lookup(ListingLine& line, IndexComment what, std::uint16_t index, std::uint32_t at)
@@ -184,24 +249,74 @@ private:
             endWith(line, narrowValue(pool_, says, index));
             return;
         }
+        case Says::CaughtClass:
+            if (!out_.current())
+                line.newLine();
+            else
+                none ? endWith(line, "any") : lookup(line, IndexComment::ClassName, index, at);
+            return;
+        case Says::RawBytes: case Says::Instructions: case Says::TextLines: line.newLine(); return;
         }
     }
 
     ClassOutput& out_;
     std::optional<ListingLine>& open_;
     ListingLine* line_;
+    const WalkedBody& walked_;
     const ConstantPoolArray* pool_;
-    const std::uint8_t* body_;
     std::uint32_t bodyOffset_;
     const AttributeArray* lists_;
     std::int64_t lastFrame_ = -1;
 };
 }  // namespace
 
-void LayoutAttribute::print(ClassOutput& out, std::uint32_t offset) const
+namespace {
+// The first line of every attribute up to its comment, and from the end of
+// the comment on: its name index, then its length.
+void startHeader(ListingLine& line, const AttributeInfo& attribute)
 {
+    lineLabelHex(line, "attribute_name", attribute.attribute_name, 4);
+    line.toComment();
+}
+
+void endHeader(ListingLine& line, const AttributeInfo& attribute)
+{
+    line.newLine();
+    lineLabelHex(line, "attribute_length", attribute.attribute_length, 8);
+    line.newLine();
+}
+
+// The header, titled by what the attribute is: its kind's title; for one
+// held raw, its name (`name`), as a generic attribute or, when it is damaged,
+// with the marker.
+void printHeader(ListingLine& line, const AttributeInfo& attribute, std::string_view name)
+{
+    startHeader(line, attribute);
+    if (attribute.form == AttributeForm::Layout) {
+        line.text(static_cast<const LayoutAttribute&>(attribute).kind->title);
+    } else if (attribute.form == AttributeForm::Raw && static_cast<const RawAttribute&>(attribute).damaged) {
+        line.text("// - ");
+        line.text(name);
+        line.text(" - ");
+        line.text(marker);
+    } else {
+        line.text("// - Generic attribute: '");
+        line.text(name);
+        line.text("' -");
+    }
+    endHeader(line, attribute);
+}
+}  // namespace
+
+void printAttribute(ClassOutput& out, const AttributeInfo& attribute, std::uint32_t offset)
+{
+    // The name of one held raw is looked up before its lines start, so that
+    // what the lookup reports comes before them.
+    const std::string_view name =
+        attribute.form == AttributeForm::Layout ? std::string_view() : utf8Text(attribute.pool, attribute.attribute_name);
     std::optional<ListingLine> line(std::in_place, out);
-    printHeader(*line, kind->title);
-    Lister lister(out, line, pool, body(), bodyOffset(offset), attributeLists());
-    Walk<Lister>(lister).layout(*kind->layout, 0, 0, nullptr);
+    printHeader(*line, attribute, name);
+    const WalkedBody walked = walkedBody(attribute);
+    Lister lister(out, line, attribute.pool, walked, bodyOffset(offset));
+    Walk<Lister>(lister).layout(walked.layout, 0, 0, nullptr);
 }

@@ -75,6 +75,15 @@ public:
             return;
         }
     }
+    // Room for `count` more bytes at the end, to be filled by the caller.
+    std::uint8_t* extend(std::size_t count)
+    {
+        if (size_ + count > capacity_)
+            reserve(std::max<std::size_t>(2 * capacity_, size_ + count));
+        std::uint8_t* at = data_ + size_;
+        size_ += count;
+        return at;
+    }
     std::size_t size() const { return size_; }
     const std::uint8_t* data() const { return data_; }
     // True while the values are held in the recording itself.
@@ -90,12 +99,14 @@ private:
 };
 
 // Reading: the values come from the input, within the attribute's window
-// when it has one, and are kept when `recording` is given.
+// when it has one, and are kept when `recording` is given. The body ends
+// `length` bytes from where the reading starts.
 class Reader : public SilentParts {
 public:
-    Reader(ClassInput& in, const ConstantPoolArray* pool, ModelArena& arena, int nesting,
+    Reader(ClassInput& in, std::uint32_t length, const ConstantPoolArray* pool, ModelArena& arena, int nesting,
            ArenaArray<AttributeArray>* lists, Recording* recording)
-        : in_(in), pool_(pool), arena_(arena), nesting_(nesting), lists_(lists), recording_(recording)
+        : in_(in), pool_(pool), arena_(arena), nesting_(nesting), lists_(lists), recording_(recording),
+          end_(std::uint64_t{in.bytesRead()} + length)
     {
     }
 
@@ -122,9 +133,25 @@ public:
         recording_->reserve(recording_->size() + in_.countThatFits(count, bytes) * bytes);
     }
 
+    std::uint32_t rest() const
+    {
+        return in_.bytesRead() < end_ ? static_cast<std::uint32_t>(end_ - in_.bytesRead()) : 0;
+    }
+    // A run of bytes: left where a window holds it, or kept in the recording.
+    void bytes(const Part&, std::uint32_t count)
+    {
+        if (recording_) {
+            in_.readRun(count, [&] { return recording_->extend(count); });
+            return;
+        }
+        in_.readInPlace(count, []() -> std::uint8_t* {
+            throw FailureMessage{"internal error - a run of bytes is read with nowhere to keep it"};
+        });
+    }
+
     void attributes(const Part&, std::uint32_t count)
     {
-        if (recording_ || !lists_)
+        if (!lists_)
             throw FailureMessage{"internal error - a layout that holds attributes is read with no room for them"};
         if (lists_->size() == ArenaArray<AttributeArray>::maxSize)
             throw LayoutFault{"holds more lists of attributes than can be kept", in_.bytesRead() - 2};
@@ -151,6 +178,7 @@ private:
     int nesting_;
     ArenaArray<AttributeArray>* lists_;
     Recording* recording_;
+    std::uint64_t end_;
 };
 }  // namespace
 
@@ -191,17 +219,18 @@ void LayoutAttribute::read(ClassInput& in, const std::uint8_t* body, ModelArena&
         return;
     if (body) {
         kept_ = body;
-        Reader reader(in, pool, arena, nesting, lists, nullptr);
+        Reader reader(in, attribute_length, pool, arena, nesting, lists, nullptr);
         Walk<Reader>(reader).layout(layout, 0, 0, nullptr);
         return;
     }
     // The current reading reads a body within its length, so room for it
     // is made at once; the early reading reads the fields whatever the
-    // length says, and room is made for the records of each table.
+    // length says, and room is made for the records of each table, or at
+    // once for a body that holds attributes (Code: its bytecode).
     Recording recording(arena);
-    if (in.current() && attribute_length > Recording::smallBytes)
+    if ((in.current() || lists) && attribute_length > Recording::smallBytes)
         recording.reserve(std::min<std::uint64_t>(attribute_length, in.knownToHold()));
-    Reader reader(in, pool, arena, nesting, lists, &recording);
+    Reader reader(in, attribute_length, pool, arena, nesting, lists, &recording);
     Walk<Reader>(reader).layout(layout, 0, 0, nullptr);
     static_assert(Recording::smallBytes == insideBytes);
     if (recording.small()) {

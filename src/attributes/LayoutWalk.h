@@ -55,6 +55,11 @@ private:
                 records(part, count, depth, tag, tagCase);
                 return;
             }
+            if (part.block) {
+                [[maybe_unused]] auto inside = visit_.block();
+                records(part, count, depth, tag, tagCase);
+                return;
+            }
             [[maybe_unused]] auto inside = visit_.nest();
             records(part, count, depth, tag, tagCase);
             return;
@@ -79,6 +84,12 @@ private:
         case PartKind::Attributes:
             visit_.attributes(part, visit_.take(part.width));
             return;
+        case PartKind::Bytes: {
+            const std::uint32_t count = part.width != 0 ? visit_.take(part.width) : visit_.rest();
+            visit_.count(part, count);
+            visit_.bytes(part, count);
+            return;
+        }
         }
     }
 
@@ -107,13 +118,20 @@ struct SilentParts {
     void count(const Part&, std::uint32_t) {}
     void tag(const Part&, std::uint32_t, const Case&) {}
     NoScope nest() { return {}; }
+    NoScope block() { return {}; }
 };
 
 // The jobs that walk a kept body, which followed its layout when it was
-// read: the values come from the body, and nothing is checked again.
+// read: the values come from the body, and nothing is checked again. A run
+// of bytes is passed over; one that is the rest of the body runs to `end`.
+// `attributesInBody`: whether the bytes of the attributes the body holds
+// stand in it (not when the early reading kept its values apart from them).
 class KeptBody {
 public:
-    explicit KeptBody(const std::uint8_t* body) : at_(body) {}
+    explicit KeptBody(const std::uint8_t* body, const std::uint8_t* end = nullptr, bool attributesInBody = true)
+        : at_(body), end_(end), attributesInBody_(attributesInBody)
+    {
+    }
 
     std::uint32_t take(std::uint8_t width)
     {
@@ -129,8 +147,21 @@ public:
     NoScope record(const Part&, std::uint32_t) { return {}; }
     void unknownTag(const Part&, std::uint32_t) {}
     void tooDeep() {}
+    std::uint32_t rest() const { return static_cast<std::uint32_t>(end_ - at_); }
+    void bytes(const Part&, std::uint32_t count) { at_ += count; }
 
 protected:
+    // Past the attributes of `list`, when their bytes stand in the body.
+    void skip(const AttributeArray& list)
+    {
+        if (!attributesInBody_)
+            return;
+        for (const auto& attribute : list)
+            at_ += 6 + std::size_t{attribute->attribute_length};
+    }
+
     const std::uint8_t* at_;
+    const std::uint8_t* end_;
+    bool attributesInBody_;
 };
 }  // namespace layout_walk

@@ -90,6 +90,7 @@ public:
         page::ArrayBlock block_;
     };
     TableBlock nest() { return TableBlock(out_); }
+    TableBlock block() { return TableBlock(out_); }   // no table of the page asks for a block of its own
 
     // A member record: its own values, braced, and empty lines after it
     // (fields: one braced, two flat; methods: none braced, one flat).
@@ -259,7 +260,7 @@ private:
             BlockScope block(out_, "}", FlatLines::AtIndent, Braces::Nested);
             std::uint32_t offset = offsetBehind(0);
             for (const auto& attribute : *values_->model.attributes) {
-                attribute->print(out_, offset);
+                printAttribute(out_, *attribute, offset);
                 offset += 6 + attribute->attribute_length;
                 out_.newLine();
             }

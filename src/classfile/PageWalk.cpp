@@ -105,6 +105,12 @@ public:
     }
     void unknownTag(const Part&, std::uint32_t) {}
     void tooDeep() {}
+    // The class page holds no runs of bytes.
+    std::uint32_t rest() const { return 0; }
+    [[noreturn]] void bytes(const Part&, std::uint32_t)
+    {
+        throw FailureMessage{"internal error - a run of bytes in the class page"};
+    }
 
     void attributes(const Part&, std::uint32_t count)
     {

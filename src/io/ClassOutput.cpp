@@ -98,14 +98,19 @@ constexpr std::array<std::array<char, 4>, 256> spacedPairs = [] {
 }();
 
 // `out` has room for one character more than the text needs.
+// Each byte as two digits and a space. Out of line and aligned to a cache
+// line, so that its loop (a raw body's every byte) never straddles two:
+// where it fell across one, listing a large raw body took a tenth longer.
+[[gnu::noinline, gnu::aligned(64)]] char* spacedHexInto(char* out, const std::uint8_t* bytes, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i, out += 3)
+        std::memcpy(out, spacedPairs[bytes[i]].data(), 4);
+    return out;
+}
+
 char* hexBytesInto(char* out, const std::uint8_t* bytes, std::size_t count, bool spaced)
 {
-    if (spaced) {
-        for (std::size_t i = 0; i < count; ++i, out += 3)
-            std::memcpy(out, spacedPairs[bytes[i]].data(), 4);
-        return out;
-    }
-    return text::writeHexBytes(out, bytes, count);
+    return spaced ? spacedHexInto(out, bytes, count) : text::writeHexBytes(out, bytes, count);
 }
 }
 

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "attributes/Layout.h"
+#include "bytecode/LocalNames.h"
+
+// What the listing of the runs of bytes a layout holds takes: the lines of
+// a text, and for Code's bytecode, the locals' names.
+
+// When the bytes are listable text (printable characters and line ends),
+// its lines, each as a comment; nothing otherwise.
+void printTextLines(ClassOutput& out, std::span<const std::uint8_t> bytes);
+
+// The last LocalVariableTable of a list, when that one was read by its
+// layout (not held raw): the code listing names the locals by it.
+const LayoutAttribute* lastLocalVariableTable(const AttributeArray& list);
+// The ranges the code listing names the locals by, from the table's fields.
+std::vector<LocalVariableRange> localVariableRanges(const LayoutAttribute& table);
+// Where `wanted`, one of the attributes of a list that starts at `offset`, stands.
+std::uint32_t offsetIn(const AttributeArray& attributes, std::uint32_t offset, const AttributeInfo* wanted);
