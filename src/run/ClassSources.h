@@ -114,9 +114,11 @@ bool holdsManyClasses(const std::string& input);
 // What cannot be read is told to `message`, and the rest goes on.
 // With Contents::Named, files are not opened and entries not read: each
 // source has only its path (and entry), and what cannot be read is found by
-// whoever reads it.
+// whoever reads it. With Contents::Named and `unread`, a folder's classes are
+// given as its walk finds them, and the folders it could not read are told to
+// `unread` only once the walk is over, though they come before its classes.
 void forEachClass(const std::string& input, const std::function<void(const ClassSource&)>& each,
-                  const SourceMessage& message, Contents contents = Contents::Read);
+                  const SourceMessage& message, Contents contents = Contents::Read, const SourceMessage& unread = {});
 
 // Reads the entries of archives that forEachClass() named, keeping the last
 // archive open for the entries after it.

@@ -52,6 +52,11 @@ public:
     void submit(std::string job, Piece piece, Done done);
     // Runs `action` in order: once every job given before it is handed back.
     void then(std::function<void()> action);
+    // A place in the order, kept for an action known only later: nothing
+    // given after it is handed back until open() gives its action, and
+    // meanwhile submit() never waits: the jobs given wait for the workers.
+    std::uint64_t hold();
+    void open(std::uint64_t held, std::function<void()> action);
     // Waits for every job, hands back every result, and ends the workers.
     void finish();
 
@@ -109,6 +114,7 @@ private:
     std::uint64_t given_ = 0;             // jobs given to workers
     std::uint64_t finished_ = 0;          // of them, those whose results are in
     std::uint64_t toldBytes_ = 0;         // the bytes of output of those, and of others under way
+    std::size_t held_ = 0;                // places held and not yet opened
     std::string frame_;                   // the last frame received, its room kept for the next
     pid_t parent_;
 };
