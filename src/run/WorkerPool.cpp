@@ -174,6 +174,7 @@ void WorkerPool::dispatch(bool all)
     }
     if (workers_.empty())
         loseAll(pending_, failure.empty() ? std::string("no worker could take it") : failure);
+    lookedAt_ = pending_.size();
 }
 
 void WorkerPool::submit(std::string job, Piece piece, Done done)
@@ -182,11 +183,13 @@ void WorkerPool::submit(std::string job, Piece piece, Done done)
     pending_.push_back(firstTicket_ + slots_.size() - 1);
     if (pending_.size() < batchTarget())
         return;
+    // Behind a place held, workers may wait for room that only its opening
+    // gives: the jobs wait for them instead, looked at again a batch later.
+    if (held_ > 0 && pending_.size() < lookedAt_ + batchTarget())
+        return;
     dispatch(false);
     collect(false);
     handBack();
-    // Behind a place held, workers may wait for room that only its opening
-    // gives: the jobs wait for them instead.
     if (held_ > 0)
         return;
     // No more than a batch waits for a worker, and no more than the

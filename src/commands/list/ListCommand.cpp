@@ -203,13 +203,19 @@ void runOnWorker(ClassRun& run, WorkerPool& pool, const ClassSource& source)
         piece = [&run, begun](std::string_view bytes) { takePiece(run, *begun, bytes); };
     }
     std::string job = jobFrame(source, target);
+    // What most classes have none of is kept apart, so that what waits
+    // for each class's turn stays small.
+    struct Aside { std::string refusal; ListingTarget target; };
+    std::shared_ptr<const Aside> aside;
+    if (!refusal.empty() || !target.path.empty())
+        aside = std::make_shared<const Aside>(Aside{std::move(refusal), std::move(target)});
     pool.submit(std::move(job), std::move(piece),
-                [&run, name = source.name, refusal = std::move(refusal), target = std::move(target),
-                 begun = std::move(begun)](std::optional<std::string_view> result, const std::string& lost) {
-                    if (!result && !target.path.empty())
-                        removeTemporaries(target.folder, target.inside);
-                    if (!refusal.empty())
-                        message(run.context.console, name, refusal);
+                [&run, name = source.name, aside = std::move(aside), begun = std::move(begun)](
+                    std::optional<std::string_view> result, const std::string& lost) {
+                    if (aside && !result && !aside->target.path.empty())
+                        removeTemporaries(aside->target.folder, aside->target.inside);
+                    if (aside && !aside->refusal.empty())
+                        message(run.context.console, name, aside->refusal);
                     takeResult(run, name, result, lost, begun && *begun);
                 });
 }
@@ -219,8 +225,7 @@ void runOnWorker(ClassRun& run, WorkerPool& pool, const ClassSource& source)
 void runInputOnWorkers(ClassRun& run, WorkerPool& pool, const std::string& file)
 {
     struct Told {
-        std::string name;
-        std::string text;
+        std::string name, text;
         bool fault;
     };
     std::vector<Told> unread;
