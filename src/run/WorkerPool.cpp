@@ -132,6 +132,10 @@ std::size_t WorkerPool::batchTarget() const
     std::size_t target = std::clamp<std::size_t>(given_ / (2 * size_), 1, batchJobs);
     if (toldBytes_ > 0)
         target = std::min(target, std::max<std::size_t>(1, ringSize / 2 * finished_ / toldBytes_));
+    // Once every job is in, the last ones are shared out in smaller batches,
+    // so that the workers end close together.
+    if (allIn_)
+        target = std::min(target, std::max<std::size_t>(1, (pending_.size() + 2 * size_ - 1) / (2 * size_)));
     return target;
 }
 
@@ -148,7 +152,8 @@ bool WorkerPool::sendBatch(Worker& worker, std::deque<std::uint64_t>& from)
         ++jobs;
     }
     given_ += jobs;
-    FrameWriter frame;
+    // Each job with its length, after the frame's kind and count: made once.
+    FrameWriter frame(bytes + 8 * (jobs + 2));
     frame.number(workerframe::batch).number(jobs);
     for (std::size_t i = 0; i < jobs; ++i) {
         frame.text(slot(from.front()).job);
@@ -340,6 +345,7 @@ void WorkerPool::handBack()
 
 void WorkerPool::finish()
 {
+    allIn_ = true;
     for (;;) {
         dispatch(true);
         if (!anyBusy())

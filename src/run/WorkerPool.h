@@ -115,6 +115,7 @@ private:
     std::uint64_t finished_ = 0;          // of them, those whose results are in
     std::uint64_t toldBytes_ = 0;         // the bytes of output of those, and of others under way
     std::size_t held_ = 0;                // places held and not yet opened
+    bool allIn_ = false;                  // finish() has begun: no job is given after those pending
     std::size_t lookedAt_ = 0;            // jobs left waiting for a worker by the last dispatch
     std::string frame_;                   // the last frame received, its room kept for the next
     pid_t parent_;
