@@ -117,8 +117,14 @@ WorkerPool::Worker* WorkerPool::takerOf(std::string& failure)
             least = &worker;
     }
     if (workers_.size() < size_ && failure.empty()) {
-        if (Worker* started = startWorker(failure))
-            return started;
+        // As many again as there are: each fork makes the parent copy the
+        // pages it writes next, so few bursts cost less than a fork at a time.
+        const std::size_t at = workers_.size();
+        const std::size_t wanted = std::min<std::size_t>(size_, std::max<std::size_t>(1, 2 * at));
+        while (workers_.size() < wanted && failure.empty() && startWorker(failure)) {
+        }
+        if (workers_.size() > at)
+            return &workers_[at];
     }
     return least;
 }
