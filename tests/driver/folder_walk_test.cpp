@@ -3,9 +3,13 @@
 // the same when the walk is told through forEachClass as it goes.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -91,4 +95,85 @@ TEST_F(Walk, ToldAsItGoesGivesWhatForEachClassGivesWhole)
     EXPECT_EQ(whole.size(), 5u);
     EXPECT_EQ(told(root.string(), true), whole);
     EXPECT_EQ(told((root / "empty").string(), true), told((root / "empty").string(), false));
+}
+
+namespace {
+// A chain of folders below `at` whose path grows past what the system takes
+// (PATH_MAX), made a folder at a time from the one above it.
+void makeTooDeep(const fs::path& at)
+{
+    fs::create_directories(at);
+    int folder = ::open(at.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    const std::string name(200, 'd');
+    for (std::size_t length = at.string().size(); length <= PATH_MAX + 400; length += name.size() + 1) {
+        ASSERT_EQ(::mkdirat(folder, name.c_str(), 0700), 0);
+        const int next = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(folder);
+        ASSERT_GE(next, 0);
+        folder = next;
+    }
+    ::close(folder);
+}
+
+// The folders that cannot be read, in the order of a walk that takes the
+// folders read last first, as each folder's listing gives them.
+std::vector<std::string> unreadByALastFirstWalk(const std::string& root)
+{
+    std::vector<std::string> pending{root};
+    std::vector<std::string> unread;
+    while (!pending.empty()) {
+        const std::string at = pending.back();
+        pending.pop_back();
+        DIR* folder = ::opendir(at.c_str());
+        if (!folder) {
+            unread.push_back(at);
+            continue;
+        }
+        while (const dirent* entry = ::readdir(folder))
+            if (entry->d_type == DT_DIR && std::string_view(entry->d_name) != "." && std::string_view(entry->d_name) != "..")
+                pending.push_back(at + "/" + entry->d_name);
+        ::closedir(folder);
+    }
+    return unread;
+}
+}  // namespace
+
+// Folders too deep to be opened are told, first and in the order that
+// walk meets them, whether the walk is told whole or as it goes.
+TEST_F(Walk, FoldersThatCannotBeReadAreToldFirst)
+{
+    for (const char* deep : {"m/x", "b", "m/y", "z/q", "m/a"})
+        makeTooDeep(root / deep);
+    put("m/A.class");
+    put("C.class");
+    std::vector<std::string> expected;
+    // Each told by where its chain starts.
+    const auto shortly = [&](std::string told) {
+        const std::size_t chain = told.find("/ddd");
+        const std::size_t end = told.find(':');
+        if (chain != std::string::npos && end != std::string::npos)
+            told.erase(chain, end - chain);
+        return told.substr(root.string().size() + 1);
+    };
+    for (const std::string& folder : unreadByALastFirstWalk(root.string()))
+        expected.push_back(shortly(folder + ": cannot read the folder: File name too long (fault)"));
+    ASSERT_EQ(expected.size(), 5u);
+    expected.push_back("C.class");
+    expected.push_back("m/A.class");
+    // Told as it goes, they are told last, to be put first.
+    for (bool asItGoes : {false, true}) {
+        std::vector<std::string> seen;
+        std::vector<std::string> unread;
+        const auto into = [&](std::vector<std::string>& told) {
+            return [&](const std::string& name, const std::string& text, bool fault) {
+                told.push_back(shortly(name + ": " + text + (fault ? " (fault)" : "")));
+            };
+        };
+        forEachClass(
+            root.string(), [&](const ClassSource& source) { seen.push_back(shortly(source.name)); }, into(seen),
+            Contents::Named, asItGoes ? SourceMessage(into(unread)) : SourceMessage{});
+        seen.insert(seen.begin(), unread.begin(), unread.end());
+        EXPECT_EQ(seen, expected) << asItGoes;
+    }
 }
