@@ -106,20 +106,38 @@ void listFound(const FolderWalk::Found& found, std::size_t below, const std::fun
         listClassFile(found.path, found.path.substr(below), each, message, contents, true);
 }
 
+// The first classes as the walk finds them, the rest once it is over.
+void listAsItGoes(const std::string& folder, std::size_t below, const std::function<void(const ClassSource&)>& each,
+                  const SourceMessage& message, const WalkAsItGoes& asItGoes)
+{
+    FolderWalk walk(folder);
+    std::vector<FolderWalk::Found> later;
+    std::size_t found = 0;
+    for (FolderWalk::Found next; walk.next(next); ++found) {
+        if (found < asItGoes.ahead)
+            listFound(next, below, each, message, Contents::Named);
+        else
+            later.push_back(std::move(next));
+        if (found >= asItGoes.ahead && (found - asItGoes.ahead) % 64 == 63 && asItGoes.waiting)
+            asItGoes.waiting();
+    }
+    tellUnread(walk, asItGoes.unread);
+    if (asItGoes.walked)
+        asItGoes.walked();
+    if (found == 0)
+        message(folder, "no class files in it", false);
+    for (const FolderWalk::Found& next : later)
+        listFound(next, below, each, message, Contents::Named);
+}
+
 void listFolder(const std::string& folder, const std::function<void(const ClassSource&)>& each,
-                const SourceMessage& message, Contents contents, const SourceMessage& unread)
+                const SourceMessage& message, Contents contents, const WalkAsItGoes& asItGoes)
 {
     // Each path found is the folder's, a slash unless it ends in one, and
     // the path below it.
     const std::size_t below = folder.ends_with('/') ? folder.size() : folder.size() + 1;
-    if (contents == Contents::Named && unread) {
-        FolderWalk walk(folder);
-        bool any = false;
-        for (FolderWalk::Found found; walk.next(found); any = true)
-            listFound(found, below, each, message, contents);
-        tellUnread(walk, unread);
-        if (!any)
-            message(folder, "no class files in it", false);
+    if (contents == Contents::Named && asItGoes.unread) {
+        listAsItGoes(folder, below, each, message, asItGoes);
         return;
     }
     const std::vector<FolderWalk::Found> classes = classFilesBelow(folder, message);
@@ -237,16 +255,22 @@ std::uint64_t countClasses(const std::string& input)
 }
 
 void forEachClass(const std::string& input, const std::function<void(const ClassSource&)>& each,
-                  const SourceMessage& message, Contents contents, const SourceMessage& unread)
+                  const SourceMessage& message, Contents contents, const WalkAsItGoes& asItGoes)
 {
     std::error_code error;
     if (input == "-")
         each(ClassSource{"standard input", stdin, std::nullopt, {}, "standard-input.class", {}, std::nullopt});
     else if (fs::is_directory(input, error))
-        listFolder(input, each, message, contents, unread);
+        listFolder(input, each, message, contents, asItGoes);
     else if (isArchive(input))
         listArchive(input, each, message, contents);
     else
         listClassFile(input, fs::path(input).filename().string(), each, message, contents, false);
 }
 
+
+void forEachClass(const std::string& input, const std::function<void(const ClassSource&)>& each,
+                  const SourceMessage& message, Contents contents)
+{
+    forEachClass(input, each, message, contents, WalkAsItGoes{});
+}

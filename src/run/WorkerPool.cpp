@@ -217,6 +217,13 @@ void WorkerPool::submit(std::string job, Piece piece, Done done)
     }
 }
 
+void WorkerPool::poll()
+{
+    dispatch(false);
+    collect(false);
+    handBack();
+}
+
 void WorkerPool::then(std::function<void()> action)
 {
     slots_.push_back(Slot{{}, {}, {}, 0, {}, std::move(action), true, std::nullopt, {}});

@@ -57,6 +57,8 @@ public:
     // meanwhile submit() never waits: the jobs given wait for the workers.
     std::uint64_t hold();
     void open(std::uint64_t held, std::function<void()> action);
+    // Gives out the jobs that wait and takes what is in, without waiting.
+    void poll();
     // Waits for every job, hands back every result, and ends the workers.
     void finish();
 

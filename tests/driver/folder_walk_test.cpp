@@ -12,6 +12,7 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,20 +82,24 @@ TEST_F(Walk, ToldAsItGoesGivesWhatForEachClassGivesWhole)
         put(name);
     fs::create_directory(root / "empty");
     ASSERT_EQ(::mkfifo((root / "p/F.class").c_str(), 0600), 0);
-    const auto told = [&](const std::string& input, bool asItGoes) {
+    // `ahead`: none, some or all of the classes before the walk is over.
+    const auto told = [&](const std::string& input, std::optional<std::size_t> ahead) {
         std::vector<std::string> seen;
         const SourceMessage message = [&](const std::string& name, const std::string& text, bool fault) {
             seen.push_back(name + ": " + text + (fault ? " (fault)" : ""));
         };
-        forEachClass(
-            input, [&](const ClassSource& source) { seen.push_back(source.name + " below as " + source.outputPath); },
-            message, Contents::Named, asItGoes ? message : SourceMessage{});
+        const auto each = [&](const ClassSource& source) { seen.push_back(source.name + " below as " + source.outputPath); };
+        if (ahead)
+            forEachClass(input, each, message, Contents::Named, WalkAsItGoes{message, {}, *ahead, {}});
+        else
+            forEachClass(input, each, message, Contents::Named);
         return seen;
     };
-    const std::vector<std::string> whole = told(root.string(), false);
+    const std::vector<std::string> whole = told(root.string(), std::nullopt);
     EXPECT_EQ(whole.size(), 5u);
-    EXPECT_EQ(told(root.string(), true), whole);
-    EXPECT_EQ(told((root / "empty").string(), true), told((root / "empty").string(), false));
+    for (std::size_t ahead : {0u, 2u, 100u})
+        EXPECT_EQ(told(root.string(), ahead), whole) << ahead;
+    EXPECT_EQ(told((root / "empty").string(), 1), told((root / "empty").string(), std::nullopt));
 }
 
 namespace {
@@ -161,19 +166,42 @@ TEST_F(Walk, FoldersThatCannotBeReadAreToldFirst)
     ASSERT_EQ(expected.size(), 5u);
     expected.push_back("C.class");
     expected.push_back("m/A.class");
-    // Told as it goes, they are told last, to be put first.
-    for (bool asItGoes : {false, true}) {
-        std::vector<std::string> seen;
-        std::vector<std::string> unread;
-        const auto into = [&](std::vector<std::string>& told) {
-            return [&](const std::string& name, const std::string& text, bool fault) {
-                told.push_back(shortly(name + ": " + text + (fault ? " (fault)" : "")));
-            };
-        };
-        forEachClass(
-            root.string(), [&](const ClassSource& source) { seen.push_back(shortly(source.name)); }, into(seen),
-            Contents::Named, asItGoes ? SourceMessage(into(unread)) : SourceMessage{});
-        seen.insert(seen.begin(), unread.begin(), unread.end());
-        EXPECT_EQ(seen, expected) << asItGoes;
+    std::vector<std::string> seen;
+    const SourceMessage message = [&](const std::string& name, const std::string& text, bool fault) {
+        seen.push_back(shortly(name + ": " + text + (fault ? " (fault)" : "")));
+    };
+    const auto each = [&](const ClassSource& source) { seen.push_back(shortly(source.name)); };
+    forEachClass(root.string(), each, message, Contents::Named);
+    EXPECT_EQ(seen, expected);
+    // Told as it goes, they are told once the walk is over, between the
+    // classes given ahead and the rest.
+    seen.clear();
+    forEachClass(root.string(), each, message, Contents::Named,
+                 WalkAsItGoes{message, [&] { seen.push_back("walked"); }, 1, {}});
+    expected.insert(expected.end() - 1, "walked");
+    std::rotate(expected.begin(), expected.end() - 3, expected.end() - 2);
+    EXPECT_EQ(seen, expected);
+}
+
+// Past the classes given ahead, the rest wait for the walk's end, and the
+// work already given is let go on at every 64th of them.
+TEST_F(Walk, ClassesKeptBackGiveTheWorkGivenItsTurns)
+{
+    std::vector<std::string> expected;
+    for (int i = 0; i < 130; ++i) {
+        const std::string name = "k/C" + std::to_string(1000 + i) + ".class";
+        put(name);
+        expected.push_back((root / name).string());
     }
+    expected.insert(expected.begin() + 2, "walked");
+    std::vector<std::string> seen;
+    int turns = 0;
+    const SourceMessage message = [&](const std::string& name, const std::string& text, bool) {
+        seen.push_back(name + ": " + text);
+    };
+    forEachClass(
+        root.string(), [&](const ClassSource& source) { seen.push_back(source.name); }, message, Contents::Named,
+        WalkAsItGoes{message, [&] { seen.push_back("walked"); }, 2, [&] { ++turns; }});
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(turns, 2);
 }

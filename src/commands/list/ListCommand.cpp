@@ -17,11 +17,9 @@
 #include "commands/list/InputIdentities.h"
 #include "commands/list/OutputFiles.h"
 #include "core/ListingOptions.h"
-#include "io/ClassOutput.h"
 #include "io/Console.h"
 #include "io/OutputStream.h"
 #include "run/ClassSources.h"
-#include "run/Phases.h"
 #include "run/Progress.h"
 #include "run/ClassMemory.h"
 #include "run/WorkerPool.h"
@@ -224,25 +222,27 @@ void runOnWorker(ClassRun& run, WorkerPool& pool, const ClassSource& source)
 // them: what it could not read is told before them, once the walk is over.
 void runInputOnWorkers(ClassRun& run, WorkerPool& pool, const std::string& file)
 {
-    struct Told {
-        std::string name, text;
-        bool fault;
-    };
+    struct Told { std::string name, text; bool fault; };
     std::vector<Told> unread;
-    const std::uint64_t held = pool.hold();
+    std::optional<std::uint64_t> held = pool.hold();
+    const auto open = [&] {
+        pool.open(*held, [&run, unread = std::move(unread)] {
+            for (const Told& told : unread)
+                sourceMessage(run, told.name, told.text, told.fault);
+        });
+        held.reset();
+    };
+    const auto tellFirst = [&](const std::string& name, const std::string& text, bool fault) {
+        unread.push_back(Told{name, text, fault});
+    };
     forEachClass(
         file, [&](const ClassSource& source) { runOnWorker(run, pool, source); },
         [&](const std::string& name, const std::string& text, bool fault) {
             pool.then([&run, name, text, fault] { sourceMessage(run, name, text, fault); });
         },
-        Contents::Named,
-        [&](const std::string& name, const std::string& text, bool fault) {
-            unread.push_back(Told{name, text, fault});
-        });
-    pool.open(held, [&run, unread = std::move(unread)] {
-        for (const Told& told : unread)
-            sourceMessage(run, told.name, told.text, told.fault);
-    });
+        Contents::Named, WalkAsItGoes{tellFirst, open, 8192, [&pool] { pool.poll(); }});
+    if (held)
+        open();
 }
 
 // Workers pay off only where there are many classes, and standard input
