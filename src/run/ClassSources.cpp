@@ -1,6 +1,5 @@
 #include "run/ClassSources.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 
 #include "io/FileIdentity.h"
 #include "run/Archives.h"
+#include "run/FolderWalk.h"
 
 namespace fs = std::filesystem;
 
@@ -51,6 +51,14 @@ bool isArchive(const std::string& input)
     return zip;
 }
 
+void tellUnread(const FolderWalk& walk, const SourceMessage& message)
+{
+    if (!message)
+        return;
+    for (const FolderWalk::Unread& folder : walk.unread())
+        message(folder.folder, "cannot read the folder: " + std::generic_category().message(folder.error), true);
+}
+
 struct FileClose {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -77,115 +85,66 @@ void listClassFile(const std::string& path, const std::string& outputPath,
     each(source);
 }
 
-// A ".class" name found by a folder walk, and whether it names a regular
-// file (or one that cannot be told, which opening will tell).
-struct FoundClass {
-    std::string path;
-    bool regular = true;
-
-    bool operator<(const FoundClass& other) const { return path < other.path; }
-};
-
-
-// A name with the extension ".class" (a name that is only ".class" has none).
-bool isClassName(std::string_view name)
+// Every ".class" name below `folder`, in sorted path order, the folders
+// that could not be read told first.
+std::vector<FolderWalk::Found> classFilesBelow(const std::string& folder, const SourceMessage& message)
 {
-    constexpr std::string_view extension = ".class";
-    return name.size() > extension.size() && name.ends_with(extension);
-}
-
-// Whether what a link or an entry of unknown type leads to is a regular
-// file, or one that cannot be told; none when it is a folder.
-std::optional<bool> regularAtTheEnd(const std::string& path)
-{
-    struct stat status;
-    if (::stat(path.c_str(), &status) != 0)
-        return true;
-    if (S_ISDIR(status.st_mode))
-        return std::nullopt;
-    return S_ISREG(status.st_mode);
-}
-
-unsigned char entryType(const std::string& path, unsigned char type)
-{
-    struct stat status;
-    if (type != DT_UNKNOWN || ::lstat(path.c_str(), &status) != 0)
-        return type;
-    return S_ISDIR(status.st_mode) ? DT_DIR : S_ISREG(status.st_mode) ? DT_REG : S_ISLNK(status.st_mode) ? DT_LNK : DT_UNKNOWN;
-}
-
-// Reads one folder: its folders go to `pending`, its classes to `classes`.
-// The type the folder gives for each entry spares a stat of its own but
-// for links and entries of unknown type. Returns 0 or the errno of the
-// failed reading.
-int readFolder(const std::string& at, std::vector<std::string>& pending, std::vector<FoundClass>& classes)
-{
-    DIR* folder = ::opendir(at.c_str());
-    if (!folder)
-        return errno;
-    const std::string prefix = at.ends_with('/') ? at : at + '/';
-    int error = 0;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(folder);
-        if (!entry) {
-            error = errno;
-            break;
-        }
-        const std::string_view name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        std::string path = prefix;
-        path += name;
-        const unsigned char type = entryType(path, entry->d_type);
-        if (type == DT_DIR) {
-            pending.push_back(std::move(path));
-            continue;
-        }
-        if (!isClassName(name))
-            continue;
-        const std::optional<bool> regular =
-            type == DT_REG ? true : type == DT_LNK || type == DT_UNKNOWN ? regularAtTheEnd(path) : false;
-        if (regular)
-            classes.push_back(FoundClass{std::move(path), *regular});
-    }
-    ::closedir(folder);
-    return error;
-}
-
-// Every ".class" name below `folder`, walked without recursion and without
-// following links to folders, in sorted path order. A link to a file is
-// followed, as opening it would.
-std::vector<FoundClass> classFilesBelow(const std::string& folder, const SourceMessage& message)
-{
-    std::vector<std::string> pending{folder};
-    std::vector<FoundClass> classes;
-    while (!pending.empty()) {
-        const std::string at = std::move(pending.back());
-        pending.pop_back();
-        const int error = readFolder(at, pending, classes);
-        if (error != 0 && message)
-            message(at, "cannot read the folder: " + std::generic_category().message(error), true);
-    }
-    std::sort(classes.begin(), classes.end());
+    FolderWalk walk(folder);
+    std::vector<FolderWalk::Found> classes;
+    for (FolderWalk::Found found; walk.next(found);)
+        classes.push_back(std::move(found));
+    tellUnread(walk, message);
     return classes;
 }
 
-void listFolder(const std::string& folder, const std::function<void(const ClassSource&)>& each,
-                const SourceMessage& message, Contents contents)
+void listFound(const FolderWalk::Found& found, std::size_t below, const std::function<void(const ClassSource&)>& each,
+               const SourceMessage& message, Contents contents)
 {
-    const std::vector<FoundClass> classes = classFilesBelow(folder, message);
-    if (classes.empty())
+    if (!found.regular)
+        message(found.path, notRegularNote, false);
+    else
+        listClassFile(found.path, found.path.substr(below), each, message, contents, true);
+}
+
+// The first classes as the walk finds them, the rest once it is over.
+void listAsItGoes(const std::string& folder, std::size_t below, const std::function<void(const ClassSource&)>& each,
+                  const SourceMessage& message, const WalkAsItGoes& asItGoes)
+{
+    FolderWalk walk(folder);
+    std::vector<FolderWalk::Found> later;
+    std::size_t found = 0;
+    for (FolderWalk::Found next; walk.next(next); ++found) {
+        if (found < asItGoes.ahead)
+            listFound(next, below, each, message, Contents::Named);
+        else
+            later.push_back(std::move(next));
+        if (found >= asItGoes.ahead && (found - asItGoes.ahead) % 64 == 63 && asItGoes.waiting)
+            asItGoes.waiting();
+    }
+    tellUnread(walk, asItGoes.unread);
+    if (asItGoes.walked)
+        asItGoes.walked();
+    if (found == 0)
         message(folder, "no class files in it", false);
+    for (const FolderWalk::Found& next : later)
+        listFound(next, below, each, message, Contents::Named);
+}
+
+void listFolder(const std::string& folder, const std::function<void(const ClassSource&)>& each,
+                const SourceMessage& message, Contents contents, const WalkAsItGoes& asItGoes)
+{
     // Each path found is the folder's, a slash unless it ends in one, and
     // the path below it.
     const std::size_t below = folder.ends_with('/') ? folder.size() : folder.size() + 1;
-    for (const FoundClass& found : classes) {
-        if (!found.regular)
-            message(found.path, notRegularNote, false);
-        else
-            listClassFile(found.path, found.path.substr(below), each, message, contents, true);
+    if (contents == Contents::Named && asItGoes.unread) {
+        listAsItGoes(folder, below, each, message, asItGoes);
+        return;
     }
+    const std::vector<FolderWalk::Found> classes = classFilesBelow(folder, message);
+    if (classes.empty())
+        message(folder, "no class files in it", false);
+    for (const FolderWalk::Found& found : classes)
+        listFound(found, below, each, message, contents);
 }
 
 constexpr const char* standardInputName = "standard input";
@@ -284,9 +243,9 @@ std::uint64_t countClasses(const std::string& input)
     if (input == "-")
         return 1;
     if (fs::is_directory(input, error)) {
-        const std::vector<FoundClass> found = classFilesBelow(input, {});
+        const std::vector<FolderWalk::Found> found = classFilesBelow(input, {});
         return static_cast<std::uint64_t>(
-            std::count_if(found.begin(), found.end(), [](const FoundClass& each) { return each.regular; }));
+            std::count_if(found.begin(), found.end(), [](const FolderWalk::Found& each) { return each.regular; }));
     }
     if (!isArchive(input))
         return 1;
@@ -296,16 +255,22 @@ std::uint64_t countClasses(const std::string& input)
 }
 
 void forEachClass(const std::string& input, const std::function<void(const ClassSource&)>& each,
-                  const SourceMessage& message, Contents contents)
+                  const SourceMessage& message, Contents contents, const WalkAsItGoes& asItGoes)
 {
     std::error_code error;
     if (input == "-")
         each(ClassSource{"standard input", stdin, std::nullopt, {}, "standard-input.class", {}, std::nullopt});
     else if (fs::is_directory(input, error))
-        listFolder(input, each, message, contents);
+        listFolder(input, each, message, contents, asItGoes);
     else if (isArchive(input))
         listArchive(input, each, message, contents);
     else
         listClassFile(input, fs::path(input).filename().string(), each, message, contents, false);
 }
 
+
+void forEachClass(const std::string& input, const std::function<void(const ClassSource&)>& each,
+                  const SourceMessage& message, Contents contents)
+{
+    forEachClass(input, each, message, contents, WalkAsItGoes{});
+}

@@ -114,9 +114,26 @@ bool holdsManyClasses(const std::string& input);
 // What cannot be read is told to `message`, and the rest goes on.
 // With Contents::Named, files are not opened and entries not read: each
 // source has only its path (and entry), and what cannot be read is found by
-// whoever reads it.
+// whoever reads it; and with `asItGoes.unread` too, a folder's classes are
+// given as its walk finds them (see WalkAsItGoes).
+struct WalkAsItGoes;
+void forEachClass(const std::string& input, const std::function<void(const ClassSource&)>& each,
+                  const SourceMessage& message, Contents contents, const WalkAsItGoes& asItGoes);
 void forEachClass(const std::string& input, const std::function<void(const ClassSource&)>& each,
                   const SourceMessage& message, Contents contents = Contents::Read);
+
+// A folder's walk told as it goes: its first `ahead` classes are given as it
+// finds them; once it is over, the folders it could not read are told to
+// `unread` (they come before its classes, wherever they were met), then
+// `walked` is called, and then the rest of its classes are given, so that
+// what waits for the walk stays bounded. Meanwhile, `waiting` is called at
+// every 64th class kept back, for the work given to go on.
+struct WalkAsItGoes {
+    SourceMessage unread;
+    std::function<void()> walked;
+    std::size_t ahead = 8192;
+    std::function<void()> waiting;
+};
 
 // Reads the entries of archives that forEachClass() named, keeping the last
 // archive open for the entries after it.

@@ -117,8 +117,14 @@ WorkerPool::Worker* WorkerPool::takerOf(std::string& failure)
             least = &worker;
     }
     if (workers_.size() < size_ && failure.empty()) {
-        if (Worker* started = startWorker(failure))
-            return started;
+        // As many again as there are: each fork makes the parent copy the
+        // pages it writes next, so few bursts cost less than a fork at a time.
+        const std::size_t at = workers_.size();
+        const std::size_t wanted = std::min<std::size_t>(size_, std::max<std::size_t>(1, 2 * at));
+        while (workers_.size() < wanted && failure.empty() && startWorker(failure)) {
+        }
+        if (workers_.size() > at)
+            return &workers_[at];
     }
     return least;
 }
@@ -132,6 +138,10 @@ std::size_t WorkerPool::batchTarget() const
     std::size_t target = std::clamp<std::size_t>(given_ / (2 * size_), 1, batchJobs);
     if (toldBytes_ > 0)
         target = std::min(target, std::max<std::size_t>(1, ringSize / 2 * finished_ / toldBytes_));
+    // Once every job is in, the last ones are shared out in smaller batches,
+    // so that the workers end close together.
+    if (allIn_)
+        target = std::min(target, std::max<std::size_t>(1, (pending_.size() + 2 * size_ - 1) / (2 * size_)));
     return target;
 }
 
@@ -148,7 +158,8 @@ bool WorkerPool::sendBatch(Worker& worker, std::deque<std::uint64_t>& from)
         ++jobs;
     }
     given_ += jobs;
-    FrameWriter frame;
+    // Each job with its length, after the frame's kind and count: made once.
+    FrameWriter frame(bytes + 8 * (jobs + 2));
     frame.number(workerframe::batch).number(jobs);
     for (std::size_t i = 0; i < jobs; ++i) {
         frame.text(slot(from.front()).job);
@@ -174,6 +185,7 @@ void WorkerPool::dispatch(bool all)
     }
     if (workers_.empty())
         loseAll(pending_, failure.empty() ? std::string("no worker could take it") : failure);
+    lookedAt_ = pending_.size();
 }
 
 void WorkerPool::submit(std::string job, Piece piece, Done done)
@@ -182,9 +194,15 @@ void WorkerPool::submit(std::string job, Piece piece, Done done)
     pending_.push_back(firstTicket_ + slots_.size() - 1);
     if (pending_.size() < batchTarget())
         return;
+    // Behind a place held, workers may wait for room that only its opening
+    // gives: the jobs wait for them instead, looked at again a batch later.
+    if (held_ > 0 && pending_.size() < lookedAt_ + batchTarget())
+        return;
     dispatch(false);
     collect(false);
     handBack();
+    if (held_ > 0)
+        return;
     // No more than a batch waits for a worker, and no more than the
     // window waits to be handed back.
     while (pending_.size() >= batchTarget() || slots_.size() > slotsPerWorker * size_) {
@@ -199,9 +217,32 @@ void WorkerPool::submit(std::string job, Piece piece, Done done)
     }
 }
 
+void WorkerPool::poll()
+{
+    dispatch(false);
+    collect(false);
+    handBack();
+}
+
 void WorkerPool::then(std::function<void()> action)
 {
     slots_.push_back(Slot{{}, {}, {}, 0, {}, std::move(action), true, std::nullopt, {}});
+    handBack();
+}
+
+std::uint64_t WorkerPool::hold()
+{
+    slots_.push_back(Slot{{}, {}, {}, 0, {}, {}, false, std::nullopt, {}});
+    ++held_;
+    return firstTicket_ + slots_.size() - 1;
+}
+
+void WorkerPool::open(std::uint64_t held, std::function<void()> action)
+{
+    Slot& place = slot(held);
+    place.action = action ? std::move(action) : [] {};
+    place.ready = true;
+    --held_;
     handBack();
 }
 
@@ -278,69 +319,6 @@ void WorkerPool::takeResults(Worker& worker, FrameReader& frame)
         worker.waiting = true, worker.seen = seen;
 }
 
-void WorkerPool::loseAll(std::deque<std::uint64_t>& tickets, const std::string& why)
-{
-    for (const std::uint64_t ticket : tickets) {
-        Slot& lost = slot(ticket);
-        lost.ready = true;
-        lost.lost = why;
-        std::string().swap(lost.job);
-    }
-    tickets.clear();
-}
-
-// The job a worker was doing when it died is lost, after the output it
-// made: the one it had begun last, unless it had finished that one, and
-// then the first it had not (it died before it could begin it). The others
-// it had go to a new worker, before anything else, in the order they were
-// given.
-void WorkerPool::workerDied(std::size_t at, const std::string& why)
-{
-    Worker& dead = workers_[at];
-    // What it told before it died stands, even when its death was found
-    // by a send before its last frames were read.
-    while (why.empty() && receiveFrame(dead.socket, frame_)) {
-        FrameReader reader(frame_);
-        takeResults(dead, reader);
-    }
-    ::close(dead.socket);
-    const std::string ended = endOf(dead.pid);
-    std::deque<std::uint64_t> again = std::move(dead.tickets);
-    const SharedRing& ring = *dead.ring;
-    const std::uint64_t begun = ring.begun();
-    const std::uint64_t finished = dead.finished;
-    if (!again.empty() && begun > finished) {
-        // Its output told, and then the rest of it from the ring.
-        const std::uint64_t from = std::max(dead.told, ring.start());
-        const std::size_t doing = static_cast<std::size_t>(std::min<std::uint64_t>(begun - finished, again.size()));
-        if (ring.written() > from)
-            slot(again[doing - 1]).extents.push_back(Extent{dead.ring, from, ring.written() - from});
-    }
-    workers_.erase(workers_.begin() + static_cast<std::ptrdiff_t>(at));
-    if (again.empty())
-        return;
-    const std::size_t lostAt = std::min<std::uint64_t>(begun > finished ? begun - finished - 1 : 0,
-                                                       again.size() - 1);
-    std::deque<std::uint64_t> lost{again[lostAt]};
-    loseAll(lost, why.empty() ? ended : why);
-    again.erase(again.begin() + static_cast<std::ptrdiff_t>(lostAt));
-    std::string failure;
-    Worker* fresh = again.empty() ? nullptr : startWorker(failure);
-    if (!fresh) {
-        loseAll(again, failure);
-        return;
-    }
-    while (!again.empty()) {
-        if (!sendBatch(*fresh, again)) {
-            // It died at once too: what it had goes on as above, the rest
-            // waits for the next worker free.
-            workerDied(workers_.size() - 1, {});
-            pending_.insert(pending_.begin(), again.begin(), again.end());
-            break;
-        }
-    }
-}
-
 // The output of the job whose turn it is goes out as it comes, and the
 // ring it was in is given back to its worker.
 void WorkerPool::writeOut(Slot& next)
@@ -380,6 +358,7 @@ void WorkerPool::handBack()
 
 void WorkerPool::finish()
 {
+    allIn_ = true;
     for (;;) {
         dispatch(true);
         if (!anyBusy())

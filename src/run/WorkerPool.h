@@ -52,6 +52,13 @@ public:
     void submit(std::string job, Piece piece, Done done);
     // Runs `action` in order: once every job given before it is handed back.
     void then(std::function<void()> action);
+    // A place in the order, kept for an action known only later: nothing
+    // given after it is handed back until open() gives its action, and
+    // meanwhile submit() never waits: the jobs given wait for the workers.
+    std::uint64_t hold();
+    void open(std::uint64_t held, std::function<void()> action);
+    // Gives out the jobs that wait and takes what is in, without waiting.
+    void poll();
     // Waits for every job, hands back every result, and ends the workers.
     void finish();
 
@@ -109,6 +116,9 @@ private:
     std::uint64_t given_ = 0;             // jobs given to workers
     std::uint64_t finished_ = 0;          // of them, those whose results are in
     std::uint64_t toldBytes_ = 0;         // the bytes of output of those, and of others under way
+    std::size_t held_ = 0;                // places held and not yet opened
+    bool allIn_ = false;                  // finish() has begun: no job is given after those pending
+    std::size_t lookedAt_ = 0;            // jobs left waiting for a worker by the last dispatch
     std::string frame_;                   // the last frame received, its room kept for the next
     pid_t parent_;
 };

@@ -149,3 +149,36 @@ TEST(WorkerPool, AWorkerThatDiesInsideABatchLosesOnlyItsJobAndTheRestGoesOn)
         }
     }
 }
+
+// A place held in the order keeps its turn however long it waits: the jobs
+// given behind it go on, with more output than the rings hold and a worker
+// that dies among them, and nothing of theirs comes out before its action.
+TEST(WorkerPool, APlaceHeldKeepsItsTurnWhileTheJobsBehindItFillTheRings)
+{
+    for (unsigned size : {1u, 3u}) {
+        SCOPED_TRACE(size);
+        std::string stream;
+        std::vector<std::string> seen;
+        const auto record = [&seen](std::optional<std::string_view> result, const std::string& lost) {
+            seen.push_back(result ? std::string(*result) : "lost: " + lost);
+        };
+        const auto write = [&stream](std::string_view bytes) { stream += bytes; };
+        WorkerPool pool(size, answerWithOutput);
+        pool.submit("1", write, record);
+        const std::uint64_t held = pool.hold();
+        for (std::size_t i = 2; i < 60; ++i)
+            pool.submit(std::to_string(i) + (i == 33 ? ":kill" : ""), write, record);
+        EXPECT_LE(stream.size(), outputOf(1, 1).size());
+        pool.open(held, [&] { seen.push_back("held at " + std::to_string(stream.size())); });
+        pool.finish();
+        std::vector<std::string> expected{"done:1", "held at " + std::to_string(outputOf(1, 1).size())};
+        std::string whole = outputOf(1, 1);
+        for (std::size_t i = 2; i < 60; ++i) {
+            const std::string output = outputOf(i, i % 5 == 0 ? 300'000 : i % 97);
+            whole += i == 33 ? output.substr(0, output.size() / 2) : output;
+            expected.push_back(i == 33 ? "lost: its worker was killed by signal 9 (Killed)" : "done:" + std::to_string(i));
+        }
+        EXPECT_EQ(seen, expected);
+        EXPECT_TRUE(stream == whole) << stream.size() << " bytes of " << whole.size();
+    }
+}

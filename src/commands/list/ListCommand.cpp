@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string_view>
+#include <vector>
 
 #include <unistd.h>
 
@@ -16,11 +17,9 @@
 #include "commands/list/InputIdentities.h"
 #include "commands/list/OutputFiles.h"
 #include "core/ListingOptions.h"
-#include "io/ClassOutput.h"
 #include "io/Console.h"
 #include "io/OutputStream.h"
 #include "run/ClassSources.h"
-#include "run/Phases.h"
 #include "run/Progress.h"
 #include "run/ClassMemory.h"
 #include "run/WorkerPool.h"
@@ -185,10 +184,9 @@ void takeResult(ClassRun& run, const std::string& name, std::optional<std::strin
 void runOnWorker(ClassRun& run, WorkerPool& pool, const ClassSource& source)
 {
     std::string refusal;
-    const ListingTarget target = claimTarget(run, source, refusal);
-    const std::string name = source.name;
+    ListingTarget target = claimTarget(run, source, refusal);
     if (!run.request.check && target.wanted && target.path.empty()) {
-        pool.then([&run, name, refusal] {
+        pool.then([&run, name = source.name, refusal] {
             message(run.context.console, name, refusal);
             run.status = 1;
             classDone(run, true);
@@ -196,19 +194,55 @@ void runOnWorker(ClassRun& run, WorkerPool& pool, const ClassSource& source)
         return;
     }
     // Only a listing to the run's stream comes back in pieces.
-    auto begun = std::make_shared<bool>(false);
+    std::shared_ptr<bool> begun;
     WorkerPool::Piece piece;
-    if (!run.request.check && !target.wanted)
+    if (!run.request.check && !target.wanted) {
+        begun = std::make_shared<bool>(false);
         piece = [&run, begun](std::string_view bytes) { takePiece(run, *begun, bytes); };
-    pool.submit(
-        jobFrame(source, target), std::move(piece),
-        [&run, name, refusal, target, begun](std::optional<std::string_view> result, const std::string& lost) {
-            if (!result && !target.path.empty())
-                removeTemporaries(target.folder, target.inside);
-            if (!refusal.empty())
-                message(run.context.console, name, refusal);
-            takeResult(run, name, result, lost, *begun);
+    }
+    std::string job = jobFrame(source, target);
+    // What most classes have none of is kept apart, so that what waits
+    // for each class's turn stays small.
+    struct Aside { std::string refusal; ListingTarget target; };
+    std::shared_ptr<const Aside> aside;
+    if (!refusal.empty() || !target.path.empty())
+        aside = std::make_shared<const Aside>(Aside{std::move(refusal), std::move(target)});
+    pool.submit(std::move(job), std::move(piece),
+                [&run, name = source.name, aside = std::move(aside), begun = std::move(begun)](
+                    std::optional<std::string_view> result, const std::string& lost) {
+                    if (aside && !result && !aside->target.path.empty())
+                        removeTemporaries(aside->target.folder, aside->target.inside);
+                    if (aside && !aside->refusal.empty())
+                        message(run.context.console, name, aside->refusal);
+                    takeResult(run, name, result, lost, begun && *begun);
+                });
+}
+
+// The classes of one input, given to the workers as a folder's walk finds
+// them: what it could not read is told before them, once the walk is over.
+void runInputOnWorkers(ClassRun& run, WorkerPool& pool, const std::string& file)
+{
+    struct Told { std::string name, text; bool fault; };
+    std::vector<Told> unread;
+    std::optional<std::uint64_t> held = pool.hold();
+    const auto open = [&] {
+        pool.open(*held, [&run, unread = std::move(unread)] {
+            for (const Told& told : unread)
+                sourceMessage(run, told.name, told.text, told.fault);
         });
+        held.reset();
+    };
+    const auto tellFirst = [&](const std::string& name, const std::string& text, bool fault) {
+        unread.push_back(Told{name, text, fault});
+    };
+    forEachClass(
+        file, [&](const ClassSource& source) { runOnWorker(run, pool, source); },
+        [&](const std::string& name, const std::string& text, bool fault) {
+            pool.then([&run, name, text, fault] { sourceMessage(run, name, text, fault); });
+        },
+        Contents::Named, WalkAsItGoes{tellFirst, open, 8192, [&pool] { pool.poll(); }});
+    if (held)
+        open();
 }
 
 // Workers pay off only where there are many classes, and standard input
@@ -251,6 +285,9 @@ void runClasses(ClassRun& run)
         return;
     }
     const bool headings = run.streams.headings;
+    // The parent's memory as the workers keep theirs: freed memory is kept
+    // for the next classes rather than given back and faulted in again.
+    keepClassMemoryAlike();
     // Each worker has its own, with the archive it last read from.
     auto entries = std::make_shared<EntryReader>();
     WorkerPool pool(jobs, [check = request.check, headings, entries, options = run.context.options](
@@ -258,12 +295,7 @@ void runClasses(ClassRun& run)
         return workOn(job, options, check, headings, *entries, piece);
     });
     for (const std::string& file : request.files)
-        forEachClass(
-            file, [&](const ClassSource& source) { runOnWorker(run, pool, source); },
-            [&](const std::string& name, const std::string& text, bool fault) {
-                pool.then([&run, name, text, fault] { sourceMessage(run, name, text, fault); });
-            },
-            Contents::Named);
+        runInputOnWorkers(run, pool, file);
     pool.finish();
 }
 
