@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "io/OutputStream.h"
 #include "run/ClassMemory.h"
 #include "run/SharedRing.h"
 #include "run/WorkerProcess.h"
@@ -28,21 +29,20 @@ constexpr std::size_t batchBytes = std::size_t{64} << 10;
 constexpr std::size_t slotsPerWorker = 4 * batchJobs;
 // The ring of each worker, which holds the output made ahead of its turn.
 constexpr std::size_t ringSize = std::size_t{1} << 20;
-
-void sendRoom(int socket)
-{
-    // A worker gone by now is found by the next poll.
-    sendFrame(socket, FrameWriter().number(workerframe::room).take());
-}
 }  // namespace
 
-WorkerPool::WorkerPool(unsigned size, Work work)
-    : size_(size == 0 ? 1 : size), work_(std::move(work)), parent_(::getpid())
+WorkerPool::WorkerPool(unsigned size, Work work, OutputStream* keptIn)
+    : size_(size == 0 ? 1 : size), work_(std::move(work)), keptIn_(keptIn), parent_(::getpid())
 {
+    if (keptIn_)
+        keptIn_->onHeldWritten([this] { released(); });
 }
 
 WorkerPool::~WorkerPool()
 {
+    writeKept();
+    if (keptIn_)
+        keptIn_->onHeldWritten({});
     endWorkers();
 }
 
@@ -95,6 +95,8 @@ WorkerPool::Worker* WorkerPool::startWorker(std::string& failure)
         for (Slot& slot : slots_)
             for (std::size_t i = slot.written; i < slot.extents.size(); ++i)
                 slot.extents[i].ring->unmapInChild();
+        for (auto& kept : kept_)
+            kept.first->unmapInChild();
         keepClassMemoryAlike();
         serveJobs(ends[1], *ring, work_);
     }
@@ -258,6 +260,9 @@ void WorkerPool::collect(bool wait)
     }
     if (busy.empty())
         return;
+    // The workers may wait for the room the bytes kept hold.
+    if (wait)
+        writeKept();
     int ready;
     do {
         ready = ::poll(busy.data(), busy.size(), wait ? -1 : 0);
@@ -313,27 +318,10 @@ void WorkerPool::takeResults(Worker& worker, FrameReader& frame)
     }
     const bool waiting = frame.number() != 0;
     const std::uint64_t seen = frame.number();
-    if (waiting && worker.ring->consumed() > seen)
-        sendRoom(worker.socket);
-    else if (waiting)
-        worker.waiting = true, worker.seen = seen;
-}
-
-// The output of the job whose turn it is goes out as it comes, and the
-// ring it was in is given back to its worker.
-void WorkerPool::writeOut(Slot& next)
-{
-    while (next.written < next.extents.size()) {
-        const Extent extent = std::move(next.extents[next.written++]);
-        if (next.piece)
-            extent.ring->read(extent.at, static_cast<std::size_t>(extent.size), next.piece);
-        extent.ring->consume(extent.at + extent.size);
-        for (Worker& worker : workers_) {
-            if (worker.ring == extent.ring && worker.waiting && extent.ring->consumed() > worker.seen) {
-                worker.waiting = false;
-                sendRoom(worker.socket);
-            }
-        }
+    if (waiting) {
+        worker.waiting = true;
+        worker.seen = seen;
+        tellRoom(worker.ring);
     }
 }
 
@@ -367,5 +355,6 @@ void WorkerPool::finish()
         handBack();
     }
     handBack();
+    writeKept();
     endWorkers();
 }
