@@ -27,12 +27,20 @@ constexpr std::size_t batchBytes = std::size_t{64} << 10;
 // Jobs under way or waiting to be handed back, per worker, so that a slow
 // job holds back a bounded amount of finished work.
 constexpr std::size_t slotsPerWorker = 4 * batchJobs;
+// The output a batch is made to hold, by the sizes of the outputs so far.
+constexpr std::size_t batchOutput = std::size_t{512} << 10;
 // The ring of each worker, which holds the output made ahead of its turn.
+// Where the parent writes the output from the rings, their room comes back
+// only once a megabyte or more is written: there they are larger, so that
+// a worker goes on with its next batches, or through a long listing, while
+// the parent writes out the others'.
 constexpr std::size_t ringSize = std::size_t{1} << 20;
+constexpr std::size_t keptRingSize = std::size_t{4} << 20;
 }  // namespace
 
 WorkerPool::WorkerPool(unsigned size, Work work, OutputStream* keptIn)
-    : size_(size == 0 ? 1 : size), work_(std::move(work)), keptIn_(keptIn), parent_(::getpid())
+    : size_(size == 0 ? 1 : size), work_(std::move(work)), ringSize_(keptIn ? keptRingSize : ringSize),
+      keptIn_(keptIn), parent_(::getpid())
 {
     if (keptIn_)
         keptIn_->onHeldWritten([this] { released(); });
@@ -63,7 +71,7 @@ bool WorkerPool::anyBusy() const
 
 WorkerPool::Worker* WorkerPool::startWorker(std::string& failure)
 {
-    std::shared_ptr<SharedRing> ring = SharedRing::make(ringSize, failure);
+    std::shared_ptr<SharedRing> ring = SharedRing::make(ringSize_, failure);
     int ends[2];
     if (!ring)
         return nullptr;
@@ -133,13 +141,13 @@ WorkerPool::Worker* WorkerPool::takerOf(std::string& failure)
 
 // Batches grow from one job, so that the first jobs of a run spread over
 // all the workers, to batchJobs; where the jobs have output, to what fits
-// in half a ring, so that a worker can make its next batch's whole output
+// in batchOutput, so that a worker can make its next batches' whole output
 // while the parent writes out the others'.
 std::size_t WorkerPool::batchTarget() const
 {
     std::size_t target = std::clamp<std::size_t>(given_ / (2 * size_), 1, batchJobs);
     if (toldBytes_ > 0)
-        target = std::min(target, std::max<std::size_t>(1, ringSize / 2 * finished_ / toldBytes_));
+        target = std::min(target, std::max<std::size_t>(1, batchOutput * finished_ / toldBytes_));
     // Once every job is in, the last ones are shared out in smaller batches,
     // so that the workers end close together.
     if (allIn_)

@@ -119,6 +119,7 @@ private:
 
     unsigned size_;
     Work work_;
+    std::size_t ringSize_;
     std::vector<Worker> workers_;
     std::deque<Slot> slots_;
     std::deque<std::uint64_t> pending_;   // jobs given to no worker yet
