@@ -35,7 +35,7 @@ constexpr std::size_t batchOutput = std::size_t{512} << 10;
 // a worker goes on with its next batches, or through a long listing, while
 // the parent writes out the others'.
 constexpr std::size_t ringSize = std::size_t{1} << 20;
-constexpr std::size_t keptRingSize = std::size_t{4} << 20;
+constexpr std::size_t keptRingSize = std::size_t{2} << 20;
 }  // namespace
 
 WorkerPool::WorkerPool(unsigned size, Work work, OutputStream* keptIn)
@@ -54,11 +54,15 @@ WorkerPool::~WorkerPool()
     endWorkers();
 }
 
-// Every worker is told first, so that they end side by side.
+// Every worker is told first, so that they end side by side. The parent
+// lets go of their rings first too, so that each worker frees the memory of
+// its own as it ends, rather than the parent all of them after.
 void WorkerPool::endWorkers()
 {
-    for (Worker& worker : workers_)
+    for (Worker& worker : workers_) {
         ::close(worker.socket);
+        worker.ring.reset();
+    }
     for (Worker& worker : workers_)
         endOf(worker.pid);
     workers_.clear();
