@@ -16,7 +16,7 @@ void WorkerPool::loseAll(std::deque<std::uint64_t>& tickets, const std::string& 
         Slot& lost = slot(ticket);
         lost.ready = true;
         lost.lost = why;
-        std::string().swap(lost.job);
+        std::string().swap(lost.bytes);
     }
     tickets.clear();
 }

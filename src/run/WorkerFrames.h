@@ -18,6 +18,10 @@ public:
     // The bytes written so far, e.g. to tell how large a batch has grown.
     std::size_t size() const { return bytes_.size(); }
     std::string take() { return std::move(bytes_); }
+    // The bytes written so far, left in place.
+    std::string_view bytes() const { return bytes_; }
+    // Starts again, keeping the room made so far.
+    void clear() { bytes_.clear(); }
 
 private:
     std::string bytes_;
