@@ -192,7 +192,7 @@ void WorkerPool::dispatch(bool all)
 
 void WorkerPool::submit(std::string job, Piece piece, Done done)
 {
-    slots_.push_back(Slot{std::move(job), std::move(piece), {}, 0, std::move(done), {}, false, false, {}});
+    slots_.push_back(Slot{std::move(job), std::move(piece), {}, 0, std::move(done), false, false, {}});
     pending_.push_back(firstTicket_ + slots_.size() - 1);
     if (pending_.size() < batchTarget())
         return;
@@ -226,15 +226,22 @@ void WorkerPool::poll()
     handBack();
 }
 
+WorkerPool::Done WorkerPool::actionOf(std::function<void()> action)
+{
+    if (!action)
+        return {};
+    return [action = std::move(action)](std::optional<std::string_view>, const std::string&) { action(); };
+}
+
 void WorkerPool::then(std::function<void()> action)
 {
-    slots_.push_back(Slot{{}, {}, {}, 0, {}, std::move(action), true, false, {}});
+    slots_.push_back(Slot{{}, {}, {}, 0, actionOf(std::move(action)), true, false, {}});
     handBack();
 }
 
 std::uint64_t WorkerPool::hold()
 {
-    slots_.push_back(Slot{{}, {}, {}, 0, {}, {}, false, false, {}});
+    slots_.push_back(Slot{{}, {}, {}, 0, {}, false, false, {}});
     ++held_;
     return firstTicket_ + slots_.size() - 1;
 }
@@ -242,7 +249,7 @@ std::uint64_t WorkerPool::hold()
 void WorkerPool::open(std::uint64_t held, std::function<void()> action)
 {
     Slot& place = slot(held);
-    place.action = action ? std::move(action) : [] {};
+    place.done = actionOf(std::move(action));
     place.ready = true;
     --held_;
     handBack();
@@ -305,7 +312,9 @@ void WorkerPool::takeResults(Worker& worker, FrameReader& frame)
         ++finished_;
         done.ready = true;
         done.hasResult = true;
-        done.bytes.assign(frame.text());
+        // A new string, so that the job's room goes: most results are short
+        // enough to be held in the string itself while they wait.
+        std::string(frame.text()).swap(done.bytes);
     }
     const std::uint64_t underWay = frame.number();
     if (underWay > 0 && !worker.tickets.empty()) {
@@ -349,12 +358,13 @@ void WorkerPool::handBack()
         Slot front = std::move(slots_.front());
         slots_.pop_front();
         ++firstTicket_;
-        if (front.action)
-            front.action();
-        else if (front.hasResult)
-            front.done(std::string_view(front.bytes), front.lost);
+        const std::string why = front.lost ? *front.lost : std::string();
+        if (!front.done)
+            continue;
+        if (front.hasResult)
+            front.done(std::string_view(front.bytes), why);
         else
-            front.done(std::nullopt, front.lost);
+            front.done(std::nullopt, why);
     }
 }
 

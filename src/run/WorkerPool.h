@@ -81,16 +81,15 @@ private:
     };
     struct Slot {
         // The job's bytes, kept until its result is in, to give it again;
-        // then the result's, in the same room.
+        // then the result's.
         std::string bytes;
         Piece piece;
         std::vector<Extent> extents;   // come before the job's turn, from `written` on
         std::size_t written = 0;
-        Done done;
-        std::function<void()> action;
+        Done done;   // or the action of then() or open(), which takes no result
         bool ready = false;
         bool hasResult = false;
-        std::string lost;
+        std::unique_ptr<std::string> lost;   // why, for the few jobs that are lost
     };
 
     bool anyBusy() const;
@@ -107,6 +106,7 @@ private:
     void loseAll(std::deque<std::uint64_t>& tickets, const std::string& why);
     void writeOut(Slot& slot);
     void handBack();
+    static Done actionOf(std::function<void()> action);
     Slot& slot(std::uint64_t ticket) { return slots_[ticket - firstTicket_]; }
 
     unsigned size_;
