@@ -90,11 +90,15 @@ endif()
 
 # dpkg-shlibdeps (from dpkg-dev) derives exact versioned dependencies from
 # the binary; without it the libraries every C++ program links are named.
+# tumbex-list loads libzip only when it first opens an archive, which the
+# binary does not show: its package (libzip.so.4 is in libzip4) is named.
+string(REGEX REPLACE "^lib(.*)\\.so\\.([0-9]+)$" "lib\\1\\2" libzipPackage "${TUMBEX_LIBZIP_SONAME}")
 find_program(TUMBEX_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(TUMBEX_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${libzipPackage}")
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, ${libzipPackage}")
 endif()
 
 set(CPACK_SOURCE_GENERATOR TGZ)

@@ -34,15 +34,15 @@ std::string safeEntryPath(const std::string& entry)
 }
 
 struct EntryClose {
-    void operator()(zip_file_t* entry) const { zip_fclose(entry); }
+    void operator()(zip_file_t* entry) const { zipLibrary().fclose(entry); }
 };
 
 std::string zipErrorText(int code)
 {
     zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    std::string text = zip_error_strerror(&error);
-    zip_error_fini(&error);
+    zipLibrary().error_init_with_code(&error, code);
+    std::string text = zipLibrary().error_strerror(&error);
+    zipLibrary().error_fini(&error);
     return text;
 }
 
@@ -119,14 +119,14 @@ std::uint64_t archivePrefix(const std::string& path)
 Archive openArchiveFrom(const std::string& path, std::uint64_t start, std::string& reason)
 {
     zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_file_create(path.c_str(), start, -1, &error);
-    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    zipLibrary().error_init(&error);
+    zip_source_t* source = zipLibrary().source_file_create(path.c_str(), start, -1, &error);
+    zip_t* archive = source ? zipLibrary().open_from_source(source, ZIP_RDONLY, &error) : nullptr;
     if (!archive) {
-        zip_source_free(source);
-        reason = zipErrorText(zip_error_code_zip(&error));
+        zipLibrary().source_free(source);
+        reason = zipErrorText(zipLibrary().error_code_zip(&error));
     }
-    zip_error_fini(&error);
+    zipLibrary().error_fini(&error);
     return Archive(archive);
 }
 
@@ -139,19 +139,19 @@ bool readEntry(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat, std::
         reason = "its size of " + std::to_string(stat.size) + " bytes is more than a class can be (256 MiB); not read";
         return false;
     }
-    std::unique_ptr<zip_file_t, EntryClose> entry(zip_fopen_index(archive, index, 0));
+    std::unique_ptr<zip_file_t, EntryClose> entry(zipLibrary().fopen_index(archive, index, 0));
     if (!entry) {
-        reason = std::string("cannot read it: ") + zip_strerror(archive);
+        reason = std::string("cannot read it: ") + zipLibrary().strerror(archive);
         return false;
     }
     // Never more than it declares: an entry that inflates to more is refused
     // as soon as it does.
     const bool sizeKnown = stat.valid & ZIP_STAT_SIZE;
     const std::uint64_t most = sizeKnown ? stat.size : largestEntry;
-    const auto read = [&](std::uint8_t* room, std::size_t size) { return zip_fread(entry.get(), room, size); };
+    const auto read = [&](std::uint8_t* room, std::size_t size) { return zipLibrary().fread(entry.get(), room, size); };
     switch (readWhole(read, bytes, most)) {
     case WholeRead::Done: break;
-    case WholeRead::Failed: reason = std::string("cannot read it: ") + zip_file_strerror(entry.get()); return false;
+    case WholeRead::Failed: reason = std::string("cannot read it: ") + zipLibrary().file_strerror(entry.get()); return false;
     case WholeRead::TooLarge:
         reason = sizeKnown ? "it inflates to more than the " + std::to_string(stat.size) + " bytes it declares; not read"
                            : "it inflates to more than a class can be (256 MiB); not read";
@@ -173,11 +173,11 @@ template <class Each, class Duplicate>
 void forEachClassEntry(zip_t* archive, Each each, Duplicate duplicate)
 {
     std::set<std::string> names;
-    const zip_int64_t entries = zip_get_num_entries(archive, 0);
+    const zip_int64_t entries = zipLibrary().get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < entries; ++i) {
         zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME) ||
+        zipLibrary().stat_init(&stat);
+        if (zipLibrary().stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME) ||
             !std::string_view(stat.name).ends_with(".class"))
             continue;
         if (names.insert(stat.name).second)
@@ -192,15 +192,15 @@ void forEachClassEntry(zip_t* archive, Each each, Duplicate duplicate)
 Archive openBytes(std::span<const std::uint8_t> bytes, std::string& reason)
 {
     zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    zipLibrary().error_init(&error);
+    zip_source_t* source = zipLibrary().source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    zip_t* archive = source ? zipLibrary().open_from_source(source, ZIP_RDONLY, &error) : nullptr;
     if (!archive) {
         // The archive owns its source once it is open, and only then.
-        zip_source_free(source);
-        reason = zip_error_strerror(&error);
+        zipLibrary().source_free(source);
+        reason = zipLibrary().error_strerror(&error);
     }
-    zip_error_fini(&error);
+    zipLibrary().error_fini(&error);
     return Archive(archive);
 }
 }  // namespace
@@ -301,9 +301,9 @@ bool EntryReader::read(const std::string& archive, std::uint64_t index, std::vec
         open_ = std::make_unique<Open>(Open{archive, std::move(opened)});
     }
     zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_stat_index(open_->archive.get(), index, 0, &stat) != 0) {
-        reason = std::string("cannot read it: ") + zip_strerror(open_->archive.get());
+    zipLibrary().stat_init(&stat);
+    if (zipLibrary().stat_index(open_->archive.get(), index, 0, &stat) != 0) {
+        reason = std::string("cannot read it: ") + zipLibrary().strerror(open_->archive.get());
         return false;
     }
     return readEntry(open_->archive.get(), index, stat, bytes, reason);

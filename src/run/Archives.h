@@ -1,7 +1,5 @@
 #pragma once
 
-#include <zip.h>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -9,12 +7,13 @@
 #include <string>
 
 #include "run/ClassSources.h"
+#include "run/ZipLibrary.h"
 
 // Jar and zip archives as inputs, read with libzip: what ClassSources needs
 // of them.
 
 struct ArchiveClose {
-    void operator()(zip_t* archive) const { zip_discard(archive); }
+    void operator()(zip_t* archive) const { zipLibrary().discard(archive); }
 };
 using Archive = std::unique_ptr<zip_t, ArchiveClose>;
 

@@ -63,25 +63,26 @@ struct FileClose {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-void listClassFile(const std::string& path, const std::string& outputPath,
-                   const std::function<void(const ClassSource&)>& each, const SourceMessage& message,
-                   Contents contents, bool regularOnly)
+void listClassFile(std::string path, std::string outputPath, const std::function<void(const ClassSource&)>& each,
+                   const SourceMessage& message, Contents contents, bool regularOnly)
 {
-    ClassSource source{path, nullptr, std::nullopt, {}, outputPath, {}, std::nullopt, regularOnly};
+    ClassSource source{{}, nullptr, std::nullopt, {}, std::move(outputPath), {}, std::nullopt, regularOnly};
     if (contents == Contents::Named) {
-        source.path = path;
+        source.name = path;
+        source.path = std::move(path);
         each(source);
         return;
     }
+    source.name = std::move(path);
     std::string reason;
     bool skipped = false;
-    const std::unique_ptr<std::FILE, FileClose> file(openClassFile(path, regularOnly, reason, skipped));
+    const std::unique_ptr<std::FILE, FileClose> file(openClassFile(source.name, regularOnly, reason, skipped));
     if (!file) {
-        message(path, reason, !skipped);
+        message(source.name, reason, !skipped);
         return;
     }
     source.file = file.get();
-    source.size = regularFileSize(path.c_str());
+    source.size = regularFileSize(source.name.c_str());
     each(source);
 }
 
@@ -97,13 +98,15 @@ std::vector<FolderWalk::Found> classFilesBelow(const std::string& folder, const 
     return classes;
 }
 
-void listFound(const FolderWalk::Found& found, std::size_t below, const std::function<void(const ClassSource&)>& each,
+void listFound(FolderWalk::Found& found, std::size_t below, const std::function<void(const ClassSource&)>& each,
                const SourceMessage& message, Contents contents)
 {
-    if (!found.regular)
+    if (!found.regular) {
         message(found.path, notRegularNote, false);
-    else
-        listClassFile(found.path, found.path.substr(below), each, message, contents, true);
+        return;
+    }
+    std::string outputPath = found.path.substr(below);
+    listClassFile(std::move(found.path), std::move(outputPath), each, message, contents, true);
 }
 
 // The first classes as the walk finds them, the rest once it is over.
@@ -126,7 +129,7 @@ void listAsItGoes(const std::string& folder, std::size_t below, const std::funct
         asItGoes.walked();
     if (found == 0)
         message(folder, "no class files in it", false);
-    for (const FolderWalk::Found& next : later)
+    for (FolderWalk::Found& next : later)
         listFound(next, below, each, message, Contents::Named);
 }
 
@@ -140,10 +143,10 @@ void listFolder(const std::string& folder, const std::function<void(const ClassS
         listAsItGoes(folder, below, each, message, asItGoes);
         return;
     }
-    const std::vector<FolderWalk::Found> classes = classFilesBelow(folder, message);
+    std::vector<FolderWalk::Found> classes = classFilesBelow(folder, message);
     if (classes.empty())
         message(folder, "no class files in it", false);
-    for (const FolderWalk::Found& found : classes)
+    for (FolderWalk::Found& found : classes)
         listFound(found, below, each, message, contents);
 }
 

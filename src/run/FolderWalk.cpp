@@ -73,7 +73,9 @@ void FolderWalk::enter(const std::string& folder, std::string shown, std::vector
             const std::string_view name = entry->d_name;
             if (name == "." || name == "..")
                 continue;
-            std::string path = prefix;
+            std::string path;
+            path.reserve(prefix.size() + name.size() + 1);
+            path += prefix;
             path += name;
             const unsigned char type = entryType(path, entry->d_type);
             if (type == DT_DIR) {

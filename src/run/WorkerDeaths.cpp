@@ -1,6 +1,7 @@
 #include "run/WorkerPool.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <unistd.h>
 
@@ -15,8 +16,8 @@ void WorkerPool::loseAll(std::deque<std::uint64_t>& tickets, const std::string& 
     for (const std::uint64_t ticket : tickets) {
         Slot& lost = slot(ticket);
         lost.ready = true;
-        lost.lost = why;
-        std::string().swap(lost.job);
+        lost.lost = std::make_unique<std::string>(why);
+        std::string().swap(lost.bytes);
     }
     tickets.clear();
 }

@@ -113,3 +113,40 @@ std::string_view FrameReader::text()
         throw std::runtime_error("a frame ends early");
     return take(static_cast<std::size_t>(size));
 }
+
+FrameWriter& FrameWriter::small(std::uint64_t value)
+{
+    while (value >= 0x80) {
+        bytes_ += static_cast<char>((value & 0x7F) | 0x80);
+        value >>= 7;
+    }
+    bytes_ += static_cast<char>(value);
+    return *this;
+}
+
+FrameWriter& FrameWriter::smallText(std::string_view value)
+{
+    small(value.size());
+    bytes_ += value;
+    return *this;
+}
+
+std::uint64_t FrameReader::small()
+{
+    std::uint64_t value = 0;
+    for (unsigned shift = 0; shift < 64; shift += 7) {
+        const auto byte = static_cast<unsigned char>(take(1)[0]);
+        value |= std::uint64_t{byte & 0x7Fu} << shift;
+        if (byte < 0x80)
+            return value;
+    }
+    throw std::runtime_error("a frame's number is too long");
+}
+
+std::string_view FrameReader::smallText()
+{
+    const std::uint64_t size = small();
+    if (size > bytes_.size())
+        throw std::runtime_error("a frame ends early");
+    return take(static_cast<std::size_t>(size));
+}

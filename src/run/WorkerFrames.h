@@ -15,9 +15,18 @@ public:
     explicit FrameWriter(std::size_t size) { bytes_.reserve(size); }
     FrameWriter& number(std::uint64_t value);
     FrameWriter& text(std::string_view value);
+    // A number in as few bytes as it needs, seven bits to a byte, and a
+    // text after its length so written: for what is kept while it waits
+    // (a job, a result), most of whose numbers are small.
+    FrameWriter& small(std::uint64_t value);
+    FrameWriter& smallText(std::string_view value);
     // The bytes written so far, e.g. to tell how large a batch has grown.
     std::size_t size() const { return bytes_.size(); }
     std::string take() { return std::move(bytes_); }
+    // The bytes written so far, left in place.
+    std::string_view bytes() const { return bytes_; }
+    // Starts again, keeping the room made so far.
+    void clear() { bytes_.clear(); }
 
 private:
     std::string bytes_;
@@ -28,6 +37,8 @@ public:
     explicit FrameReader(std::string_view bytes) : bytes_(bytes) {}
     std::uint64_t number();
     std::string_view text();
+    std::uint64_t small();
+    std::string_view smallText();
     bool atEnd() const { return bytes_.empty(); }
 
 private:

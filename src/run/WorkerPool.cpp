@@ -165,22 +165,24 @@ bool WorkerPool::sendBatch(Worker& worker, std::deque<std::uint64_t>& from)
     std::size_t bytes = 0;
     const std::size_t most = batchTarget();
     while (jobs < from.size() && jobs < most) {
-        const std::size_t size = slot(from[jobs]).job.size();
+        const std::size_t size = slot(from[jobs]).bytes.size();
         if (jobs > 0 && bytes + size > batchBytes)
             break;
         bytes += size;
         ++jobs;
     }
     given_ += jobs;
-    // Each job with its length, after the frame's kind and count: made once.
-    FrameWriter frame(bytes + 8 * (jobs + 2));
-    frame.number(workerframe::batch).number(jobs);
+    // Each job with its length, after the frame's kind and count, in the
+    // room of the batches before: a new block of that size each time would
+    // make the allocator sweep up every small block freed since.
+    batch_.clear();
+    batch_.number(workerframe::batch).number(jobs);
     for (std::size_t i = 0; i < jobs; ++i) {
-        frame.text(slot(from.front()).job);
+        batch_.text(slot(from.front()).bytes);
         worker.tickets.push_back(from.front());
         from.pop_front();
     }
-    return sendFrame(worker.socket, frame.take());
+    return sendFrame(worker.socket, batch_.bytes());
 }
 
 // Gives the jobs not yet given to workers that may take them: a batch that
@@ -204,7 +206,7 @@ void WorkerPool::dispatch(bool all)
 
 void WorkerPool::submit(std::string job, Piece piece, Done done)
 {
-    slots_.push_back(Slot{std::move(job), std::move(piece), {}, 0, std::move(done), {}, false, std::nullopt, {}});
+    slots_.push_back(Slot{std::move(job), std::move(piece), {}, 0, std::move(done), false, false, {}});
     pending_.push_back(firstTicket_ + slots_.size() - 1);
     if (pending_.size() < batchTarget())
         return;
@@ -238,15 +240,22 @@ void WorkerPool::poll()
     handBack();
 }
 
+WorkerPool::Done WorkerPool::actionOf(std::function<void()> action)
+{
+    if (!action)
+        return {};
+    return [action = std::move(action)](std::optional<std::string_view>, const std::string&) { action(); };
+}
+
 void WorkerPool::then(std::function<void()> action)
 {
-    slots_.push_back(Slot{{}, {}, {}, 0, {}, std::move(action), true, std::nullopt, {}});
+    slots_.push_back(Slot{{}, {}, {}, 0, actionOf(std::move(action)), true, false, {}});
     handBack();
 }
 
 std::uint64_t WorkerPool::hold()
 {
-    slots_.push_back(Slot{{}, {}, {}, 0, {}, {}, false, std::nullopt, {}});
+    slots_.push_back(Slot{{}, {}, {}, 0, {}, false, false, {}});
     ++held_;
     return firstTicket_ + slots_.size() - 1;
 }
@@ -254,7 +263,7 @@ std::uint64_t WorkerPool::hold()
 void WorkerPool::open(std::uint64_t held, std::function<void()> action)
 {
     Slot& place = slot(held);
-    place.action = action ? std::move(action) : [] {};
+    place.done = actionOf(std::move(action));
     place.ready = true;
     --held_;
     handBack();
@@ -319,8 +328,10 @@ void WorkerPool::takeResults(Worker& worker, FrameReader& frame)
         toldBytes_ += bytes;
         ++finished_;
         done.ready = true;
-        done.result = std::string(frame.text());
-        std::string().swap(done.job);
+        done.hasResult = true;
+        // A new string, so that the job's room goes: most results are short
+        // enough to be held in the string itself while they wait.
+        std::string(frame.text()).swap(done.bytes);
     }
     const std::uint64_t underWay = frame.number();
     if (underWay > 0 && !worker.tickets.empty()) {
@@ -347,12 +358,13 @@ void WorkerPool::handBack()
         Slot front = std::move(slots_.front());
         slots_.pop_front();
         ++firstTicket_;
-        if (front.action)
-            front.action();
-        else if (front.result)
-            front.done(std::string_view(*front.result), front.lost);
+        const std::string why = front.lost ? *front.lost : std::string();
+        if (!front.done)
+            continue;
+        if (front.hasResult)
+            front.done(std::string_view(front.bytes), why);
         else
-            front.done(std::nullopt, front.lost);
+            front.done(std::nullopt, why);
     }
 }
 

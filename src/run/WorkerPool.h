@@ -86,15 +86,16 @@ private:
         std::uint64_t size;
     };
     struct Slot {
-        std::string job;   // kept until its result is in, to give it again
+        // The job's bytes, kept until its result is in, to give it again;
+        // then the result's.
+        std::string bytes;
         Piece piece;
         std::vector<Extent> extents;   // come before the job's turn, from `written` on
         std::size_t written = 0;
-        Done done;
-        std::function<void()> action;
+        Done done;   // or the action of then() or open(), which takes no result
         bool ready = false;
-        std::optional<std::string> result;
-        std::string lost;
+        bool hasResult = false;
+        std::unique_ptr<std::string> lost;   // why, for the few jobs that are lost
     };
 
     bool anyBusy() const;
@@ -115,6 +116,7 @@ private:
     void released();
     void writeKept();
     void handBack();
+    static Done actionOf(std::function<void()> action);
     Slot& slot(std::uint64_t ticket) { return slots_[ticket - firstTicket_]; }
 
     unsigned size_;
@@ -131,6 +133,7 @@ private:
     bool allIn_ = false;                  // finish() has begun: no job is given after those pending
     std::size_t lookedAt_ = 0;            // jobs left waiting for a worker by the last dispatch
     std::string frame_;                   // the last frame received, its room kept for the next
+    FrameWriter batch_;                   // the last batch sent, its room kept for the next
     OutputStream* keptIn_;                // where the pieces' bytes are held
     std::vector<std::pair<std::shared_ptr<SharedRing>, std::uint64_t>> kept_;   // ring room not yet given back
     pid_t parent_;

@@ -1,5 +1,6 @@
 #include "run/WorkerServe.h"
 
+#include <cerrno>
 #include <deque>
 #include <string>
 
@@ -41,6 +42,16 @@ std::size_t tellEvery(const SharedRing& ring)
     return ring.size() / 4;
 }
 
+// Waits in poll() rather than in a blocking receive: the parent's every
+// receive wakes whoever sleeps on this socket to say there is room to send,
+// and a receive would wake for it, where poll() sleeps on until bytes come.
+void awaitBytes(int socket)
+{
+    pollfd in{socket, POLLIN, 0};
+    while (::poll(&in, 1, -1) < 0 && errno == EINTR) {
+    }
+}
+
 [[noreturn]] void gone()
 {
     // No exit handlers and no flushing: the buffers copied from the parent
@@ -56,6 +67,7 @@ std::string Server::nextFrame()
         return frame;
     }
     std::string frame;
+    awaitBytes(socket_);
     if (!receiveFrame(socket_, frame))
         gone();   // the parent is done, or gone
     return frame;
@@ -135,6 +147,7 @@ void Server::waitForRoom()
     tell(true, seen);
     for (;;) {
         std::string frame;
+        awaitBytes(socket_);
         if (!receiveFrame(socket_, frame))
             gone();
         if (FrameReader(frame).number() == workerframe::room)

@@ -15,13 +15,13 @@ namespace {
 std::string resultFrame(const ClassResult& result)
 {
     FrameWriter frame;
-    frame.number(static_cast<std::uint64_t>(result.status)).number(result.listed ? 1 : 0);
-    frame.text(result.messages);
-    frame.text(result.check.failure).number(result.check.identical ? 1 : 0).number(result.check.marked ? 1 : 0);
-    frame.text(result.unreadable).text(result.note);
-    frame.number(result.outputFailed ? 1 : 0);
+    frame.small(static_cast<std::uint64_t>(result.status)).small(result.listed ? 1 : 0);
+    frame.smallText(result.messages);
+    frame.smallText(result.check.failure).small(result.check.identical ? 1 : 0).small(result.check.marked ? 1 : 0);
+    frame.smallText(result.unreadable).smallText(result.note);
+    frame.small(result.outputFailed ? 1 : 0);
     if (result.outputFailed)
-        frame.text(result.outputFailed->name).number(static_cast<std::uint64_t>(result.outputFailed->error));
+        frame.smallText(result.outputFailed->name).small(static_cast<std::uint64_t>(result.outputFailed->error));
     return frame.take();
 }
 
@@ -53,18 +53,18 @@ ClassResult readResult(std::string_view bytes)
 {
     FrameReader frame(bytes);
     ClassResult result;
-    result.status = static_cast<int>(frame.number());
-    result.listed = frame.number() != 0;
-    result.messages = frame.text();
-    result.check.failure = frame.text();
-    result.check.identical = frame.number() != 0;
-    result.check.marked = frame.number() != 0;
-    result.unreadable = frame.text();
-    result.note = frame.text();
-    if (frame.number() != 0) {
+    result.status = static_cast<int>(frame.small());
+    result.listed = frame.small() != 0;
+    result.messages = frame.smallText();
+    result.check.failure = frame.smallText();
+    result.check.identical = frame.small() != 0;
+    result.check.marked = frame.small() != 0;
+    result.unreadable = frame.smallText();
+    result.note = frame.smallText();
+    if (frame.small() != 0) {
         OutputFailed failure;
-        failure.name = frame.text();
-        failure.error = static_cast<int>(frame.number());
+        failure.name = frame.smallText();
+        failure.error = static_cast<int>(frame.small());
         result.outputFailed = failure;
     }
     return result;
@@ -73,10 +73,10 @@ ClassResult readResult(std::string_view bytes)
 std::string jobFrame(const ClassSource& source, const ListingTarget& target)
 {
     FrameWriter frame(source.name.size() + source.path.size() + target.path.size() + target.folder.size() +
-                      target.inside.size() + 10 * 8);
-    frame.text(source.name).text(source.path).number(source.entry ? 1 : 0).number(source.entry.value_or(0));
-    frame.number(target.wanted ? 1 : 0).text(target.path).text(target.folder).text(target.inside);
-    frame.number(source.regularOnly ? 1 : 0);
+                      target.inside.size() + 10 * 3);   // three bytes tell any length up to 2 MiB
+    frame.smallText(source.name).smallText(source.path).small(source.entry ? 1 : 0).small(source.entry.value_or(0));
+    frame.small(target.wanted ? 1 : 0).smallText(target.path).smallText(target.folder).smallText(target.inside);
+    frame.small(source.regularOnly ? 1 : 0);
     return frame.take();
 }
 
@@ -84,16 +84,16 @@ std::string workOn(std::string_view job, const ListingOptions& options, bool che
                    EntryReader& entries, const std::function<void(std::string_view)>& piece)
 {
     FrameReader frame(job);
-    const std::string name(frame.text());
-    const std::string path(frame.text());
-    const bool inArchive = frame.number() != 0;
-    const std::uint64_t entry = frame.number();
+    const std::string name(frame.smallText());
+    const std::string path(frame.smallText());
+    const bool inArchive = frame.small() != 0;
+    const std::uint64_t entry = frame.small();
     ListingTarget target;
-    target.wanted = frame.number() != 0;
-    target.path = frame.text();
-    target.folder = frame.text();
-    target.inside = frame.text();
-    const bool regularOnly = frame.number() != 0;
+    target.wanted = frame.small() != 0;
+    target.path = frame.smallText();
+    target.folder = frame.smallText();
+    target.inside = frame.smallText();
+    const bool regularOnly = frame.small() != 0;
 
     ClassResult result;
     OutputStream messages(&result.messages);

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string_view>
 #include <vector>
 
@@ -15,7 +13,9 @@
 #include "commands/list/ClassJobs.h"
 #include "commands/list/ClassWork.h"
 #include "commands/list/InputIdentities.h"
+#include "commands/list/NameQueue.h"
 #include "commands/list/OutputFiles.h"
+#include "commands/list/OutputFolder.h"
 #include "core/ListingOptions.h"
 #include "io/Console.h"
 #include "io/OutputStream.h"
@@ -26,42 +26,6 @@
 
 namespace {
 using namespace listing;
-
-// The listings written below the output folder in this run, so that no
-// class's listing replaces another's.
-struct OutputFolder {
-    std::filesystem::path root;
-    std::set<std::string> written;
-    const InputIdentities& inputs;
-};
-
-// Claims the file below the output folder that the class's listing goes
-// to; an empty path, with the reason in `refusal`, when it must not be
-// written.
-ListingTarget claimListingPath(const ClassSource& source, OutputFolder& folder, std::string& refusal)
-{
-    ListingTarget target{true, {}, folder.root.string(), {}};
-    if (source.outputPath.empty()) {
-        refusal = "its name leads outside the output folder (\"..\" or an absolute path); not listed";
-        return target;
-    }
-    std::filesystem::path inside = source.outputPath;
-    if (inside.extension() == ".class")
-        inside.replace_extension(".lst");
-    else
-        inside += ".lst";
-    std::string path = (folder.root / inside).string();
-    if (!folder.written.insert(path).second) {
-        refusal = "its listing " + path + " would replace an earlier class's; not listed";
-        return target;
-    }
-    refusal = listingRefusal(target.folder, inside.string(), folder.inputs);
-    if (refusal.empty()) {
-        target.path = path;
-        target.inside = inside.string();
-    }
-    return target;
-}
 
 // A run over every class of the request, as the parent keeps it: where the
 // listings or the check's lines go, what has been found, and the progress.
@@ -77,6 +41,9 @@ struct ClassRun {
     int status = 0;
     // Standard input read whole ahead of the run, for its first "-".
     std::optional<StandardInput> standardInput;
+    // The names of the classes on workers, and the one whose result is in.
+    NameQueue names;
+    std::string turnName;
 };
 
 // After each class: the first failed write to the listing ends the run.
@@ -207,14 +174,24 @@ void runOnWorker(ClassRun& run, WorkerPool& pool, const ClassSource& source)
     std::shared_ptr<const Aside> aside;
     if (!refusal.empty() || !target.path.empty())
         aside = std::make_shared<const Aside>(Aside{std::move(refusal), std::move(target)});
+    run.names.push(source.name);
+    if (!aside && !begun) {
+        // What most classes need: nothing the lambda must own.
+        pool.submit(std::move(job), {}, [&run](std::optional<std::string_view> result, const std::string& lost) {
+            run.names.pop(run.turnName);
+            takeResult(run, run.turnName, result, lost, false);
+        });
+        return;
+    }
     pool.submit(std::move(job), std::move(piece),
-                [&run, name = source.name, aside = std::move(aside), begun = std::move(begun)](
-                    std::optional<std::string_view> result, const std::string& lost) {
+                [&run, aside = std::move(aside), begun = std::move(begun)](std::optional<std::string_view> result,
+                                                                           const std::string& lost) {
+                    run.names.pop(run.turnName);
                     if (aside && !result && !aside->target.path.empty())
                         removeTemporaries(aside->target.folder, aside->target.inside);
                     if (aside && !aside->refusal.empty())
-                        message(run.context.console, name, aside->refusal);
-                    takeResult(run, name, result, lost, begun && *begun);
+                        message(run.context.console, run.turnName, aside->refusal);
+                    takeResult(run, run.turnName, result, lost, begun && *begun);
                 });
 }
 
@@ -356,7 +333,9 @@ int listAll(const ClassContext& context, const ListRequest& request, std::FILE* 
                  std::nullopt,
                  {},
                  0,
-                 std::move(standardInput)};
+                 std::move(standardInput),
+                 {},
+                 {}};
     if (!request.outputDir.empty())
         run.folder.emplace(OutputFolder{request.outputDir, {}, inputs});
     try {
