@@ -4,6 +4,13 @@
 #include <cerrno>
 #include <utility>
 
+#include <unistd.h>
+
+namespace {
+// The most runs one writev takes on Linux (UIO_MAXIOV).
+constexpr std::size_t mostRuns = 1024;
+}  // namespace
+
 OutputStream::OutputStream() : buffer_(new char[capacity]) {}
 
 OutputStream::OutputStream(std::FILE* file, bool closeAtEnd)
@@ -49,8 +56,75 @@ void OutputStream::deliver(const char* data, std::size_t size)
 
 void OutputStream::drain()
 {
-    deliver(buffer_.get(), used_);
+    if (held_.empty()) {
+        deliver(buffer_.get(), used_);
+        used_ = 0;
+        return;
+    }
+    if (used_ > marked_)
+        held_.push_back(iovec{buffer_.get() + marked_, used_ - marked_});
+    deliverHeld();
+    held_.clear();
+    heldBytes_ = 0;
     used_ = 0;
+    marked_ = 0;
+    if (heldWritten_)
+        heldWritten_();
+}
+
+void OutputStream::writeHeld(const char* data, std::size_t size)
+{
+    if (!file_) {
+        write(data, size);
+        if (heldWritten_)
+            heldWritten_();
+        return;
+    }
+    if (size == 0)
+        return;
+    if (held_.size() + 2 > mostRuns)
+        drain();
+    if (used_ > marked_)
+        held_.push_back(iovec{buffer_.get() + marked_, used_ - marked_});
+    marked_ = used_;
+    held_.push_back(iovec{const_cast<char*>(data), size});
+    heldBytes_ += size;
+    if (heldBytes_ + used_ >= capacity)
+        drain();
+}
+
+// The runs held, in as few calls as the kernel takes them, after what the
+// file's own buffer may hold.
+void OutputStream::deliverHeld()
+{
+    errno = 0;
+    if (failed_ || std::fflush(file_) != 0) {
+        if (!failed_)
+            fail();
+        return;
+    }
+    const int fd = ::fileno(file_);
+    iovec* runs = held_.data();
+    std::size_t left = held_.size();
+    while (left > 0) {
+        const ssize_t written = ::writev(fd, runs, static_cast<int>(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            fail();
+            return;
+        }
+        auto done = static_cast<std::size_t>(written);
+        while (left > 0 && done >= runs->iov_len) {
+            done -= runs->iov_len;
+            ++runs;
+            --left;
+        }
+        if (left > 0) {
+            runs->iov_base = static_cast<char*>(runs->iov_base) + done;
+            runs->iov_len -= done;
+        }
+    }
 }
 
 void OutputStream::writeSlow(const char* data, std::size_t size)

@@ -7,6 +7,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include <sys/uio.h>
 
 // A buffered byte sink over a file, a string in memory, a function, or
 // nothing at all.
@@ -38,6 +41,12 @@ public:
         }
     }
     void write(std::string_view text) { write(text.data(), text.size()); }
+    // Bytes written to a file from where they are, with no copy: the
+    // caller keeps them unchanged until the stream tells `written` (set by
+    // onHeldWritten) that every byte held so far is out, when it writes a
+    // megabyte or more at a time, or flushes. Other targets copy them.
+    void writeHeld(const char* data, std::size_t size);
+    void onHeldWritten(std::function<void()> written) { heldWritten_ = std::move(written); }
     void put(char c)
     {
         if (used_ == capacity)
@@ -71,7 +80,7 @@ public:
     std::size_t unused() const { return capacity - used_; }
 
     // The bytes written and not yet given to the target.
-    std::size_t buffered() const { return used_; }
+    std::size_t buffered() const { return used_ + heldBytes_; }
 
     bool flush();   // false when any write so far has failed
     bool close();   // flushes and closes the file; false on any failure
@@ -85,12 +94,18 @@ private:
     void putSpacesSlow(std::size_t count);
     void drain();
     void deliver(const char* data, std::size_t size);
+    void deliverHeld();
 
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
     std::FILE* file_ = nullptr;
     std::string* memory_ = nullptr;
     Sink sink_;
+    // What is held, in order: the buffer's bytes from `marked_` on come after.
+    std::vector<iovec> held_;
+    std::size_t heldBytes_ = 0;
+    std::size_t marked_ = 0;
+    std::function<void()> heldWritten_;
     bool closeAtEnd_ = false;
     bool failed_ = false;
     int error_ = 0;

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "io/OutputStream.h"
 #include "run/ClassMemory.h"
 #include "run/SharedRing.h"
 #include "run/WorkerProcess.h"
@@ -26,31 +27,42 @@ constexpr std::size_t batchBytes = std::size_t{64} << 10;
 // Jobs under way or waiting to be handed back, per worker, so that a slow
 // job holds back a bounded amount of finished work.
 constexpr std::size_t slotsPerWorker = 4 * batchJobs;
+// The output a batch is made to hold, by the sizes of the outputs so far.
+constexpr std::size_t batchOutput = std::size_t{512} << 10;
 // The ring of each worker, which holds the output made ahead of its turn.
+// Where the parent writes the output from the rings, their room comes back
+// only once a megabyte or more is written: there they are larger, so that
+// a worker goes on with its next batches, or through a long listing, while
+// the parent writes out the others'.
 constexpr std::size_t ringSize = std::size_t{1} << 20;
-
-void sendRoom(int socket)
-{
-    // A worker gone by now is found by the next poll.
-    sendFrame(socket, FrameWriter().number(workerframe::room).take());
-}
+constexpr std::size_t keptRingSize = std::size_t{2} << 20;
 }  // namespace
 
-WorkerPool::WorkerPool(unsigned size, Work work)
-    : size_(size == 0 ? 1 : size), work_(std::move(work)), parent_(::getpid())
+WorkerPool::WorkerPool(unsigned size, Work work, OutputStream* keptIn)
+    : size_(size == 0 ? 1 : size), work_(std::move(work)), ringSize_(keptIn ? keptRingSize : ringSize),
+      keptIn_(keptIn), parent_(::getpid())
 {
+    if (keptIn_)
+        keptIn_->onHeldWritten([this] { released(); });
 }
 
 WorkerPool::~WorkerPool()
 {
+    writeKept();
+    if (keptIn_)
+        keptIn_->onHeldWritten({});
     endWorkers();
 }
 
-// Every worker is told first, so that they end side by side.
+// Every worker is told first, so that they end side by side. The parent
+// lets go of their rings first too, so that each worker frees the memory of
+// its own as it ends, rather than the parent all of them after.
 void WorkerPool::endWorkers()
 {
-    for (Worker& worker : workers_)
+    for (Worker& worker : workers_) {
         ::close(worker.socket);
+        worker.ring.reset();
+    }
     for (Worker& worker : workers_)
         endOf(worker.pid);
     workers_.clear();
@@ -63,7 +75,7 @@ bool WorkerPool::anyBusy() const
 
 WorkerPool::Worker* WorkerPool::startWorker(std::string& failure)
 {
-    std::shared_ptr<SharedRing> ring = SharedRing::make(ringSize, failure);
+    std::shared_ptr<SharedRing> ring = SharedRing::make(ringSize_, failure);
     int ends[2];
     if (!ring)
         return nullptr;
@@ -95,6 +107,8 @@ WorkerPool::Worker* WorkerPool::startWorker(std::string& failure)
         for (Slot& slot : slots_)
             for (std::size_t i = slot.written; i < slot.extents.size(); ++i)
                 slot.extents[i].ring->unmapInChild();
+        for (auto& kept : kept_)
+            kept.first->unmapInChild();
         keepClassMemoryAlike();
         serveJobs(ends[1], *ring, work_);
     }
@@ -131,13 +145,13 @@ WorkerPool::Worker* WorkerPool::takerOf(std::string& failure)
 
 // Batches grow from one job, so that the first jobs of a run spread over
 // all the workers, to batchJobs; where the jobs have output, to what fits
-// in half a ring, so that a worker can make its next batch's whole output
+// in batchOutput, so that a worker can make its next batches' whole output
 // while the parent writes out the others'.
 std::size_t WorkerPool::batchTarget() const
 {
     std::size_t target = std::clamp<std::size_t>(given_ / (2 * size_), 1, batchJobs);
     if (toldBytes_ > 0)
-        target = std::min(target, std::max<std::size_t>(1, ringSize / 2 * finished_ / toldBytes_));
+        target = std::min(target, std::max<std::size_t>(1, batchOutput * finished_ / toldBytes_));
     // Once every job is in, the last ones are shared out in smaller batches,
     // so that the workers end close together.
     if (allIn_)
@@ -267,6 +281,9 @@ void WorkerPool::collect(bool wait)
     }
     if (busy.empty())
         return;
+    // The workers may wait for the room the bytes kept hold.
+    if (wait)
+        writeKept();
     int ready;
     do {
         ready = ::poll(busy.data(), busy.size(), wait ? -1 : 0);
@@ -324,27 +341,10 @@ void WorkerPool::takeResults(Worker& worker, FrameReader& frame)
     }
     const bool waiting = frame.number() != 0;
     const std::uint64_t seen = frame.number();
-    if (waiting && worker.ring->consumed() > seen)
-        sendRoom(worker.socket);
-    else if (waiting)
-        worker.waiting = true, worker.seen = seen;
-}
-
-// The output of the job whose turn it is goes out as it comes, and the
-// ring it was in is given back to its worker.
-void WorkerPool::writeOut(Slot& next)
-{
-    while (next.written < next.extents.size()) {
-        const Extent extent = std::move(next.extents[next.written++]);
-        if (next.piece)
-            extent.ring->read(extent.at, static_cast<std::size_t>(extent.size), next.piece);
-        extent.ring->consume(extent.at + extent.size);
-        for (Worker& worker : workers_) {
-            if (worker.ring == extent.ring && worker.waiting && extent.ring->consumed() > worker.seen) {
-                worker.waiting = false;
-                sendRoom(worker.socket);
-            }
-        }
+    if (waiting) {
+        worker.waiting = true;
+        worker.seen = seen;
+        tellRoom(worker.ring);
     }
 }
 
@@ -379,5 +379,6 @@ void WorkerPool::finish()
         handBack();
     }
     handBack();
+    writeKept();
     endWorkers();
 }

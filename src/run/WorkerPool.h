@@ -14,6 +14,7 @@
 #include "run/WorkerFrames.h"
 #include "run/WorkerProcess.h"
 
+class OutputStream;
 class SharedRing;
 
 // Jobs done by forked worker processes, their results handed back in the
@@ -40,7 +41,11 @@ public:
     // lost, and then `lost` says why.
     using Done = std::function<void(std::optional<std::string_view> result, const std::string& lost)>;
 
-    WorkerPool(unsigned size, Work work);
+    // With `keptIn`, the pieces write to it with writeHeld(): the bytes
+    // given to them stay in the ring, whose room goes back to the worker
+    // only once `keptIn` has written them; before the pool waits for a
+    // worker, and before it ends, it has `keptIn` write them.
+    WorkerPool(unsigned size, Work work, OutputStream* keptIn = nullptr);
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
@@ -59,6 +64,7 @@ public:
     void open(std::uint64_t held, std::function<void()> action);
     // Gives out the jobs that wait and takes what is in, without waiting.
     void poll();
+
     // Waits for every job, hands back every result, and ends the workers.
     void finish();
 
@@ -105,12 +111,17 @@ private:
     void workerDied(std::size_t worker, const std::string& why);
     void loseAll(std::deque<std::uint64_t>& tickets, const std::string& why);
     void writeOut(Slot& slot);
+    void giveRoom(const std::shared_ptr<SharedRing>& ring, std::uint64_t end);
+    void tellRoom(const std::shared_ptr<SharedRing>& ring);
+    void released();
+    void writeKept();
     void handBack();
     static Done actionOf(std::function<void()> action);
     Slot& slot(std::uint64_t ticket) { return slots_[ticket - firstTicket_]; }
 
     unsigned size_;
     Work work_;
+    std::size_t ringSize_;
     std::vector<Worker> workers_;
     std::deque<Slot> slots_;
     std::deque<std::uint64_t> pending_;   // jobs given to no worker yet
@@ -123,6 +134,8 @@ private:
     std::size_t lookedAt_ = 0;            // jobs left waiting for a worker by the last dispatch
     std::string frame_;                   // the last frame received, its room kept for the next
     FrameWriter batch_;                   // the last batch sent, its room kept for the next
+    OutputStream* keptIn_;                // where the pieces' bytes are held
+    std::vector<std::pair<std::shared_ptr<SharedRing>, std::uint64_t>> kept_;   // ring room not yet given back
     pid_t parent_;
 };
 

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
+#include "io/OutputStream.h"
 #include "run/WorkerPool.h"
 
 namespace {
@@ -147,6 +149,54 @@ TEST(WorkerPool, AWorkerThatDiesInsideABatchLosesOnlyItsJobAndTheRestGoesOn)
                 EXPECT_TRUE(outputs[i] == whole.substr(0, whole.size() / 2)) << i << ": " << outputs[i].size() << " bytes";
             }
         }
+    }
+}
+
+// Pieces that a file's stream holds are written from the rings themselves,
+// their room given back only once they are out: the file has every job's
+// output whole and in order, with what the stream was given between them,
+// across the rings' wraps, a listing longer than a ring (its worker waits
+// for room that only the writing of what is held gives) and a worker that
+// dies.
+TEST(WorkerPool, PiecesHeldByAFileStreamAreWrittenWholeAndInOrder)
+{
+    const std::string longOutput = outputOf(1, 9'000'000);
+    const auto work = [&longOutput](std::string_view job, const WorkerPool::Piece& piece) {
+        if (job != "long")
+            return answerWithOutput(job, piece);
+        for (std::size_t at = 0; at < longOutput.size(); at += 4096)
+            piece(std::string_view(longOutput).substr(at, 4096));
+        return std::string("done:long");
+    };
+    for (unsigned size : {1u, 3u}) {
+        SCOPED_TRACE(size);
+        std::FILE* file = std::tmpfile();
+        ASSERT_NE(file, nullptr);
+        std::string whole;
+        {
+            OutputStream out(file, false);
+            WorkerPool pool(size, work, &out);
+            const auto write = [&out](std::string_view bytes) { out.writeHeld(bytes.data(), bytes.size()); };
+            for (std::size_t i = 0; i < 300; ++i) {
+                const std::string output = outputOf(i, i % 5 == 0 ? 300'000 : i % 97);
+                whole += (i == 150 ? output.substr(0, output.size() / 2) : output) + "|" + std::to_string(i);
+                pool.submit(std::to_string(i) + (i == 150 ? ":kill" : ""), write,
+                            [&out, i](std::optional<std::string_view>, const std::string&) {
+                                out.write("|" + std::to_string(i));
+                            });
+                if (i == 100) {
+                    whole += longOutput;
+                    pool.submit("long", write, [](std::optional<std::string_view>, const std::string&) {});
+                }
+            }
+            pool.finish();
+            EXPECT_TRUE(out.flush());
+        }
+        std::string written(whole.size() + 1, '\0');
+        std::rewind(file);
+        written.resize(std::fread(written.data(), 1, written.size(), file));
+        std::fclose(file);
+        EXPECT_TRUE(written == whole) << written.size() << " bytes of " << whole.size();
     }
 }
 

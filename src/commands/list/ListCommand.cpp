@@ -109,7 +109,7 @@ void takePiece(ClassRun& run, bool& begun, std::string_view piece)
         run.streams.listing.write("\n\n");
     begun = true;
     run.streams.listed = true;
-    run.streams.listing.write(piece);
+    run.streams.listing.writeHeld(piece.data(), piece.size());
 }
 
 // A worker's result, taken into the run in input order after its listing's
@@ -270,7 +270,7 @@ void runClasses(ClassRun& run)
     WorkerPool pool(jobs, [check = request.check, headings, entries, options = run.context.options](
                               std::string_view job, const WorkerPool::Piece& piece) {
         return workOn(job, options, check, headings, *entries, piece);
-    });
+    }, request.check ? nullptr : &run.streams.listing);
     for (const std::string& file : request.files)
         runInputOnWorkers(run, pool, file);
     pool.finish();

@@ -1,0 +1,66 @@
+#include "run/WorkerPool.h"
+
+#include "io/OutputStream.h"
+#include "run/SharedRing.h"
+#include "run/WorkerServe.h"
+
+// How the pool writes out its jobs' output from the workers' rings, and
+// gives the room back.
+
+// The output of the job whose turn it is goes out as it comes, and the
+// ring it was in is given back to its worker.
+void WorkerPool::writeOut(Slot& next)
+{
+    while (next.written < next.extents.size()) {
+        Extent extent = std::move(next.extents[next.written++]);
+        const std::uint64_t end = extent.at + extent.size;
+        if (!keptIn_) {
+            if (next.piece)
+                extent.ring->read(extent.at, static_cast<std::size_t>(extent.size), next.piece);
+            giveRoom(extent.ring, end);
+            continue;
+        }
+        // Each run kept before it is given: the piece may write it, and what
+        // was kept before, at once, and the run after the ring wraps not yet.
+        std::uint64_t at = extent.at;
+        extent.ring->read(at, static_cast<std::size_t>(extent.size), [&](std::string_view run) {
+            at += run.size();
+            kept_.emplace_back(extent.ring, at);
+            if (next.piece)
+                next.piece(run);
+        });
+    }
+}
+
+void WorkerPool::giveRoom(const std::shared_ptr<SharedRing>& ring, std::uint64_t end)
+{
+    ring->consume(end);
+    tellRoom(ring);
+}
+
+// A worker that waits for room in `ring` is told when there is some.
+void WorkerPool::tellRoom(const std::shared_ptr<SharedRing>& ring)
+{
+    for (Worker& worker : workers_) {
+        if (worker.ring == ring && worker.waiting && ring->consumed() > worker.seen) {
+            worker.waiting = false;
+            // A worker gone by now is found by the next poll.
+            sendFrame(worker.socket, FrameWriter().number(workerframe::room).take());
+        }
+    }
+}
+
+void WorkerPool::released()
+{
+    for (const auto& [ring, end] : kept_)
+        giveRoom(ring, end);
+    kept_.clear();
+}
+
+void WorkerPool::writeKept()
+{
+    if (kept_.empty())
+        return;
+    keptIn_->flush();
+    released();
+}
