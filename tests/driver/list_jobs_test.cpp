@@ -40,7 +40,7 @@ class Jobs : public ProgramRun {
 protected:
     // d/ with 300 classes in three folders: the samples again and again,
     // and among them classes that are marked, cut short, not classes at
-    // all, and listings of 2 MiB (more than a worker holds ahead of its turn).
+    // all, and listings of 4 MiB (more than a worker holds ahead of its turn).
     void putManyClasses()
     {
         for (const char* folder : {"d", "d/p", "d/q"})
@@ -50,7 +50,7 @@ protected:
                                      std::to_string(i) + ".class";
             std::vector<std::uint8_t> bytes = readFileBytes(samplePath(samples[i % 7]));
             if (i % 37 == 5)
-                bytes = markedFields(i % 2 == 0 ? 3 : 3300);
+                bytes = markedFields(i % 2 == 0 ? 3 : 6600);
             else if (i % 41 == 7)
                 bytes.resize(bytes.size() / 2);
             else if (i % 53 == 11)
