@@ -265,13 +265,20 @@ void OutputFile::openAsItIs(const char* path)
 
 void OutputFile::makeIn(OpenFolder folder, std::string name, const struct stat& old)
 {
-    const int made = makeTemporary(folder.fd(), name, temporary_);
+    int made = -1;
+    int error = 0;
+    {
+        const TemporaryFiles::SignalsHeld held;
+        made = makeTemporary(folder.fd(), name, temporary_);
+        error = errno;
+        if (made >= 0)
+            kept_ = TemporaryFiles::keep(folder.fd(), temporary_.c_str());
+    }
     if (made < 0) {
         temporary_.clear();
-        message(console_, shown_, std::string("cannot open for writing: ") + std::strerror(errno));
+        message(console_, shown_, std::string("cannot open for writing: ") + std::strerror(error));
         return;
     }
-    kept_ = TemporaryFiles::keep(folder.fd(), temporary_.c_str());
     // A file replaced keeps its permissions, as one written over would.
     if (S_ISREG(old.st_mode))
         ::fchmod(made, old.st_mode & 0777);
