@@ -66,6 +66,7 @@ if [ ! -x "$tumbex_list" ]; then
   echo "bench/run.sh: no tumbex-list at $tumbex_list (give --list PATH)" >&2
   exit 2
 fi
+tumbex_list=$(cd "$(dirname "$tumbex_list")" && pwd)/$(basename "$tumbex_list")
 # With a baseline, every Tumbex run is paired with a run of the baseline on
 # the same arguments (ProcessTimer --alternate), and each measurement is
 # recorded in $against for the last table.
