@@ -20,14 +20,16 @@ void WorkerPool::writeOut(Slot& next)
             giveRoom(extent.ring, end);
             continue;
         }
-        // Each run kept before it is given: the piece may write it, and what
-        // was kept before, at once, and the run after the ring wraps not yet.
+        // Each run kept only once the piece has taken it: a write the piece
+        // makes before it holds the run (a full buffer, or too many runs
+        // for one call) gives back all that is kept, and must not give back
+        // this run unwritten. Its room comes back at the next write.
         std::uint64_t at = extent.at;
         extent.ring->read(at, static_cast<std::size_t>(extent.size), [&](std::string_view run) {
             at += run.size();
-            kept_.emplace_back(extent.ring, at);
             if (next.piece)
                 next.piece(run);
+            kept_.emplace_back(extent.ring, at);
         });
     }
 }
