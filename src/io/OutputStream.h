@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -47,6 +48,11 @@ public:
     // megabyte or more at a time, or flushes. Other targets copy them.
     void writeHeld(const char* data, std::size_t size);
     void onHeldWritten(std::function<void()> written) { heldWritten_ = std::move(written); }
+    // For a file made for this stream alone: once a buffer's worth is
+    // written, room for what follows is reserved in the file ahead of the
+    // writes, in steps that grow with it, and close() cuts the file back to
+    // what was written.
+    void reserveAhead() { reserving_ = file_ != nullptr; }
     void put(char c)
     {
         if (used_ == capacity)
@@ -95,6 +101,8 @@ private:
     void drain();
     void deliver(const char* data, std::size_t size);
     void deliverHeld();
+    void reserveFor(std::size_t size);
+    bool trimReserved();
 
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
@@ -107,6 +115,9 @@ private:
     std::size_t marked_ = 0;
     std::function<void()> heldWritten_;
     bool closeAtEnd_ = false;
+    bool reserving_ = false;
+    std::uint64_t delivered_ = 0;   // bytes given to the file
+    std::uint64_t reserved_ = 0;    // the end of the room reserved in it
     bool failed_ = false;
     int error_ = 0;
     void fail();

@@ -295,6 +295,7 @@ void OutputFile::makeIn(OpenFolder folder, std::string name, const struct stat& 
     folder_ = std::move(folder);
     name_ = std::move(name);
     stream_.emplace(file, true);
+    stream_->reserveAhead();
 }
 
 void OutputFile::finish()
