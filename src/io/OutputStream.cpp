@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "io/BackgroundWriter.h"
+
 namespace {
 // The most runs one writev takes on Linux (UIO_MAXIOV).
 constexpr std::size_t mostRuns = 1024;
@@ -35,6 +37,108 @@ OutputStream::~OutputStream()
     close();
 }
 
+void OutputStream::writeInBackground(bool on)
+{
+    if (on && file_ && !background_) {
+        background_ = std::make_unique<BackgroundWriter>();
+    } else if (!on && background_) {
+        handOver();
+        takeWritten(true);
+        background_.reset();
+    }
+}
+
+int OutputStream::backgroundSignal() const
+{
+    return background_ && !lists_.empty() ? background_->signal() : -1;
+}
+
+void OutputStream::writeEnded()
+{
+    takeWritten(false);
+}
+
+void OutputStream::writeSoon()
+{
+    if (background_ && used_ + heldBytes_ > 0)
+        handOver();
+}
+
+void OutputStream::pauseBackground()
+{
+    if (!background_)
+        return;
+    takeWritten(true);
+    background_->stop();
+}
+
+// The runs held and the buffer's bytes among them go to the background, the
+// buffer's bytes copied, so that the buffer can be written into again.
+void OutputStream::handOver()
+{
+    takeWritten(false);
+    if (used_ > marked_)
+        held_.push_back(iovec{buffer_.get() + marked_, used_ - marked_});
+    const auto inBuffer = [this](const iovec& run) {
+        return static_cast<const char*>(run.iov_base) >= buffer_.get() &&
+               static_cast<const char*>(run.iov_base) < buffer_.get() + capacity;
+    };
+    BackgroundWriter::Writes writes;
+    std::size_t size = 0;
+    for (const iovec& run : held_) {
+        size += run.iov_len;
+        if (inBuffer(run))
+            writes.own.insert(writes.own.end(), static_cast<const char*>(run.iov_base),
+                              static_cast<const char*>(run.iov_base) + run.iov_len);
+    }
+    std::size_t at = 0;
+    for (iovec& run : held_) {
+        if (inBuffer(run)) {
+            run.iov_base = writes.own.data() + at;
+            at += run.iov_len;
+        }
+    }
+    errno = 0;
+    if (!failed_ && std::fflush(file_) != 0)
+        fail();
+    if (!failed_ && size > 0) {
+        reserveFor(size);
+        delivered_ += size;
+        writes.runs = std::move(held_);
+        writes.tag = ++listsGiven_;
+        lists_.emplace_back(writes.tag, heldRuns_);
+        background_->start(::fileno(file_), std::move(writes));
+    } else if (failed_ && heldWritten_) {
+        heldWritten_(heldRuns_);
+    }
+    held_.clear();
+    heldBytes_ = 0;
+    used_ = 0;
+    marked_ = 0;
+}
+
+// The end of the lists written since the last look: the runs they held are
+// out, or the stream has failed.
+void OutputStream::takeWritten(bool wait)
+{
+    if (!background_ || lists_.empty())
+        return;
+    const BackgroundWriter::Written written = wait ? background_->wait() : background_->taken();
+    if (written.error != 0 && !failed_) {
+        failed_ = true;
+        error_ = written.error;
+    }
+    if (!written.any)
+        return;
+    std::optional<std::uint64_t> runsOut;
+    while (!lists_.empty() && lists_.front().first <= written.tag) {
+        runsOut = lists_.front().second;
+        lists_.pop_front();
+    }
+    if (runsOut && heldWritten_)
+        heldWritten_(failed_ ? heldRuns_ : *runsOut);
+}
+
 void OutputStream::fail()
 {
     if (!failed_)
@@ -51,6 +155,7 @@ void OutputStream::deliver(const char* data, std::size_t size)
     } else if (sink_) {
         sink_(data, size);
     } else if (file_) {
+        takeWritten(true);
         reserveFor(size);
         errno = 0;
         if (!failed_ && std::fwrite(data, 1, size, file_) != size)
@@ -91,6 +196,10 @@ bool OutputStream::trimReserved()
 
 void OutputStream::drain()
 {
+    if (background_) {
+        handOver();
+        return;
+    }
     if (held_.empty()) {
         deliver(buffer_.get(), used_);
         used_ = 0;
@@ -104,15 +213,16 @@ void OutputStream::drain()
     used_ = 0;
     marked_ = 0;
     if (heldWritten_)
-        heldWritten_();
+        heldWritten_(heldRuns_);
 }
 
 void OutputStream::writeHeld(const char* data, std::size_t size)
 {
     if (!file_) {
         write(data, size);
+        ++heldRuns_;
         if (heldWritten_)
-            heldWritten_();
+            heldWritten_(heldRuns_);
         return;
     }
     if (size == 0)
@@ -123,6 +233,7 @@ void OutputStream::writeHeld(const char* data, std::size_t size)
         held_.push_back(iovec{buffer_.get() + marked_, used_ - marked_});
     marked_ = used_;
     held_.push_back(iovec{const_cast<char*>(data), size});
+    ++heldRuns_;
     heldBytes_ += size;
     if (heldBytes_ + used_ >= capacity)
         drain();
@@ -138,32 +249,14 @@ void OutputStream::deliverHeld()
             fail();
         return;
     }
-    const int fd = ::fileno(file_);
-    iovec* runs = held_.data();
-    std::size_t left = held_.size();
     std::size_t size = 0;
-    for (std::size_t i = 0; i < left; ++i)
-        size += runs[i].iov_len;
+    for (const iovec& run : held_)
+        size += run.iov_len;
     reserveFor(size);
     delivered_ += size;
-    while (left > 0) {
-        const ssize_t written = ::writev(fd, runs, static_cast<int>(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            fail();
-            return;
-        }
-        auto done = static_cast<std::size_t>(written);
-        while (left > 0 && done >= runs->iov_len) {
-            done -= runs->iov_len;
-            ++runs;
-            --left;
-        }
-        if (left > 0) {
-            runs->iov_base = static_cast<char*>(runs->iov_base) + done;
-            runs->iov_len -= done;
-        }
+    if (const int error = writeRuns(::fileno(file_), held_.data(), held_.size()); error != 0) {
+        errno = error;
+        fail();
     }
 }
 
@@ -193,6 +286,7 @@ void OutputStream::putSpacesSlow(std::size_t count)
 bool OutputStream::flush()
 {
     drain();
+    takeWritten(true);
     errno = 0;
     if (file_ && !failed_ && std::fflush(file_) != 0)
         fail();
@@ -202,6 +296,8 @@ bool OutputStream::flush()
 bool OutputStream::close()
 {
     bool ok = flush();
+    if (background_)
+        background_->stop();
     if (file_ && !trimReserved())
         ok = false;
     if (file_ && closeAtEnd_) {

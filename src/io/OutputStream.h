@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +19,8 @@
 // Writing appends to a large buffer; the target sees one call per buffer.
 // A failed write is remembered, with its errno, so that flush() and close()
 // can report it.
+class BackgroundWriter;
+
 class OutputStream {
 public:
     OutputStream();                                   // discards everything
@@ -44,10 +48,26 @@ public:
     void write(std::string_view text) { write(text.data(), text.size()); }
     // Bytes written to a file from where they are, with no copy: the
     // caller keeps them unchanged until the stream tells `written` (set by
-    // onHeldWritten) that every byte held so far is out, when it writes a
-    // megabyte or more at a time, or flushes. Other targets copy them.
+    // onHeldWritten) that the runs held so far, up to the number it gives,
+    // are out (heldRuns() counts them), when it writes a megabyte or more at
+    // a time, or flushes. Other targets copy them.
     void writeHeld(const char* data, std::size_t size);
-    void onHeldWritten(std::function<void()> written) { heldWritten_ = std::move(written); }
+    void onHeldWritten(std::function<void(std::uint64_t runsOut)> written) { heldWritten_ = std::move(written); }
+    std::uint64_t heldRuns() const { return heldRuns_; }
+    // While on, a file's writes are made on a thread of their own, a
+    // megabyte or more at a time (the buffer's bytes among the runs held
+    // copied), while the caller goes on writing; a failure is found at the
+    // next write, flush or close. pauseBackground() waits for the writes
+    // under way and ends the thread until the next write, so that the
+    // process can fork.
+    void writeInBackground(bool on);
+    void pauseBackground();
+    // Readable once a write in the background has ended (-1: none under way);
+    // then writeEnded() takes its end and starts the next.
+    int backgroundSignal() const;
+    void writeEnded();
+    // Starts writing what is held and buffered, unless a write is under way.
+    void writeSoon();
     // For a file made for this stream alone: once a buffer's worth is
     // written, room for what follows is reserved in the file ahead of the
     // writes, in steps that grow with it, and close() cuts the file back to
@@ -101,6 +121,8 @@ private:
     void drain();
     void deliver(const char* data, std::size_t size);
     void deliverHeld();
+    void handOver();
+    void takeWritten(bool wait);
     void reserveFor(std::size_t size);
     bool trimReserved();
 
@@ -113,7 +135,13 @@ private:
     std::vector<iovec> held_;
     std::size_t heldBytes_ = 0;
     std::size_t marked_ = 0;
-    std::function<void()> heldWritten_;
+    std::function<void(std::uint64_t)> heldWritten_;
+    std::uint64_t heldRuns_ = 0;
+    std::unique_ptr<BackgroundWriter> background_;
+    // The lists given to the background and not yet known to be written,
+    // each with the count of held runs it ends with.
+    std::deque<std::pair<std::uint64_t, std::uint64_t>> lists_;
+    std::uint64_t listsGiven_ = 0;
     bool closeAtEnd_ = false;
     bool reserving_ = false;
     std::uint64_t delivered_ = 0;   // bytes given to the file

@@ -29,7 +29,7 @@ void WorkerPool::writeOut(Slot& next)
             at += run.size();
             if (next.piece)
                 next.piece(run);
-            kept_.emplace_back(extent.ring, at);
+            kept_.push_back(Kept{extent.ring, at, keptIn_->heldRuns()});
         });
     }
 }
@@ -52,11 +52,28 @@ void WorkerPool::tellRoom(const std::shared_ptr<SharedRing>& ring)
     }
 }
 
-void WorkerPool::released()
+void WorkerPool::released(std::uint64_t runsOut)
 {
-    for (const auto& [ring, end] : kept_)
-        giveRoom(ring, end);
-    kept_.clear();
+    while (!kept_.empty() && kept_.front().run <= runsOut) {
+        const Kept kept = std::move(kept_.front());
+        kept_.pop_front();
+        giveRoom(kept.ring, kept.end);
+    }
+}
+
+// Before the pool waits for its workers, which may wait for the room the
+// bytes kept hold, those bytes begin to be written. Their writes are made
+// on a thread of the stream's own while the pool takes in the next (the
+// parent's work is mostly handing the kernel listings to write); the end
+// of a write is one more thing for the pool to wait for, its file
+// descriptor returned (-1: none).
+int WorkerPool::writeWhileWaiting(bool wait)
+{
+    if (!keptIn_)
+        return -1;
+    if (wait)
+        keptIn_->writeSoon();
+    return keptIn_->backgroundSignal();
 }
 
 void WorkerPool::writeKept()
@@ -64,5 +81,5 @@ void WorkerPool::writeKept()
     if (kept_.empty())
         return;
     keptIn_->flush();
-    released();
+    released(keptIn_->heldRuns());
 }

@@ -31,26 +31,30 @@ constexpr std::size_t slotsPerWorker = 4 * batchJobs;
 constexpr std::size_t batchOutput = std::size_t{512} << 10;
 // The ring of each worker, which holds the output made ahead of its turn.
 // Where the parent writes the output from the rings, their room comes back
-// only once a megabyte or more is written: there they are larger, so that
-// a worker goes on with its next batches, or through a long listing, while
-// the parent writes out the others'.
+// only once a megabyte or more is written, and a few such writes may be
+// under way: there they are larger, so that a worker goes on with its next
+// batches, or through a long listing, meanwhile.
 constexpr std::size_t ringSize = std::size_t{1} << 20;
-constexpr std::size_t keptRingSize = std::size_t{2} << 20;
+constexpr std::size_t keptRingSize = std::size_t{4} << 20;
 }  // namespace
 
 WorkerPool::WorkerPool(unsigned size, Work work, OutputStream* keptIn)
     : size_(size == 0 ? 1 : size), work_(std::move(work)), ringSize_(keptIn ? keptRingSize : ringSize),
       keptIn_(keptIn), parent_(::getpid())
 {
-    if (keptIn_)
-        keptIn_->onHeldWritten([this] { released(); });
+    if (keptIn_) {
+        keptIn_->onHeldWritten([this](std::uint64_t runsOut) { released(runsOut); });
+        keptIn_->writeInBackground(true);
+    }
 }
 
 WorkerPool::~WorkerPool()
 {
     writeKept();
-    if (keptIn_)
+    if (keptIn_) {
+        keptIn_->writeInBackground(false);
         keptIn_->onHeldWritten({});
+    }
     endWorkers();
 }
 
@@ -83,6 +87,9 @@ WorkerPool::Worker* WorkerPool::startWorker(std::string& failure)
         failure = std::string("cannot start a worker: ") + std::strerror(errno);
         return nullptr;
     }
+    // A process forks with one thread.
+    if (keptIn_)
+        keptIn_->pauseBackground();
     const pid_t pid = ::fork();
     if (pid < 0) {
         failure = std::string("cannot start a worker: ") + std::strerror(errno);
@@ -107,8 +114,8 @@ WorkerPool::Worker* WorkerPool::startWorker(std::string& failure)
         for (Slot& slot : slots_)
             for (std::size_t i = slot.written; i < slot.extents.size(); ++i)
                 slot.extents[i].ring->unmapInChild();
-        for (auto& kept : kept_)
-            kept.first->unmapInChild();
+        for (Kept& kept : kept_)
+            kept.ring->unmapInChild();
         keepClassMemoryAlike();
         serveJobs(ends[1], *ring, work_);
     }
@@ -281,13 +288,18 @@ void WorkerPool::collect(bool wait)
     }
     if (busy.empty())
         return;
-    // The workers may wait for the room the bytes kept hold.
-    if (wait)
-        writeKept();
+    const int written = writeWhileWaiting(wait);
+    if (written >= 0)
+        busy.push_back(pollfd{written, POLLIN, 0});
     int ready;
     do {
         ready = ::poll(busy.data(), busy.size(), wait ? -1 : 0);
     } while (ready < 0 && errno == EINTR);
+    if (written >= 0) {
+        if (busy.back().revents != 0)
+            keptIn_->writeEnded();
+        busy.pop_back();
+    }
     // Taken from the last, so that a dead worker's leaving (and a new one
     // coming at the end) moves none still to be looked at.
     for (std::size_t i = busy.size(); i-- > 0;)

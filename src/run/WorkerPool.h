@@ -113,8 +113,9 @@ private:
     void writeOut(Slot& slot);
     void giveRoom(const std::shared_ptr<SharedRing>& ring, std::uint64_t end);
     void tellRoom(const std::shared_ptr<SharedRing>& ring);
-    void released();
+    void released(std::uint64_t runsOut);
     void writeKept();
+    int writeWhileWaiting(bool wait);
     void handBack();
     static Done actionOf(std::function<void()> action);
     Slot& slot(std::uint64_t ticket) { return slots_[ticket - firstTicket_]; }
@@ -135,7 +136,13 @@ private:
     std::string frame_;                   // the last frame received, its room kept for the next
     FrameWriter batch_;                   // the last batch sent, its room kept for the next
     OutputStream* keptIn_;                // where the pieces' bytes are held
-    std::vector<std::pair<std::shared_ptr<SharedRing>, std::uint64_t>> kept_;   // ring room not yet given back
+    // Ring room not yet given back: up to `end`, once the stream has written `run` of the runs it holds.
+    struct Kept {
+        std::shared_ptr<SharedRing> ring;
+        std::uint64_t end;
+        std::uint64_t run;
+    };
+    std::deque<Kept> kept_;
     pid_t parent_;
 };
 

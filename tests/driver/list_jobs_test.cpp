@@ -4,8 +4,11 @@
 // batches and the order the workers finish in.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <map>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -107,5 +110,30 @@ TEST_F(Jobs, ManyClassesComeOutTheSameOnOneWorkerAndOnMany)
                                      << " bytes out and " << many.result.err.size() << " bytes of messages, "
                                      << many.files.size() << " files";
         }
+    }
+}
+
+// A reader that goes away ends the run as it ends one process: by SIGPIPE
+// at the next write, which is not told as a failed write.
+TEST_F(Jobs, AReaderThatGoesAwayEndsTheRunAsOnOneProcess)
+{
+    putManyClasses();
+    const std::string pipe = (root / "pipe").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const char* jobs : {"1", "4"}) {
+        SCOPED_TRACE(jobs);
+        std::thread reader([&] {
+            const int fd = ::open(pipe.c_str(), O_RDONLY);
+            char first[4096];
+            EXPECT_GT(::read(fd, first, sizeof first), 0);
+            ::close(fd);
+        });
+        RunSetup setup;
+        setup.stdoutPath = pipe;
+        setup.stdoutFlags = O_WRONLY;
+        const Result r = runProgram(TUMBEX_LIST_BINARY, {"-j", jobs, "d"}, setup);
+        reader.join();
+        EXPECT_EQ(r.signal, SIGPIPE);
+        EXPECT_EQ(r.err.find("cannot write"), std::string::npos) << r.err;
     }
 }

@@ -4,10 +4,12 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "io/OutputStream.h"
 #include "support/Files.h"
@@ -54,6 +56,65 @@ TEST(OutputStreamReserving, FileHoldsWhatWasWrittenAndNoRoomPastItsEnd)
         EXPECT_LE(static_cast<std::size_t>(st.st_blocks) * 512, size + 65536) << size;
     }
     std::filesystem::remove_all(made);
+}
+
+}  // namespace
+
+namespace {
+
+// Writes held runs from buffers of their own, each poisoned as soon as the
+// stream says it is out: a run said to be out before it was written would
+// reach the file poisoned.
+TEST(OutputStreamInBackground, RunsAreOutBeforeTheyAreGivenBack)
+{
+    std::string made = (std::filesystem::temp_directory_path() / "tumbex-background-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(made.data()), nullptr);
+    const std::string path = made + "/out";
+    std::vector<std::string> runs;
+    for (int i = 0; i < 400; ++i)
+        runs.push_back(pattern(static_cast<std::size_t>(1 + i * 97 % 40000), static_cast<char>('A' + i % 20)));
+    std::string expected;
+    std::uint64_t out = 0;
+    {
+        OutputStream stream(std::fopen(path.c_str(), "w"), true);
+        stream.onHeldWritten([&](std::uint64_t runsOut) {
+            EXPECT_GE(runsOut, out);
+            for (; out < runsOut; ++out)
+                runs[out].assign(runs[out].size(), '#');
+        });
+        stream.writeInBackground(true);
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            std::string between = "\n";
+            between += std::to_string(i);
+            between += '\n';
+            stream.write(between);
+            expected += between + runs[i];
+            stream.writeHeld(runs[i].data(), runs[i].size());
+            // Now and then as before a fork: the writes end, and the thread.
+            if (i % 150 == 149)
+                stream.pauseBackground();
+            if (i % 3 == 0)
+                stream.writeSoon();
+        }
+        ASSERT_TRUE(stream.flush());
+        EXPECT_EQ(out, runs.size());
+        stream.writeInBackground(false);
+        ASSERT_TRUE(stream.close());
+    }
+    EXPECT_TRUE(bytesAsString(readFileBytes(path)) == expected);
+    std::filesystem::remove_all(made);
+}
+
+TEST(OutputStreamInBackground, AFailedWriteIsToldWithItsError)
+{
+    OutputStream stream(std::fopen("/dev/full", "w"), true);
+    stream.writeInBackground(true);
+    const std::string run = pattern(3 << 20, 'a');
+    stream.writeHeld(run.data(), run.size());
+    stream.write("more");
+    EXPECT_FALSE(stream.close());
+    EXPECT_TRUE(stream.failed());
+    EXPECT_EQ(stream.error(), ENOSPC);
 }
 
 }  // namespace

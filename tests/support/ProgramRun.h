@@ -20,6 +20,7 @@
 
 struct Result {
     int status = -1;
+    int signal = 0;    // the signal that ended the run, if one did
     std::string out;   // everything the binary wrote to standard output
     std::string err;   // and to standard error
 };
@@ -89,8 +90,12 @@ protected:
         }
         Result result;
         int waitStatus = 0;
-        if (child > 0 && waitpid(child, &waitStatus, 0) == child && WIFEXITED(waitStatus))
-            result.status = WEXITSTATUS(waitStatus);
+        if (child > 0 && waitpid(child, &waitStatus, 0) == child) {
+            if (WIFEXITED(waitStatus))
+                result.status = WEXITSTATUS(waitStatus);
+            else if (WIFSIGNALED(waitStatus))
+                result.signal = WTERMSIG(waitStatus);
+        }
         if (stdoutPath.empty())
             result.out = file(root / "stdout");
         result.err = file(errors);
