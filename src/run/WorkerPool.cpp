@@ -165,7 +165,7 @@ bool WorkerPool::sendBatch(Worker& worker, std::deque<std::uint64_t>& from)
     std::size_t bytes = 0;
     const std::size_t most = batchTarget();
     while (jobs < from.size() && jobs < most) {
-        const std::size_t size = slot(from[jobs]).bytes.size();
+        const std::size_t size = slot(from[jobs]).jobSize;
         if (jobs > 0 && bytes + size > batchBytes)
             break;
         bytes += size;
@@ -178,7 +178,7 @@ bool WorkerPool::sendBatch(Worker& worker, std::deque<std::uint64_t>& from)
     batch_.clear();
     batch_.number(workerframe::batch).number(jobs);
     for (std::size_t i = 0; i < jobs; ++i) {
-        batch_.text(slot(from.front()).bytes);
+        batch_.text(jobOf(slot(from.front())));
         worker.tickets.push_back(from.front());
         from.pop_front();
     }
@@ -204,9 +204,9 @@ void WorkerPool::dispatch(bool all)
     lookedAt_ = pending_.size();
 }
 
-void WorkerPool::submit(std::string job, Piece piece, Done done)
+void WorkerPool::submit(std::string_view job, Piece piece, Done done)
 {
-    slots_.push_back(Slot{std::move(job), std::move(piece), {}, 0, std::move(done), false, false, {}});
+    slots_.push_back(Slot{place(job), job.size(), {}, std::move(piece), {}, 0, std::move(done), false, false, {}});
     pending_.push_back(firstTicket_ + slots_.size() - 1);
     if (pending_.size() < batchTarget())
         return;
@@ -249,13 +249,13 @@ WorkerPool::Done WorkerPool::actionOf(std::function<void()> action)
 
 void WorkerPool::then(std::function<void()> action)
 {
-    slots_.push_back(Slot{{}, {}, {}, 0, actionOf(std::move(action)), true, false, {}});
+    slots_.push_back(Slot{place({}), 0, {}, {}, {}, 0, actionOf(std::move(action)), true, false, {}});
     handBack();
 }
 
 std::uint64_t WorkerPool::hold()
 {
-    slots_.push_back(Slot{{}, {}, {}, 0, {}, false, false, {}});
+    slots_.push_back(Slot{place({}), 0, {}, {}, {}, 0, {}, false, false, {}});
     ++held_;
     return firstTicket_ + slots_.size() - 1;
 }
@@ -329,9 +329,8 @@ void WorkerPool::takeResults(Worker& worker, FrameReader& frame)
         ++finished_;
         done.ready = true;
         done.hasResult = true;
-        // A new string, so that the job's room goes: most results are short
-        // enough to be held in the string itself while they wait.
-        std::string(frame.text()).swap(done.bytes);
+        // Most results are short enough to be held in the string itself.
+        done.result.assign(frame.text());
     }
     const std::uint64_t underWay = frame.number();
     if (underWay > 0 && !worker.tickets.empty()) {
@@ -348,23 +347,29 @@ void WorkerPool::takeResults(Worker& worker, FrameReader& frame)
     }
 }
 
+// What a slot hands back is taken out of it first, so that the slot is gone
+// whatever its `done` does (a failed write ends the run with a throw).
 void WorkerPool::handBack()
 {
+    static const std::string none;
     while (!slots_.empty()) {
         Slot& next = slots_.front();
         writeOut(next);
         if (!next.ready)
             break;
-        Slot front = std::move(slots_.front());
+        const Done done = std::move(next.done);
+        const std::string result = std::move(next.result);
+        const bool hasResult = next.hasResult;
+        const std::unique_ptr<std::string> lost = std::move(next.lost);
         slots_.pop_front();
         ++firstTicket_;
-        const std::string why = front.lost ? *front.lost : std::string();
-        if (!front.done)
+        dropJobsBefore(slots_.empty() ? jobsAt_ + jobs_.size() : slots_.front().jobAt);
+        if (!done)
             continue;
-        if (front.hasResult)
-            front.done(std::string_view(front.bytes), why);
+        if (hasResult)
+            done(std::string_view(result), lost ? *lost : none);
         else
-            front.done(std::nullopt, why);
+            done(std::nullopt, lost ? *lost : none);
     }
 }
 

@@ -12,12 +12,32 @@ namespace listing {
 
 namespace {
 
+// A result's first number holds its flags and its status; the texts and
+// the failed write follow only when there is one of them, as most classes
+// have nothing to tell: their result is a byte.
+constexpr std::uint64_t listedFlag = 1;
+constexpr std::uint64_t identicalFlag = 2;
+constexpr std::uint64_t markedFlag = 4;
+constexpr std::uint64_t toldFlag = 8;
+constexpr unsigned flagBits = 4;
+
+bool tellsAnything(const ClassResult& result)
+{
+    return !result.messages.empty() || !result.check.failure.empty() || !result.unreadable.empty() ||
+           !result.note.empty() || result.outputFailed;
+}
+
 std::string resultFrame(const ClassResult& result)
 {
+    const bool told = tellsAnything(result);
     FrameWriter frame;
-    frame.small(static_cast<std::uint64_t>(result.status)).small(result.listed ? 1 : 0);
-    frame.smallText(result.messages);
-    frame.smallText(result.check.failure).small(result.check.identical ? 1 : 0).small(result.check.marked ? 1 : 0);
+    const std::uint64_t none = 0;
+    frame.small(static_cast<std::uint64_t>(result.status) << flagBits | (result.listed ? listedFlag : none) |
+                (result.check.identical ? identicalFlag : none) | (result.check.marked ? markedFlag : none) |
+                (told ? toldFlag : none));
+    if (!told)
+        return frame.take();
+    frame.smallText(result.messages).smallText(result.check.failure);
     frame.smallText(result.unreadable).smallText(result.note);
     frame.small(result.outputFailed ? 1 : 0);
     if (result.outputFailed)
@@ -53,12 +73,15 @@ ClassResult readResult(std::string_view bytes)
 {
     FrameReader frame(bytes);
     ClassResult result;
-    result.status = static_cast<int>(frame.small());
-    result.listed = frame.small() != 0;
+    const std::uint64_t head = frame.small();
+    result.status = static_cast<int>(head >> flagBits);
+    result.listed = (head & listedFlag) != 0;
+    result.check.identical = (head & identicalFlag) != 0;
+    result.check.marked = (head & markedFlag) != 0;
+    if ((head & toldFlag) == 0)
+        return result;
     result.messages = frame.smallText();
     result.check.failure = frame.smallText();
-    result.check.identical = frame.small() != 0;
-    result.check.marked = frame.small() != 0;
     result.unreadable = frame.smallText();
     result.note = frame.smallText();
     if (frame.small() != 0) {
@@ -70,14 +93,12 @@ ClassResult readResult(std::string_view bytes)
     return result;
 }
 
-std::string jobFrame(const ClassSource& source, const ListingTarget& target)
+void jobFrame(FrameWriter& frame, const ClassSource& source, const ListingTarget& target)
 {
-    FrameWriter frame(source.name.size() + source.path.size() + target.path.size() + target.folder.size() +
-                      target.inside.size() + 10 * 3);   // three bytes tell any length up to 2 MiB
+    frame.clear();
     frame.smallText(source.name).smallText(source.path).small(source.entry ? 1 : 0).small(source.entry.value_or(0));
     frame.small(target.wanted ? 1 : 0).smallText(target.path).smallText(target.folder).smallText(target.inside);
     frame.small(source.regularOnly ? 1 : 0);
-    return frame.take();
 }
 
 std::string workOn(std::string_view job, const ListingOptions& options, bool check, bool headings,
