@@ -82,7 +82,7 @@ void listClassFile(std::string path, std::string outputPath, const std::function
         return;
     }
     source.file = file.get();
-    source.size = regularFileSize(source.name.c_str());
+    source.size = regularFileSize(source.file);
     each(source);
 }
 

@@ -132,7 +132,7 @@ std::string workOn(std::string_view job, const ListingOptions& options, bool che
         bool skipped = false;
         source.file = openClassFile(path, regularOnly, reason, skipped);
         if (source.file) {
-            source.size = regularFileSize(path.c_str());
+            source.size = regularFileSize(source.file);
             workOnSource(context, source, target, check, headings, result, piece);
             std::fclose(source.file);
         }
