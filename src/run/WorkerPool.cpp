@@ -21,8 +21,12 @@
 namespace {
 // A batch holds at most this many jobs, and past its first job at most this
 // many bytes: enough that a frame each way costs little beside the work, few
-// enough that the last batches end close together.
-constexpr std::size_t batchJobs = 64;
+// enough that the last batches end close together. Sending to a worker that
+// sleeps costs the parent the waking of it, several microseconds on some
+// machines, which is why batches grow fast: by a job for every rampJobs
+// given.
+constexpr std::size_t batchJobs = 128;
+constexpr std::size_t rampJobs = 4;
 constexpr std::size_t batchBytes = std::size_t{64} << 10;
 // Jobs under way or waiting to be handed back, per worker, so that a slow
 // job holds back a bounded amount of finished work.
@@ -125,9 +129,11 @@ WorkerPool::Worker* WorkerPool::takerOf(std::string& failure)
     for (Worker& worker : workers_) {
         if (worker.tickets.empty())
             return &worker;
-        // Another batch while it has less than one, so that its next one
-        // is there when it ends the one under way.
-        if (worker.tickets.size() < batchTarget() && (!least || worker.tickets.size() < least->tickets.size()))
+        // Another batch while it has less than half of one, so that its
+        // next one is there when it ends the one under way, and yet what
+        // each has left when the last jobs are given stays short.
+        if (2 * worker.tickets.size() < batchTarget() &&
+            (!least || worker.tickets.size() < least->tickets.size()))
             least = &worker;
     }
     if (workers_.size() < size_ && failure.empty()) {
@@ -149,7 +155,7 @@ WorkerPool::Worker* WorkerPool::takerOf(std::string& failure)
 // while the parent writes out the others'.
 std::size_t WorkerPool::batchTarget() const
 {
-    std::size_t target = std::clamp<std::size_t>(given_ / (2 * size_), 1, batchJobs);
+    std::size_t target = std::clamp<std::size_t>(given_ / rampJobs, 1, batchJobs);
     if (toldBytes_ > 0)
         target = std::min(target, std::max<std::size_t>(1, batchOutput * finished_ / toldBytes_));
     // Once every job is in, the last ones are shared out in smaller batches,
