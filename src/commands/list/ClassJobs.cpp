@@ -93,28 +93,50 @@ ClassResult readResult(std::string_view bytes)
     return result;
 }
 
+// A job's first number holds its flags; what most classes have none of, a
+// path apart from the name (an archive's), an entry, a listing target,
+// follows the name only when there is one.
+constexpr std::uint64_t inArchiveJob = 1;
+constexpr std::uint64_t wantedJob = 2;
+constexpr std::uint64_t regularOnlyJob = 4;
+constexpr std::uint64_t pathApartJob = 8;
+constexpr std::uint64_t targetJob = 16;
+
 void jobFrame(FrameWriter& frame, const ClassSource& source, const ListingTarget& target)
 {
+    const bool pathApart = source.path != source.name;
+    const bool targetTold = !target.path.empty() || !target.folder.empty() || !target.inside.empty();
+    const std::uint64_t none = 0;
     frame.clear();
-    frame.smallText(source.name).smallText(source.path).small(source.entry ? 1 : 0).small(source.entry.value_or(0));
-    frame.small(target.wanted ? 1 : 0).smallText(target.path).smallText(target.folder).smallText(target.inside);
-    frame.small(source.regularOnly ? 1 : 0);
+    frame.small((source.entry ? inArchiveJob : none) | (target.wanted ? wantedJob : none) |
+                (source.regularOnly ? regularOnlyJob : none) | (pathApart ? pathApartJob : none) |
+                (targetTold ? targetJob : none));
+    frame.smallText(source.name);
+    if (pathApart)
+        frame.smallText(source.path);
+    if (source.entry)
+        frame.small(*source.entry);
+    if (targetTold)
+        frame.smallText(target.path).smallText(target.folder).smallText(target.inside);
 }
 
 std::string workOn(std::string_view job, const ListingOptions& options, bool check, bool headings,
                    EntryReader& entries, const std::function<void(std::string_view)>& piece)
 {
     FrameReader frame(job);
+    const std::uint64_t flags = frame.small();
     const std::string name(frame.smallText());
-    const std::string path(frame.smallText());
-    const bool inArchive = frame.small() != 0;
-    const std::uint64_t entry = frame.small();
+    const std::string path((flags & pathApartJob) != 0 ? frame.smallText() : std::string_view(name));
+    const bool inArchive = (flags & inArchiveJob) != 0;
+    const std::uint64_t entry = inArchive ? frame.small() : 0;
     ListingTarget target;
-    target.wanted = frame.small() != 0;
-    target.path = frame.smallText();
-    target.folder = frame.smallText();
-    target.inside = frame.smallText();
-    const bool regularOnly = frame.small() != 0;
+    target.wanted = (flags & wantedJob) != 0;
+    if ((flags & targetJob) != 0) {
+        target.path = frame.smallText();
+        target.folder = frame.smallText();
+        target.inside = frame.smallText();
+    }
+    const bool regularOnly = (flags & regularOnlyJob) != 0;
 
     ClassResult result;
     OutputStream messages(&result.messages);
