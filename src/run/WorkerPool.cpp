@@ -25,7 +25,7 @@ namespace {
 // sleeps costs the parent the waking of it, several microseconds on some
 // machines, which is why batches grow fast: by a job for every rampJobs
 // given.
-constexpr std::size_t batchJobs = 128;
+constexpr std::size_t batchJobs = 64;
 constexpr std::size_t rampJobs = 4;
 constexpr std::size_t batchBytes = std::size_t{64} << 10;
 // Jobs under way or waiting to be handed back, per worker, so that a slow
@@ -129,10 +129,11 @@ WorkerPool::Worker* WorkerPool::takerOf(std::string& failure)
     for (Worker& worker : workers_) {
         if (worker.tickets.empty())
             return &worker;
-        // Another batch while it has less than half of one, so that its
-        // next one is there when it ends the one under way, and yet what
-        // each has left when the last jobs are given stays short.
-        if (2 * worker.tickets.size() < batchTarget() &&
+        // Another batch while it has less than two: its results come back
+        // a batch at a time, so that with one under way and the next one
+        // there, it goes on without waiting for the parent (nor sleeps, to
+        // be woken by the send).
+        if (worker.tickets.size() < 2 * batchTarget() &&
             (!least || worker.tickets.size() < least->tickets.size()))
             least = &worker;
     }
