@@ -202,6 +202,20 @@ std::FILE* openClassFile(const std::string& path, bool regularOnly, std::string&
     return file;
 }
 
+WholeRead readWholeUnread(std::FILE* file, std::vector<std::uint8_t>& bytes)
+{
+    const int descriptor = ::fileno(file);
+    return readWhole(
+        [descriptor](std::uint8_t* room, std::size_t size) -> std::int64_t {
+            ssize_t got;
+            do {
+                got = ::read(descriptor, room, size);
+            } while (got < 0 && errno == EINTR);
+            return got;
+        },
+        bytes);
+}
+
 bool StandardInput::isArchive() const
 {
     return startsLikeAnArchive(bytes);
