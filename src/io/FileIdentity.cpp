@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <sys/stat.h>
+
 namespace {
 // The absolute path that opening `name` reaches: links followed, a last
 // link whose target does not exist yet too. Empty when it cannot be told.
@@ -43,6 +45,14 @@ std::optional<std::uint64_t> regularFileSize(const char* name)
     if (error)
         return std::nullopt;
     return size;
+}
+
+std::optional<std::uint64_t> regularFileSize(std::FILE* file)
+{
+    struct stat status;
+    if (::fstat(::fileno(file), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return static_cast<std::uint64_t>(status.st_size);
 }
 
 bool standardOutputIs(const char* name)

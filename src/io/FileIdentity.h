@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 
 // What the driver asks of the files it is given, before it opens them for
@@ -15,3 +16,6 @@ bool standardOutputIs(const char* name);
 
 // The size of a regular file; none for anything else.
 std::optional<std::uint64_t> regularFileSize(const char* name);
+// The same of a file already open, told by what was opened: no path is
+// looked up again.
+std::optional<std::uint64_t> regularFileSize(std::FILE* file);

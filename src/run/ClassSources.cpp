@@ -82,7 +82,7 @@ void listClassFile(std::string path, std::string outputPath, const std::function
         return;
     }
     source.file = file.get();
-    source.size = regularFileSize(source.name.c_str());
+    source.size = regularFileSize(source.file);
     each(source);
 }
 
@@ -109,6 +109,22 @@ void listFound(FolderWalk::Found& found, std::size_t below, const std::function<
     listClassFile(std::move(found.path), std::move(outputPath), each, message, contents, true);
 }
 
+// A class found by a walk, given by its path only, in `source`: kept from
+// class to class, so that its strings keep their room.
+void listNamed(const FolderWalk::Found& found, std::size_t below, ClassSource& source,
+               const std::function<void(const ClassSource&)>& each, const SourceMessage& message)
+{
+    if (!found.regular) {
+        message(found.path, notRegularNote, false);
+        return;
+    }
+    source.name = found.path;
+    source.path = found.path;
+    source.outputPath.assign(found.path, below);
+    source.regularOnly = true;
+    each(source);
+}
+
 // The first classes as the walk finds them, the rest once it is over.
 void listAsItGoes(const std::string& folder, std::size_t below, const std::function<void(const ClassSource&)>& each,
                   const SourceMessage& message, const WalkAsItGoes& asItGoes)
@@ -116,11 +132,12 @@ void listAsItGoes(const std::string& folder, std::size_t below, const std::funct
     FolderWalk walk(folder);
     std::vector<FolderWalk::Found> later;
     std::size_t found = 0;
+    ClassSource source;
     for (FolderWalk::Found next; walk.next(next); ++found) {
         if (found < asItGoes.ahead)
-            listFound(next, below, each, message, Contents::Named);
+            listNamed(next, below, source, each, message);
         else
-            later.push_back(std::move(next));
+            later.push_back(next);
         if (found >= asItGoes.ahead && (found - asItGoes.ahead) % 64 == 63 && asItGoes.waiting)
             asItGoes.waiting();
     }
@@ -129,8 +146,8 @@ void listAsItGoes(const std::string& folder, std::size_t below, const std::funct
         asItGoes.walked();
     if (found == 0)
         message(folder, "no class files in it", false);
-    for (FolderWalk::Found& next : later)
-        listFound(next, below, each, message, Contents::Named);
+    for (const FolderWalk::Found& next : later)
+        listNamed(next, below, source, each, message);
 }
 
 void listFolder(const std::string& folder, const std::function<void(const ClassSource&)>& each,
@@ -183,6 +200,20 @@ std::FILE* openClassFile(const std::string& path, bool regularOnly, std::string&
         ::close(opened);
     }
     return file;
+}
+
+WholeRead readWholeUnread(std::FILE* file, std::vector<std::uint8_t>& bytes)
+{
+    const int descriptor = ::fileno(file);
+    return readWhole(
+        [descriptor](std::uint8_t* room, std::size_t size) -> std::int64_t {
+            ssize_t got;
+            do {
+                got = ::read(descriptor, room, size);
+            } while (got < 0 && errno == EINTR);
+            return got;
+        },
+        bytes);
 }
 
 bool StandardInput::isArchive() const

@@ -73,6 +73,11 @@ inline WholeRead readWholeFile(std::FILE* file, std::vector<std::uint8_t>& bytes
         bytes);
 }
 
+// The same of a file opened by this process and not yet read through its
+// FILE, from its descriptor: no stdio buffer is made for it (nor the fstat
+// that sizes one), and the end is read once rather than twice.
+WholeRead readWholeUnread(std::FILE* file, std::vector<std::uint8_t>& bytes);
+
 // What is said of an input or one of its entries: a fault (the run fails) or
 // a note.
 using SourceMessage = std::function<void(const std::string& name, const std::string& text, bool fault)>;

@@ -52,17 +52,21 @@ FolderWalk::FolderWalk(const std::string& folder)
     enter(folder, folder, {});
 }
 
-// Reads one folder into a level of its own, its names sorted. The type the
+// Reads one folder into a level of its own, its names sorted: they share
+// the folder's path, so that sorting them orders the paths. The type the
 // folder gives for each entry spares a stat of its own but for links and
-// entries of unknown type.
-void FolderWalk::enter(const std::string& folder, std::string shown, std::vector<std::uint32_t> rank)
+// entries of unknown type, which alone need the entry's path.
+void FolderWalk::enter(std::string folder, std::string shown, std::vector<std::uint32_t> rank)
 {
     Level level;
     level.rank = std::move(rank);
-    const std::string prefix = folder.ends_with('/') ? folder : folder + '/';
+    level.folder = std::move(folder);
+    DIR* listing = ::opendir(level.folder.c_str());
+    int error = listing ? 0 : errno;
+    if (!level.folder.ends_with('/'))
+        level.folder += '/';
     std::uint32_t folders = 0;
-    int error = 0;
-    if (DIR* listing = ::opendir(folder.c_str())) {
+    if (listing) {
         for (;;) {
             errno = 0;
             const dirent* entry = ::readdir(listing);
@@ -73,31 +77,28 @@ void FolderWalk::enter(const std::string& folder, std::string shown, std::vector
             const std::string_view name = entry->d_name;
             if (name == "." || name == "..")
                 continue;
-            std::string path;
-            path.reserve(prefix.size() + name.size() + 1);
-            path += prefix;
-            path += name;
-            const unsigned char type = entryType(path, entry->d_type);
+            const auto path = [&] { return level.folder + entry->d_name; };
+            const unsigned char type = entry->d_type == DT_UNKNOWN ? entryType(path(), DT_UNKNOWN) : entry->d_type;
             if (type == DT_DIR) {
-                path += '/';
-                level.entries.push_back(Entry{std::move(path), true, true, folders++});
+                std::string folderName;
+                folderName.reserve(name.size() + 1);
+                folderName.append(name).push_back('/');
+                level.entries.push_back(Entry{std::move(folderName), true, true, folders++});
                 continue;
             }
             if (!isClassName(name))
                 continue;
             const std::optional<bool> regular =
-                type == DT_REG ? true : type == DT_LNK || type == DT_UNKNOWN ? regularAtTheEnd(path) : false;
+                type == DT_REG ? true : type == DT_LNK || type == DT_UNKNOWN ? regularAtTheEnd(path()) : false;
             if (regular)
-                level.entries.push_back(Entry{std::move(path), false, *regular, 0});
+                level.entries.push_back(Entry{std::string(name), false, *regular, 0});
         }
         ::closedir(listing);
-    } else {
-        error = errno;
     }
     if (error != 0)
         unread_.push_back(UnreadAt{Unread{std::move(shown), error}, level.rank});
     std::sort(level.entries.begin(), level.entries.end(),
-              [](const Entry& a, const Entry& b) { return a.path < b.path; });
+              [](const Entry& a, const Entry& b) { return a.name < b.name; });
     levels_.push_back(std::move(level));
 }
 
@@ -109,18 +110,18 @@ bool FolderWalk::next(Found& found)
             levels_.pop_back();
             continue;
         }
-        Entry& entry = level.entries[level.at++];
+        const Entry& entry = level.entries[level.at++];
         if (!entry.folder) {
-            found.path = std::move(entry.path);
+            found.path.assign(level.folder).append(entry.name);
             found.regular = entry.regular;
             return true;
         }
         std::vector<std::uint32_t> rank = level.rank;
         rank.push_back(entry.order);
-        std::string shown = entry.path.substr(0, entry.path.size() - 1);
+        std::string folder = level.folder + entry.name;
+        std::string shown = folder.substr(0, folder.size() - 1);
         // `level` is not to be used once another level is pushed.
-        const std::string folder = std::move(entry.path);
-        enter(folder, std::move(shown), std::move(rank));
+        enter(std::move(folder), std::move(shown), std::move(rank));
     }
     return false;
 }

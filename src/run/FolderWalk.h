@@ -26,7 +26,8 @@ public:
 
     explicit FolderWalk(const std::string& folder);
 
-    // The next class below the folder; false once there is none.
+    // The next class below the folder, into `found` (whose room is kept);
+    // false once there is none.
     bool next(Found& found);
     // The folders that could not be read, once next() has returned false,
     // in the order in which a walk that reads a folder's last subfolder
@@ -35,12 +36,13 @@ public:
 
 private:
     struct Entry {
-        std::string path;   // a folder's with a slash at its end
+        std::string name;   // a folder's with a slash at its end
         bool folder = false;
         bool regular = true;
         std::uint32_t order = 0;   // a folder's place among its folder's subfolders, as read
     };
     struct Level {
+        std::string folder;           // with a slash at its end
         std::vector<Entry> entries;   // sorted
         std::size_t at = 0;
         std::vector<std::uint32_t> rank;   // the orders of the folders down to it
@@ -50,7 +52,7 @@ private:
         std::vector<std::uint32_t> rank;
     };
 
-    void enter(const std::string& folder, std::string shown, std::vector<std::uint32_t> rank);
+    void enter(std::string folder, std::string shown, std::vector<std::uint32_t> rank);
 
     std::vector<Level> levels_;
     std::vector<UnreadAt> unread_;

@@ -17,7 +17,6 @@ void WorkerPool::loseAll(std::deque<std::uint64_t>& tickets, const std::string& 
         Slot& lost = slot(ticket);
         lost.ready = true;
         lost.lost = std::make_unique<std::string>(why);
-        std::string().swap(lost.bytes);
     }
     tickets.clear();
 }

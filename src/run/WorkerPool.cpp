@@ -21,8 +21,12 @@
 namespace {
 // A batch holds at most this many jobs, and past its first job at most this
 // many bytes: enough that a frame each way costs little beside the work, few
-// enough that the last batches end close together.
+// enough that the last batches end close together. Sending to a worker that
+// sleeps costs the parent the waking of it, several microseconds on some
+// machines, which is why batches grow fast: by a job for every rampJobs
+// given.
 constexpr std::size_t batchJobs = 64;
+constexpr std::size_t rampJobs = 4;
 constexpr std::size_t batchBytes = std::size_t{64} << 10;
 // Jobs under way or waiting to be handed back, per worker, so that a slow
 // job holds back a bounded amount of finished work.
@@ -132,9 +136,12 @@ WorkerPool::Worker* WorkerPool::takerOf(std::string& failure)
     for (Worker& worker : workers_) {
         if (worker.tickets.empty())
             return &worker;
-        // Another batch while it has less than one, so that its next one
-        // is there when it ends the one under way.
-        if (worker.tickets.size() < batchTarget() && (!least || worker.tickets.size() < least->tickets.size()))
+        // Another batch while it has less than two: its results come back
+        // a batch at a time, so that with one under way and the next one
+        // there, it goes on without waiting for the parent (nor sleeps, to
+        // be woken by the send).
+        if (worker.tickets.size() < 2 * batchTarget() &&
+            (!least || worker.tickets.size() < least->tickets.size()))
             least = &worker;
     }
     if (workers_.size() < size_ && failure.empty()) {
@@ -156,7 +163,7 @@ WorkerPool::Worker* WorkerPool::takerOf(std::string& failure)
 // while the parent writes out the others'.
 std::size_t WorkerPool::batchTarget() const
 {
-    std::size_t target = std::clamp<std::size_t>(given_ / (2 * size_), 1, batchJobs);
+    std::size_t target = std::clamp<std::size_t>(given_ / rampJobs, 1, batchJobs);
     if (toldBytes_ > 0)
         target = std::min(target, std::max<std::size_t>(1, batchOutput * finished_ / toldBytes_));
     // Once every job is in, the last ones are shared out in smaller batches,
@@ -172,7 +179,7 @@ bool WorkerPool::sendBatch(Worker& worker, std::deque<std::uint64_t>& from)
     std::size_t bytes = 0;
     const std::size_t most = batchTarget();
     while (jobs < from.size() && jobs < most) {
-        const std::size_t size = slot(from[jobs]).bytes.size();
+        const std::size_t size = slot(from[jobs]).jobSize;
         if (jobs > 0 && bytes + size > batchBytes)
             break;
         bytes += size;
@@ -185,7 +192,7 @@ bool WorkerPool::sendBatch(Worker& worker, std::deque<std::uint64_t>& from)
     batch_.clear();
     batch_.number(workerframe::batch).number(jobs);
     for (std::size_t i = 0; i < jobs; ++i) {
-        batch_.text(slot(from.front()).bytes);
+        batch_.text(jobOf(slot(from.front())));
         worker.tickets.push_back(from.front());
         from.pop_front();
     }
@@ -211,9 +218,9 @@ void WorkerPool::dispatch(bool all)
     lookedAt_ = pending_.size();
 }
 
-void WorkerPool::submit(std::string job, Piece piece, Done done)
+void WorkerPool::submit(std::string_view job, Piece piece, Done done)
 {
-    slots_.push_back(Slot{std::move(job), std::move(piece), {}, 0, std::move(done), false, false, {}});
+    slots_.push_back(Slot{place(job), job.size(), {}, std::move(piece), {}, 0, std::move(done), false, false, {}});
     pending_.push_back(firstTicket_ + slots_.size() - 1);
     if (pending_.size() < batchTarget())
         return;
@@ -244,35 +251,6 @@ void WorkerPool::poll()
 {
     dispatch(false);
     collect(false);
-    handBack();
-}
-
-WorkerPool::Done WorkerPool::actionOf(std::function<void()> action)
-{
-    if (!action)
-        return {};
-    return [action = std::move(action)](std::optional<std::string_view>, const std::string&) { action(); };
-}
-
-void WorkerPool::then(std::function<void()> action)
-{
-    slots_.push_back(Slot{{}, {}, {}, 0, actionOf(std::move(action)), true, false, {}});
-    handBack();
-}
-
-std::uint64_t WorkerPool::hold()
-{
-    slots_.push_back(Slot{{}, {}, {}, 0, {}, false, false, {}});
-    ++held_;
-    return firstTicket_ + slots_.size() - 1;
-}
-
-void WorkerPool::open(std::uint64_t held, std::function<void()> action)
-{
-    Slot& place = slot(held);
-    place.done = actionOf(std::move(action));
-    place.ready = true;
-    --held_;
     handBack();
 }
 
@@ -341,9 +319,8 @@ void WorkerPool::takeResults(Worker& worker, FrameReader& frame)
         ++finished_;
         done.ready = true;
         done.hasResult = true;
-        // A new string, so that the job's room goes: most results are short
-        // enough to be held in the string itself while they wait.
-        std::string(frame.text()).swap(done.bytes);
+        // Most results are short enough to be held in the string itself.
+        done.result.assign(frame.text());
     }
     const std::uint64_t underWay = frame.number();
     if (underWay > 0 && !worker.tickets.empty()) {
@@ -360,23 +337,29 @@ void WorkerPool::takeResults(Worker& worker, FrameReader& frame)
     }
 }
 
+// What a slot hands back is taken out of it first, so that the slot is gone
+// whatever its `done` does (a failed write ends the run with a throw).
 void WorkerPool::handBack()
 {
+    static const std::string none;
     while (!slots_.empty()) {
         Slot& next = slots_.front();
         writeOut(next);
         if (!next.ready)
             break;
-        Slot front = std::move(slots_.front());
+        const Done done = std::move(next.done);
+        const std::string result = std::move(next.result);
+        const bool hasResult = next.hasResult;
+        const std::unique_ptr<std::string> lost = std::move(next.lost);
         slots_.pop_front();
         ++firstTicket_;
-        const std::string why = front.lost ? *front.lost : std::string();
-        if (!front.done)
+        dropJobsBefore(slots_.empty() ? jobsAt_ + jobs_.size() : slots_.front().jobAt);
+        if (!done)
             continue;
-        if (front.hasResult)
-            front.done(std::string_view(front.bytes), why);
+        if (hasResult)
+            done(std::string_view(result), lost ? *lost : none);
         else
-            front.done(std::nullopt, why);
+            done(std::nullopt, lost ? *lost : none);
     }
 }
 

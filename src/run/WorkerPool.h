@@ -54,7 +54,7 @@ public:
     // batch, waiting for room when too many are under way. Results that are
     // due meanwhile are handed back. In the job's turn, `piece` has each
     // piece of its output, and then `done` its result.
-    void submit(std::string job, Piece piece, Done done);
+    void submit(std::string_view job, Piece piece, Done done);
     // Runs `action` in order: once every job given before it is handed back.
     void then(std::function<void()> action);
     // A place in the order, kept for an action known only later: nothing
@@ -86,9 +86,11 @@ private:
         std::uint64_t size;
     };
     struct Slot {
-        // The job's bytes, kept until its result is in, to give it again;
-        // then the result's.
-        std::string bytes;
+        // Where the job's bytes are in jobs_, kept until its turn, to give
+        // it again.
+        std::uint64_t jobAt = 0;
+        std::size_t jobSize = 0;
+        std::string result;
         Piece piece;
         std::vector<Extent> extents;   // come before the job's turn, from `written` on
         std::size_t written = 0;
@@ -119,12 +121,19 @@ private:
     void handBack();
     static Done actionOf(std::function<void()> action);
     Slot& slot(std::uint64_t ticket) { return slots_[ticket - firstTicket_]; }
+    std::uint64_t place(std::string_view job);
+    std::string_view jobOf(const Slot& slot) const;
+    void dropJobsBefore(std::uint64_t at);
 
     unsigned size_;
     Work work_;
     std::size_t ringSize_;
     std::vector<Worker> workers_;
     std::deque<Slot> slots_;
+    // The bytes of the jobs of slots_, one after another from jobsAt_ on:
+    // one run for them all rather than a string for each.
+    std::string jobs_;
+    std::uint64_t jobsAt_ = 0;
     std::deque<std::uint64_t> pending_;   // jobs given to no worker yet
     std::uint64_t firstTicket_ = 0;       // the ticket of slots_.front()
     std::uint64_t given_ = 0;             // jobs given to workers

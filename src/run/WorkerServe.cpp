@@ -1,6 +1,7 @@
 #include "run/WorkerServe.h"
 
 #include <cerrno>
+#include <chrono>
 #include <deque>
 #include <string>
 
@@ -17,7 +18,7 @@ public:
 
 private:
     std::string nextFrame();
-    bool parentLeft() const;
+    bool parentLeft();
     void runJob(std::string_view job);
     void put(std::string_view bytes);
     void tell(bool waiting, std::uint64_t seen);
@@ -33,6 +34,7 @@ private:
     std::uint64_t told_ = 0;      // of them, those told to the parent
     std::uint64_t begun_ = 0;     // jobs begun
     bool partTold_ = false;       // bytes of the job under way were told
+    std::chrono::steady_clock::time_point lookedForParent_{};
 };
 
 // Told past this many bytes held, even with room left, so that the parent
@@ -75,9 +77,14 @@ std::string Server::nextFrame()
 
 // The parent has closed its end, having ended the run early (a write that
 // failed): the rest of the batch is not wanted, and the parent waits for
-// this worker to end.
-bool Server::parentLeft() const
+// this worker to end. Looked for once a millisecond at most: a poll before
+// every job would cost a small class a good part of its time.
+bool Server::parentLeft()
 {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lookedForParent_ < std::chrono::milliseconds(1))
+        return false;
+    lookedForParent_ = now;
     pollfd end{socket_, POLLRDHUP, 0};
     return ::poll(&end, 1, 0) > 0 && (end.revents & (POLLHUP | POLLRDHUP | POLLERR)) != 0;
 }

@@ -62,6 +62,31 @@ TEST(WorkerPool, ManyJobsOnOneWorkerAndOnMany)
     }
 }
 
+// The pool keeps the bytes of the jobs not yet handed back, long ones here,
+// whose room it takes back as their results are handed back: every job,
+// given late or again to the worker that takes the place of one that died,
+// is the job that was submitted.
+TEST(WorkerPool, LongJobsGivenLateOrGivenAgainAreTheJobsSubmitted)
+{
+    for (unsigned size : {1u, 3u}) {
+        SCOPED_TRACE(size);
+        std::vector<std::string> jobs;
+        std::vector<std::string> seen;
+        WorkerPool pool(size, answer);
+        for (std::size_t i = 0; i < 400; ++i) {
+            const std::string padding(200 + i % 50, static_cast<char>('a' + i % 26));
+            jobs.push_back(i == 300 ? std::string("die") : padding + std::to_string(i));
+            pool.submit(jobs.back(), {}, [&seen](std::optional<std::string_view> result, const std::string&) {
+                seen.push_back(result ? std::string(*result) : "lost");
+            });
+        }
+        pool.finish();
+        ASSERT_EQ(seen.size(), jobs.size());
+        for (std::size_t i = 0; i < jobs.size(); ++i)
+            EXPECT_EQ(seen[i], i == 300 ? "lost" : "done:" + jobs[i]) << i;
+    }
+}
+
 TEST(WorkerPool, FramesCarryNumbersAndTextsAndAShortOneIsCaught)
 {
     const std::string bytes = FrameWriter().number(7).text("abc").text("").number(~std::uint64_t{0}).take();

@@ -12,12 +12,32 @@ namespace listing {
 
 namespace {
 
+// A result's first number holds its flags and its status; the texts and
+// the failed write follow only when there is one of them, as most classes
+// have nothing to tell: their result is a byte.
+constexpr std::uint64_t listedFlag = 1;
+constexpr std::uint64_t identicalFlag = 2;
+constexpr std::uint64_t markedFlag = 4;
+constexpr std::uint64_t toldFlag = 8;
+constexpr unsigned flagBits = 4;
+
+bool tellsAnything(const ClassResult& result)
+{
+    return !result.messages.empty() || !result.check.failure.empty() || !result.unreadable.empty() ||
+           !result.note.empty() || result.outputFailed;
+}
+
 std::string resultFrame(const ClassResult& result)
 {
+    const bool told = tellsAnything(result);
     FrameWriter frame;
-    frame.small(static_cast<std::uint64_t>(result.status)).small(result.listed ? 1 : 0);
-    frame.smallText(result.messages);
-    frame.smallText(result.check.failure).small(result.check.identical ? 1 : 0).small(result.check.marked ? 1 : 0);
+    const std::uint64_t none = 0;
+    frame.small(static_cast<std::uint64_t>(result.status) << flagBits | (result.listed ? listedFlag : none) |
+                (result.check.identical ? identicalFlag : none) | (result.check.marked ? markedFlag : none) |
+                (told ? toldFlag : none));
+    if (!told)
+        return frame.take();
+    frame.smallText(result.messages).smallText(result.check.failure);
     frame.smallText(result.unreadable).smallText(result.note);
     frame.small(result.outputFailed ? 1 : 0);
     if (result.outputFailed)
@@ -53,12 +73,15 @@ ClassResult readResult(std::string_view bytes)
 {
     FrameReader frame(bytes);
     ClassResult result;
-    result.status = static_cast<int>(frame.small());
-    result.listed = frame.small() != 0;
+    const std::uint64_t head = frame.small();
+    result.status = static_cast<int>(head >> flagBits);
+    result.listed = (head & listedFlag) != 0;
+    result.check.identical = (head & identicalFlag) != 0;
+    result.check.marked = (head & markedFlag) != 0;
+    if ((head & toldFlag) == 0)
+        return result;
     result.messages = frame.smallText();
     result.check.failure = frame.smallText();
-    result.check.identical = frame.small() != 0;
-    result.check.marked = frame.small() != 0;
     result.unreadable = frame.smallText();
     result.note = frame.smallText();
     if (frame.small() != 0) {
@@ -70,30 +93,50 @@ ClassResult readResult(std::string_view bytes)
     return result;
 }
 
-std::string jobFrame(const ClassSource& source, const ListingTarget& target)
+// A job's first number holds its flags; what most classes have none of, a
+// path apart from the name (an archive's), an entry, a listing target,
+// follows the name only when there is one.
+constexpr std::uint64_t inArchiveJob = 1;
+constexpr std::uint64_t wantedJob = 2;
+constexpr std::uint64_t regularOnlyJob = 4;
+constexpr std::uint64_t pathApartJob = 8;
+constexpr std::uint64_t targetJob = 16;
+
+void jobFrame(FrameWriter& frame, const ClassSource& source, const ListingTarget& target)
 {
-    FrameWriter frame(source.name.size() + source.path.size() + target.path.size() + target.folder.size() +
-                      target.inside.size() + 10 * 3);   // three bytes tell any length up to 2 MiB
-    frame.smallText(source.name).smallText(source.path).small(source.entry ? 1 : 0).small(source.entry.value_or(0));
-    frame.small(target.wanted ? 1 : 0).smallText(target.path).smallText(target.folder).smallText(target.inside);
-    frame.small(source.regularOnly ? 1 : 0);
-    return frame.take();
+    const bool pathApart = source.path != source.name;
+    const bool targetTold = !target.path.empty() || !target.folder.empty() || !target.inside.empty();
+    const std::uint64_t none = 0;
+    frame.clear();
+    frame.small((source.entry ? inArchiveJob : none) | (target.wanted ? wantedJob : none) |
+                (source.regularOnly ? regularOnlyJob : none) | (pathApart ? pathApartJob : none) |
+                (targetTold ? targetJob : none));
+    frame.smallText(source.name);
+    if (pathApart)
+        frame.smallText(source.path);
+    if (source.entry)
+        frame.small(*source.entry);
+    if (targetTold)
+        frame.smallText(target.path).smallText(target.folder).smallText(target.inside);
 }
 
 std::string workOn(std::string_view job, const ListingOptions& options, bool check, bool headings,
                    EntryReader& entries, const std::function<void(std::string_view)>& piece)
 {
     FrameReader frame(job);
+    const std::uint64_t flags = frame.small();
     const std::string name(frame.smallText());
-    const std::string path(frame.smallText());
-    const bool inArchive = frame.small() != 0;
-    const std::uint64_t entry = frame.small();
+    const std::string path((flags & pathApartJob) != 0 ? frame.smallText() : std::string_view(name));
+    const bool inArchive = (flags & inArchiveJob) != 0;
+    const std::uint64_t entry = inArchive ? frame.small() : 0;
     ListingTarget target;
-    target.wanted = frame.small() != 0;
-    target.path = frame.smallText();
-    target.folder = frame.smallText();
-    target.inside = frame.smallText();
-    const bool regularOnly = frame.small() != 0;
+    target.wanted = (flags & wantedJob) != 0;
+    if ((flags & targetJob) != 0) {
+        target.path = frame.smallText();
+        target.folder = frame.smallText();
+        target.inside = frame.smallText();
+    }
+    const bool regularOnly = (flags & regularOnlyJob) != 0;
 
     ClassResult result;
     OutputStream messages(&result.messages);
@@ -111,7 +154,7 @@ std::string workOn(std::string_view job, const ListingOptions& options, bool che
         bool skipped = false;
         source.file = openClassFile(path, regularOnly, reason, skipped);
         if (source.file) {
-            source.size = regularFileSize(path.c_str());
+            source.size = regularFileSize(source.file);
             workOnSource(context, source, target, check, headings, result, piece);
             std::fclose(source.file);
         }

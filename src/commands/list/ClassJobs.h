@@ -7,6 +7,7 @@
 
 #include "commands/list/ClassWork.h"
 #include "run/ClassSources.h"
+#include "run/WorkerFrames.h"
 
 // A class as a job for a worker process, and what the worker found, as the
 // bytes that go between them.
@@ -28,8 +29,9 @@ struct ClassResult {
 };
 
 // A class for a worker: its name, where its bytes are (a file or an entry of
-// an archive, both named by forEachClass), and its listing target.
-std::string jobFrame(const ClassSource& source, const ListingTarget& target);
+// an archive, both named by forEachClass), and its listing target, written
+// into `frame` in place of what it held, in the room it has.
+void jobFrame(FrameWriter& frame, const ClassSource& source, const ListingTarget& target);
 
 // What a worker does with one class: it reads the bytes, lists or checks
 // the class as this process would, hands the listing to `piece` as it is

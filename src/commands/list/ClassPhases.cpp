@@ -107,10 +107,12 @@ bool refusedAsTooLarge(Console& console, const ClassSource& source)
     return true;
 }
 
-// The bytes of a class file read whole, at most largestEntry of them.
+// The bytes of a class file read whole, at most largestEntry of them. A
+// file of known size is a regular file this process opened, never standard
+// input, and nothing of it has been read yet.
 bool readClassFile(Console& console, const ClassSource& source, std::vector<std::uint8_t>& bytes)
 {
-    switch (readWholeFile(source.file, bytes)) {
+    switch (source.size ? readWholeUnread(source.file, bytes) : readWholeFile(source.file, bytes)) {
     case WholeRead::Done:
         return true;
     case WholeRead::TooLarge:

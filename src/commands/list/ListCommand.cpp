@@ -44,6 +44,7 @@ struct ClassRun {
     // The names of the classes on workers, and the one whose result is in.
     NameQueue names;
     std::string turnName;
+    FrameWriter job;   // the last job given, its room kept for the next
 };
 
 // After each class: the first failed write to the listing ends the run.
@@ -167,7 +168,7 @@ void runOnWorker(ClassRun& run, WorkerPool& pool, const ClassSource& source)
         begun = std::make_shared<bool>(false);
         piece = [&run, begun](std::string_view bytes) { takePiece(run, *begun, bytes); };
     }
-    std::string job = jobFrame(source, target);
+    jobFrame(run.job, source, target);
     // What most classes have none of is kept apart, so that what waits
     // for each class's turn stays small.
     struct Aside { std::string refusal; ListingTarget target; };
@@ -177,13 +178,13 @@ void runOnWorker(ClassRun& run, WorkerPool& pool, const ClassSource& source)
     run.names.push(source.name);
     if (!aside && !begun) {
         // What most classes need: nothing the lambda must own.
-        pool.submit(std::move(job), {}, [&run](std::optional<std::string_view> result, const std::string& lost) {
+        pool.submit(run.job.bytes(), {}, [&run](std::optional<std::string_view> result, const std::string& lost) {
             run.names.pop(run.turnName);
             takeResult(run, run.turnName, result, lost, false);
         });
         return;
     }
-    pool.submit(std::move(job), std::move(piece),
+    pool.submit(run.job.bytes(), std::move(piece),
                 [&run, aside = std::move(aside), begun = std::move(begun)](std::optional<std::string_view> result,
                                                                            const std::string& lost) {
                     run.names.pop(run.turnName);
@@ -334,6 +335,7 @@ int listAll(const ClassContext& context, const ListRequest& request, std::FILE* 
                  {},
                  0,
                  std::move(standardInput),
+                 {},
                  {},
                  {}};
     if (!request.outputDir.empty())
