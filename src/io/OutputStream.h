@@ -63,7 +63,7 @@ public:
     void writeInBackground(bool on);
     void pauseBackground();
     // Readable once a write in the background has ended (-1: none under way);
-    // then writeEnded() takes its end and starts the next.
+    // then writeEnded() takes its end, telling `written` of the runs it held.
     int backgroundSignal() const;
     void writeEnded();
     // Starts writing what is held and buffered, unless a write is under way.

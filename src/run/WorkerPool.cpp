@@ -341,7 +341,7 @@ void WorkerPool::takeResults(Worker& worker, FrameReader& frame)
 // whatever its `done` does (a failed write ends the run with a throw).
 void WorkerPool::handBack()
 {
-    static const std::string none;
+    const std::string none;
     while (!slots_.empty()) {
         Slot& next = slots_.front();
         writeOut(next);
