@@ -74,15 +74,14 @@ void listClassFile(std::string path, std::string outputPath, const std::function
         return;
     }
     source.name = std::move(path);
-    std::string reason;
-    bool skipped = false;
-    const std::unique_ptr<std::FILE, FileClose> file(openClassFile(source.name, regularOnly, reason, skipped));
+    const OpenedClassFile opened = openClassFile(source.name, regularOnly);
+    const std::unique_ptr<std::FILE, FileClose> file(opened.file);
     if (!file) {
-        message(source.name, reason, !skipped);
+        message(source.name, opened.reason, !opened.skipped);
         return;
     }
     source.file = file.get();
-    source.size = regularFileSize(source.file);
+    source.size = opened.size;
     each(source);
 }
 
@@ -170,36 +169,40 @@ void listFolder(const std::string& folder, const std::function<void(const ClassS
 constexpr const char* standardInputName = "standard input";
 }  // namespace
 
-std::FILE* openClassFile(const std::string& path, bool regularOnly, std::string& reason, bool& skipped)
+OpenedClassFile openClassFile(const std::string& path, bool regularOnly)
 {
-    skipped = false;
+    OpenedClassFile opened;
     if (!regularOnly) {
-        std::FILE* file = std::fopen(path.c_str(), "rb");
-        if (!file)
-            reason = std::string("cannot open: ") + std::strerror(errno);
-        return file;
+        opened.file = std::fopen(path.c_str(), "rb");
+        if (!opened.file)
+            opened.reason = std::string("cannot open: ") + std::strerror(errno);
+        else
+            opened.size = regularFileSize(opened.file);
+        return opened;
     }
     // Opened without waiting, so that a FIFO put in place of the file since
-    // the walk cannot hold the run, and told by what was opened.
-    const int opened = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (opened < 0) {
-        reason = std::string("cannot open: ") + std::strerror(errno);
-        return nullptr;
+    // the walk cannot hold the run, and told by what was opened. The flag
+    // stays: it has no effect on the reads of a regular file.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        opened.reason = std::string("cannot open: ") + std::strerror(errno);
+        return opened;
     }
     struct stat status;
-    if (::fstat(opened, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(opened);
-        skipped = true;
-        reason = notRegularNote;
-        return nullptr;
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        opened.skipped = true;
+        opened.reason = notRegularNote;
+        return opened;
     }
-    ::fcntl(opened, F_SETFL, ::fcntl(opened, F_GETFL) & ~O_NONBLOCK);
-    std::FILE* file = ::fdopen(opened, "rb");
-    if (!file) {
-        reason = std::string("cannot open: ") + std::strerror(errno);
-        ::close(opened);
+    opened.size = static_cast<std::uint64_t>(status.st_size);
+    opened.file = ::fdopen(descriptor, "rb");
+    if (!opened.file) {
+        opened.reason = std::string("cannot open: ") + std::strerror(errno);
+        opened.size.reset();
+        ::close(descriptor);
     }
-    return file;
+    return opened;
 }
 
 WholeRead readWholeUnread(std::FILE* file, std::vector<std::uint8_t>& bytes)

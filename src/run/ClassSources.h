@@ -85,10 +85,18 @@ using SourceMessage = std::function<void(const std::string& name, const std::str
 // The note for a file of a folder walk that is not a regular file.
 inline constexpr const char* notRegularNote = "not a regular file; skipped";
 
-// Opens the class file at `path` for reading; null, with why in `reason`,
-// when it cannot. With `regularOnly`, anything but a regular file is left
-// unread (opened without waiting, and closed at once), and `skipped` set.
-std::FILE* openClassFile(const std::string& path, bool regularOnly, std::string& reason, bool& skipped);
+// A class file opened for reading, or why it was not.
+struct OpenedClassFile {
+    std::FILE* file = nullptr;
+    std::optional<std::uint64_t> size;   // when it is a regular file
+    std::string reason;
+    bool skipped = false;   // left unread as not a regular file
+};
+
+// Opens the class file at `path` for reading. With `regularOnly`, anything
+// but a regular file is left unread (opened without waiting, and closed at
+// once), and told as skipped.
+OpenedClassFile openClassFile(const std::string& path, bool regularOnly);
 
 // Standard input read whole, at most largestEntry bytes: an archive when it
 // starts like a zip archive, else one class.

@@ -4,7 +4,6 @@
 
 #include "io/ClassOutput.h"
 #include "io/Console.h"
-#include "io/FileIdentity.h"
 #include "io/OutputStream.h"
 #include "run/WorkerPool.h"
 
@@ -150,15 +149,14 @@ std::string workOn(std::string_view job, const ListingOptions& options, bool che
             workOnSource(context, source, target, check, headings, result, piece);
         }
     } else {
-        std::string reason;
-        bool skipped = false;
-        source.file = openClassFile(path, regularOnly, reason, skipped);
+        const OpenedClassFile opened = openClassFile(path, regularOnly);
+        source.file = opened.file;
+        source.size = opened.size;
         if (source.file) {
-            source.size = regularFileSize(source.file);
             workOnSource(context, source, target, check, headings, result, piece);
             std::fclose(source.file);
         }
-        (skipped ? result.note : result.unreadable) = reason;
+        (opened.skipped ? result.note : result.unreadable) = opened.reason;
     }
     messages.flush();
     return resultFrame(result);
