@@ -268,3 +268,9 @@ void readAttributes(ClassInput& in, std::uint16_t count, AttributeArray& into, c
         return createAttribute(in, nameIndex, pool, arena, codeNesting);
     });
 }
+
+const LayoutKind* layoutKindNamed(std::string_view name)
+{
+    const Kind kind = kindNamed(name, std::make_index_sequence<KindCount>());
+    return kind == Raw ? nullptr : &kinds[kind].described;
+}

@@ -165,6 +165,10 @@ struct LayoutKind {
     bool holdsAttributes = false;
 };
 
+// The kind of the current reading that `name` names; null for a name it
+// does not know (an attribute of that name is held raw).
+const LayoutKind* layoutKindNamed(std::string_view name);
+
 // An attribute's body as the jobs walk it, whatever its form: the layout it
 // follows, where it is kept, and the lists of attributes its parts hold.
 struct WalkedBody {

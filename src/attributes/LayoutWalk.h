@@ -35,16 +35,27 @@ public:
     }
 
 private:
+    // The value of a part's field, count or tag: a job that takes values by
+    // what they are (an assembler, which finds each by its label) is given
+    // the part, the others its width.
+    std::uint32_t take(const Part& part)
+    {
+        if constexpr (requires { visit_.takeOf(part); })
+            return visit_.takeOf(part);
+        else
+            return visit_.take(part.width);
+    }
+
     // Inline in the loop over the parts: most layouts are a part or two.
     [[gnu::always_inline]] void part(const Part& part, int depth, std::uint32_t tag, const Case* tagCase)
     {
         switch (part.kind) {
         case PartKind::Field:
-            visit_.field(part, visit_.take(part.width));
+            visit_.field(part, take(part));
             return;
         case PartKind::Table:
         case PartKind::List: {
-            const std::uint32_t count = part.width != 0 ? visit_.take(part.width)
+            const std::uint32_t count = part.width != 0 ? take(part)
                                         : tagCase != nullptr ? tag - tagCase->base
                                                              : 0;
             visit_.count(part, count);
@@ -65,7 +76,7 @@ private:
             return;
         }
         case PartKind::Union: {
-            const std::uint32_t value = visit_.take(part.width);
+            const std::uint32_t value = take(part);
             const Case* found = caseFor(part.cases, value);
             if (!found) {
                 visit_.unknownTag(part, value);
@@ -82,10 +93,10 @@ private:
             layout(*part.inner, depth, tag, tagCase);
             return;
         case PartKind::Attributes:
-            visit_.attributes(part, visit_.take(part.width));
+            visit_.attributes(part, take(part));
             return;
         case PartKind::Bytes: {
-            const std::uint32_t count = part.width != 0 ? visit_.take(part.width) : visit_.rest();
+            const std::uint32_t count = part.width != 0 ? take(part) : visit_.rest();
             visit_.count(part, count);
             visit_.bytes(part, count);
             return;

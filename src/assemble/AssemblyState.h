@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "assemble/ClassAssembly.h"
+#include "assemble/ListingLines.h"
+
+struct Part;
+
+// What the walks that assemble a class share: the lines, the bytes made so
+// far, the style (known once the pool's head is read) and the texts of the
+// pool's Utf8 entries, by which attributes are known.
+namespace assemble {
+
+struct ClassAssembly {
+    ListingLines& lines;
+    std::vector<std::uint8_t>& out;
+    AssemblyOptions options;
+    bool braced = true;
+    std::vector<std::string> texts;   // by pool index; empty but for Utf8 entries
+    int nesting = 0;                  // the attributes' depth of the walk
+};
+
+inline void appendValue(std::vector<std::uint8_t>& out, std::uint32_t value, std::uint8_t width)
+{
+    for (int shift = 8 * (width - 1); shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+// A labelled value on the next line: "label  value ...".
+std::uint32_t labelledValue(ClassAssembly& assembly, std::string_view label, std::uint8_t width);
+// A count, braced "name [count] =" or flat "label  count".
+std::uint32_t arrayCount(ClassAssembly& assembly, std::string_view bracedName, std::string_view label);
+// The pool's entries after its count of `slots`.
+void assemblePool(ClassAssembly& assembly, std::uint32_t slots);
+// `count` attributes, each its name, length and body.
+void assembleAttributes(ClassAssembly& assembly, std::uint32_t count);
+
+}  // namespace assemble

@@ -1,0 +1,132 @@
+#include "assemble/ClassAssembly.h"
+
+#include "assemble/AssemblyState.h"
+#include "attributes/LayoutWalk.h"
+#include "classfile/ClassLayouts.h"
+
+namespace assemble {
+
+std::uint32_t labelledValue(ClassAssembly& assembly, std::string_view label, std::uint8_t width)
+{
+    // Some labels end in a space, which sets their values a column further.
+    label = label.substr(0, label.find_last_not_of(' ') + 1);
+    LineCursor cursor(assembly.lines.next(label));
+    cursor.skipSpaces();
+    const std::size_t start = cursor.column();
+    if (cursor.word() != label)
+        LineCursor(cursor.line(), start).fail("expected " + std::string(label));
+    const std::uint32_t value = cursor.number(width);
+    appendValue(assembly.out, value, width);
+    return value;
+}
+
+std::uint32_t arrayCount(ClassAssembly& assembly, std::string_view bracedName, std::string_view label)
+{
+    LineCursor cursor(assembly.lines.next(label));
+    cursor.skipSpaces();
+    const std::size_t start = cursor.column();
+    const std::string_view name = cursor.word();
+    std::uint32_t count = 0;
+    if (name == label) {
+        count = cursor.number(2);
+    } else if (name == bracedName && cursor.take("[")) {
+        count = cursor.number(2);
+        cursor.expect("]", "\"]\" after the count");
+    } else {
+        LineCursor(cursor.line(), start).fail("expected " + std::string(label));
+    }
+    appendValue(assembly.out, count, 2);
+    return count;
+}
+
+namespace {
+using layout_walk::NoScope;
+
+// The class page's parts, each from the line its form gives.
+class PageAssembler {
+public:
+    explicit PageAssembler(ClassAssembly& assembly) : assembly_(assembly) {}
+
+    std::uint32_t takeOf(const Part& part)
+    {
+        switch (part.page) {
+        case PageForm::Pool: return poolCount();
+        case PageForm::Interfaces: return arrayCount(assembly_, "interfaces", part.label);
+        case PageForm::Fields: return arrayCount(assembly_, "fields", part.label);
+        case PageForm::Methods: return arrayCount(assembly_, "methods", part.label);
+        case PageForm::MemberAttributes:
+        case PageForm::ClassAttributes: return arrayCount(assembly_, "attributes", part.label);
+        case PageForm::Interface: return interface(part);
+        default: return labelledValue(assembly_, part.label, part.width);
+        }
+    }
+    void field(const Part& part, std::uint32_t value)
+    {
+        if (part.page == PageForm::Pool)
+            assemblePool(assembly_, value);
+    }
+    void count(const Part&, std::uint32_t) {}
+    void tag(const Part&, std::uint32_t, const Case&) {}
+    void unknownTag(const Part&, std::uint32_t) {}
+    void tooDeep() {}
+    std::uint32_t rest() const { return 0; }
+    void bytes(const Part&, std::uint32_t) {}
+    void records(const Layout&, std::uint32_t) {}
+    NoScope record(const Part&, std::uint32_t) { return {}; }
+    NoScope nest() { return {}; }
+    NoScope block() { return {}; }
+    void attributes(const Part&, std::uint32_t count) { assembleAttributes(assembly_, count); }
+
+private:
+    // Braced "constant_pool [count] = ", flat "constant_pool_size  count":
+    // the style of the whole listing.
+    std::uint32_t poolCount()
+    {
+        const TextLine* line = assembly_.lines.peek();
+        if (line) {
+            LineCursor cursor(*line);
+            assembly_.braced = cursor.word() == "constant_pool";
+        }
+        return arrayCount(assembly_, "constant_pool", "constant_pool_size");
+    }
+
+    // Braced "{ index },", flat "interface [n]  index".
+    std::uint32_t interface(const Part& part)
+    {
+        LineCursor cursor(assembly_.lines.next("an interface"));
+        if (assembly_.braced) {
+            cursor.expect("{", "\"{\" and an interface's index");
+        } else {
+            cursor.skipSpaces();
+            const std::size_t start = cursor.column();
+            if (cursor.word() != part.label)
+                LineCursor(cursor.line(), start).fail("expected " + std::string(part.label));
+            cursor.expect("[", "\"[\" and the interface's place");
+            cursor.number(2);
+            cursor.expect("]", "\"]\" after the interface's place");
+        }
+        const std::uint32_t index = cursor.number(2);
+        appendValue(assembly_.out, index, 2);
+        return index;
+    }
+
+    ClassAssembly& assembly_;
+};
+
+constexpr std::string_view endLine = "/* --- END --- */";
+}  // namespace
+
+std::vector<std::uint8_t> assembleClass(ListingLines& lines, const AssemblyOptions& options)
+{
+    std::vector<std::uint8_t> bytes;
+    ClassAssembly assembly{lines, bytes, options, true, {}, 0};
+    PageAssembler page(assembly);
+    for (const layouts::Section& section : layouts::page)
+        layout_walk::Walk<PageAssembler>(page).layout(*section.layout, 0, 0, nullptr);
+    LineCursor end(lines.next("the end line, \"" + std::string(endLine) + "\""));
+    if (!end.take(endLine))
+        end.fail("expected the end line, \"" + std::string(endLine) + "\"");
+    return bytes;
+}
+
+}  // namespace assemble

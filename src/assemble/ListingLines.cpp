@@ -1,0 +1,126 @@
+#include "assemble/ListingLines.h"
+
+#include <limits>
+
+namespace assemble {
+namespace {
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+const char* widthName(std::uint8_t width) { return width == 1 ? "a u1" : width == 2 ? "a u2" : "a u4"; }
+const char* signedName(std::uint8_t width) { return width == 1 ? "a byte" : width == 2 ? "a short" : "an int"; }
+}  // namespace
+
+bool holdsNoValue(std::string_view text)
+{
+    std::size_t at = 0;
+    while (at < text.size() && isSpace(text[at]))
+        ++at;
+    if (text.substr(at).starts_with("//"))
+        return true;
+    for (; at < text.size(); ++at)
+        if (!isSpace(text[at]) && text[at] != '{' && text[at] != '}' && text[at] != ',')
+            return false;
+    return true;
+}
+
+void LineCursor::skipSpaces()
+{
+    while (!atEnd() && isSpace(line_->text[at_]))
+        ++at_;
+}
+
+std::string_view LineCursor::word()
+{
+    skipSpaces();
+    const std::size_t start = at_;
+    while (!atEnd() && !isSpace(line_->text[at_]))
+        ++at_;
+    return line_->text.substr(start, at_ - start);
+}
+
+bool LineCursor::take(std::string_view text)
+{
+    skipSpaces();
+    if (!rest().starts_with(text))
+        return false;
+    at_ += text.size();
+    return true;
+}
+
+void LineCursor::expect(std::string_view text, std::string_view what)
+{
+    if (!take(text))
+        fail("expected " + std::string(what));
+}
+
+std::string_view LineCursor::token()
+{
+    skipSpaces();
+    const std::size_t start = at_;
+    while (!atEnd() && !isSpace(line_->text[at_]) && line_->text[at_] != ',' && line_->text[at_] != ']' &&
+           line_->text[at_] != '}')
+        ++at_;
+    return line_->text.substr(start, at_ - start);
+}
+
+std::uint32_t LineCursor::number(std::uint8_t width, bool isSigned)
+{
+    skipSpaces();
+    const std::size_t start = at_;
+    const std::string_view token = this->token();
+    std::int64_t value = 0;
+    if (!parseNumber(token, value)) {
+        at_ = start;
+        fail(token.empty() ? "expected a number" : "expected a number, not \"" + std::string(token) + "\"");
+    }
+    const std::int64_t span = std::int64_t{1} << (8 * width);
+    const std::int64_t least = isSigned ? -span / 2 : 0;
+    const std::int64_t most = isSigned ? span / 2 - 1 : span - 1;
+    if (value < least || value > most) {
+        at_ = start;
+        fail(std::string(token) + " does not fit " + (isSigned ? signedName(width) : widthName(width)));
+    }
+    return static_cast<std::uint32_t>(value & (span - 1));
+}
+
+void LineCursor::hexBytes(std::string& into)
+{
+    for (skipSpaces(); !atEnd(); skipSpaces()) {
+        const int high = hexDigit(peek());
+        const int low = at_ + 1 < line_->text.size() ? hexDigit(line_->text[at_ + 1]) : -1;
+        if (high < 0 || low < 0)
+            fail("expected a byte in hex, two digits");
+        into.push_back(static_cast<char>(high << 4 | low));
+        at_ += 2;
+    }
+}
+
+const TextLine* ListingLines::peek()
+{
+    while (at_ < lines_.size() && holdsNoValue(lines_[at_].text))
+        ++at_;
+    return at_ < lines_.size() ? &lines_[at_] : nullptr;
+}
+
+const TextLine& ListingLines::next(std::string_view expected)
+{
+    const TextLine* line = peek();
+    if (!line)
+        throw TextFault{lastNumber(), 0, "the listing ends where " + std::string(expected) + " was expected"};
+    ++at_;
+    last_ = line;
+    return *line;
+}
+
+}  // namespace assemble

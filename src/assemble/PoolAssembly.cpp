@@ -1,0 +1,172 @@
+#include <bit>
+#include <charconv>
+#include <limits>
+
+#include "assemble/AssemblyState.h"
+#include "constpool/PoolLayouts.h"
+#include "core/ModifiedUtf8.h"
+
+namespace assemble {
+namespace {
+using pool_layout::Entry;
+using pool_layout::Form;
+
+// The entry a keyword of the listing names, with its tag; null for none.
+const pool_layout::detail::Row* rowNamed(std::string_view keyword)
+{
+    for (const auto& row : pool_layout::detail::rows)
+        if (row.entry.keyword == keyword)
+            return &row;
+    return nullptr;
+}
+
+// Where the first escape of `text` stands that the listing does not write
+// (\t \n \r \" \\, \u and four hex digits, \x and two); npos for none.
+std::size_t badEscape(std::string_view text)
+{
+    const auto hexDigits = [&](std::size_t at, std::size_t count) {
+        return at + count <= text.size() &&
+               text.substr(at, count).find_first_not_of("0123456789ABCDEFabcdef") == std::string_view::npos;
+    };
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] != '\\')
+            continue;
+        const char next = at + 1 < text.size() ? text[at + 1] : '\0';
+        const bool good = std::string_view("tnr\"\\").find(next) != std::string_view::npos ||
+                          (next == 'u' && hexDigits(at + 2, 4)) || (next == 'x' && hexDigits(at + 2, 2));
+        if (!good || next == '\0')
+            return at;
+        ++at;
+    }
+    return std::string_view::npos;
+}
+
+// A text in quotes, through the listing's escapes, as its length and bytes.
+void quotedText(LineCursor& cursor, std::vector<std::uint8_t>& out, std::string& kept)
+{
+    cursor.skipSpaces();
+    const std::size_t quote = cursor.column();
+    cursor.expect("\"", "a text in quotes");
+    const std::string_view rest = cursor.rest();
+    std::size_t end = 0;
+    while (end < rest.size() && rest[end] != '"')
+        end += rest[end] == '\\' ? 2 : 1;
+    if (end >= rest.size())
+        LineCursor(cursor.line(), quote).fail("a text with no closing quote");
+    const std::string_view text = rest.substr(0, end);
+    const std::optional<std::vector<std::uint8_t>> bytes = utf8::unescaped(text);
+    if (!bytes) {
+        const std::size_t bad = badEscape(text);
+        LineCursor(cursor.line(), quote + 1 + (bad == std::string_view::npos ? 0 : bad))
+            .fail("an escape that the listing does not write");
+    }
+    if (bytes->size() > 0xFFFF)
+        LineCursor(cursor.line(), quote).fail("a text of more than 65535 bytes");
+    appendValue(out, static_cast<std::uint32_t>(bytes->size()), 2);
+    out.insert(out.end(), bytes->begin(), bytes->end());
+    kept.assign(bytes->begin(), bytes->end());
+}
+
+// A float or double as the current reading writes it: NaN (with its bits
+// when they are not the usual ones), infinities, or the shortest decimal
+// that reads back as the value.
+template <class Real, class Bits>
+Bits exactBits(LineCursor& cursor)
+{
+    cursor.skipSpaces();
+    const std::size_t start = cursor.column();
+    const std::string_view word = cursor.token();
+    if (word == "NaN")
+        return std::bit_cast<Bits>(std::numeric_limits<Real>::quiet_NaN());
+    if (word == "Infinity" || word == "-Infinity")
+        return std::bit_cast<Bits>(word[0] == '-' ? -std::numeric_limits<Real>::infinity()
+                                                  : std::numeric_limits<Real>::infinity());
+    constexpr std::size_t digits = 2 * sizeof(Bits);
+    if (word.starts_with("NaN(0x") && word.size() == 7 + digits && word.ends_with(')')) {
+        Bits bits = 0;
+        const auto [end, error] = std::from_chars(word.data() + 6, word.data() + 6 + digits, bits, 16);
+        if (error == std::errc() && end == word.data() + 6 + digits && std::bit_cast<Real>(bits) != std::bit_cast<Real>(bits))
+            return bits;
+    }
+    Real value = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (word.empty() || error != std::errc() || end != word.data() + word.size())
+        LineCursor(cursor.line(), start).fail("expected a number as the listing writes it");
+    return std::bit_cast<Bits>(value);
+}
+
+void longValue(LineCursor& cursor, std::vector<std::uint8_t>& out)
+{
+    cursor.skipSpaces();
+    const std::size_t start = cursor.column();
+    const std::string_view word = cursor.token();
+    std::uint64_t value = 0;
+    const bool prefixed = word.size() == 18 && word.starts_with("0x");
+    const auto [end, error] = std::from_chars(word.data() + (prefixed ? 2 : 0), word.data() + word.size(), value, 16);
+    if (!prefixed || error != std::errc() || end != word.data() + word.size())
+        LineCursor(cursor.line(), start).fail("expected a long as 0x and 16 hex digits");
+    appendValue(out, static_cast<std::uint32_t>(value >> 32), 4);
+    appendValue(out, static_cast<std::uint32_t>(value), 4);
+}
+
+// The first field, on the entry's line.
+void firstField(ClassAssembly& assembly, LineCursor& cursor, const Entry& entry, std::string& text)
+{
+    std::vector<std::uint8_t>& out = assembly.out;
+    switch (entry.fields[0].form) {
+    case Form::Text: quotedText(cursor, out, text); return;
+    case Form::Index: appendValue(out, cursor.number(2), 2); return;
+    case Form::Kind: appendValue(out, cursor.number(1), 1); return;
+    case Form::Integer: appendValue(out, cursor.number(4, true), 4); return;
+    case Form::Float: appendValue(out, exactBits<float, std::uint32_t>(cursor), 4); return;
+    case Form::Long: longValue(cursor, out); return;
+    case Form::Double: {
+        const std::uint64_t bits = exactBits<double, std::uint64_t>(cursor);
+        appendValue(out, static_cast<std::uint32_t>(bits >> 32), 4);
+        appendValue(out, static_cast<std::uint32_t>(bits), 4);
+        return;
+    }
+    case Form::Low: return;
+    }
+}
+
+// An entry: braced "{keyword  value", flat "[index]  keyword  value"; a
+// second index on a line of its own.
+std::uint32_t entry(ClassAssembly& assembly, std::uint32_t index)
+{
+    LineCursor cursor(assembly.lines.next("a pool entry"));
+    if (assembly.braced) {
+        cursor.expect("{", "\"{\" and a pool entry");
+    } else {
+        cursor.expect("[", "\"[\" and a pool entry's index");
+        const std::size_t at = cursor.column();
+        if (cursor.number(2) != index && !assembly.options.recount)
+            LineCursor(cursor.line(), at).fail("expected the entry at index " + std::to_string(index));
+        cursor.expect("]", "\"]\" after the entry's index");
+    }
+    cursor.skipSpaces();
+    const std::size_t at = cursor.column();
+    const std::string_view keyword = cursor.word();
+    const pool_layout::detail::Row* row = rowNamed(keyword);
+    if (!row || row->tag == pool_tag::Unicode)
+        LineCursor(cursor.line(), at).fail("expected a pool entry's name, not \"" + std::string(keyword) + "\"");
+    assembly.out.push_back(row->tag);
+    if (assembly.texts.size() <= index)
+        assembly.texts.resize(index + 1);
+    firstField(assembly, cursor, row->entry, assembly.texts[index]);
+    if (row->entry.count > 1 && row->entry.fields[1].form == Form::Index) {
+        LineCursor second(assembly.lines.next("the entry's second index"));
+        appendValue(assembly.out, second.number(2), 2);
+    }
+    return row->entry.slots;
+}
+}  // namespace
+
+void assemblePool(ClassAssembly& assembly, std::uint32_t slots)
+{
+    assembly.texts.clear();
+    for (std::uint32_t index = 1; index < slots;)
+        index += entry(assembly, index);
+}
+
+}  // namespace assemble

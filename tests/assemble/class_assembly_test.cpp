@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include "assemble/ClassAssembly.h"
+#include "run/Phases.h"
+#include "support/ClassBuilder.h"
+
+using namespace assemble;
+
+namespace {
+std::vector<std::uint8_t> assembleText(const std::string& listing)
+{
+    const std::vector<TextLine> lines = splitLines(listing);
+    ListingLines taken(lines);
+    return assembleClass(taken, {});
+}
+
+std::string listed(const std::vector<std::uint8_t>& bytes, bool braced)
+{
+    return runInMemory(bytes, braced, Reading::Current).listing;
+}
+
+// A class of no members whose pool holds an entry of every form, texts
+// that need every escape, numbers at their edges, and class attributes of
+// a layout, held raw and empty.
+std::vector<std::uint8_t> everyPoolForm()
+{
+    ClassBuilder b;
+    b.header(38)
+        .utf8("Main").classRef(1).utf8("SourceFile").utf8("Main.java").utf8("Odd")
+        .utf8("quote \" backslash \\ tab \t line \n")
+        .u1(1).u2(8).raw({0xC0, 0x80, 0x01, 0x7F, 0xFF, 0xED, 0xA0, 0x80})   // NUL, controls, a bad byte, a lone surrogate
+        .u1(1).u2(6).raw({0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80})             // a pair: one character
+        .utf8("caf\xC3\xA9")
+        .integer(0x80000000).integer(0x7FFFFFFF)
+        .floatBits(0x3FC00000).floatBits(0x80000000).floatBits(0x7FC00000).floatBits(0x7F800001)
+        .floatBits(0xFF800000).floatBits(0x00000001)
+        .longValue(0x80000000, 0).doubleBits(0x7FF00000, 0x00000001).doubleBits(0x01A56E1F, 0xC2F8F359)
+        .doubleBits(0xFFF00000, 0)
+        .string(6).fieldRef(2, 30).methodRef(2, 30).interfaceMethodRef(2, 30).nameAndType(1, 1)
+        .methodHandle(6, 28).methodHandle(0xFF, 28).methodType(1).dynamic(0, 30).invokeDynamic(1, 30)
+        .module(1).package(1);
+    // Slots 1 to 37: the long and the doubles take two each.
+    b.u2(0x0021).u2(2).u2(0).u2(0).u2(0).u2(0);
+    b.u2(3).u2(3).u4(2).u2(4);                                // SourceFile
+    b.u2(5).u4(3).raw({0x01, 0x02, 0x03});                    // "Odd", held raw
+    b.u2(5).u4(0);                                            // "Odd", empty
+    return b.bytes();
+}
+}  // namespace
+
+TEST(ClassAssembly, EveryPoolFormAndAttributeFormAssemblesBackInBothStyles)
+{
+    const std::vector<std::uint8_t> bytes = everyPoolForm();
+    for (const bool braced : {true, false}) {
+        const std::string listing = listed(bytes, braced);
+        ASSERT_NE(listing.find("/* --- END --- */"), std::string::npos) << listing << runInMemory(bytes, braced, Reading::Current).console;
+        try {
+            EXPECT_EQ(assembleText(listing), bytes) << listing;
+        } catch (const TextFault& fault) {
+            ADD_FAILURE() << fault.line << ":" << fault.column << ": " << fault.what << "\n" << listing;
+        }
+    }
+}
+
+namespace {
+std::uint32_t lineOf(const std::string& text, std::size_t offset)
+{
+    return static_cast<std::uint32_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n') + 1);
+}
+}  // namespace
+
+// Each edit of the flat listing is told once, at the line and column of
+// what is wrong; the end of the listing at its last line.
+TEST(ClassAssembly, TextThatIsNotAListingIsToldByLineAndColumn)
+{
+    const std::string listing = listed(everyPoolForm(), false);
+    struct Case {
+        std::string_view from, to;
+        std::string_view what;
+        std::uint32_t column;   // of the edited line; 0: the listing's end
+        bool cutAfter = false;  // the listing cut after the edit
+    };
+    const Case cases[] = {
+        {"constant_pool_size    38", "constant_pool_size    70000", "70000 does not fit a u2", 27},
+        {"\"caf\xC3\xA9\"", "\"caf\\q\"", "an escape that the listing does not write", 31},
+        {"\"Main.java\"", "\"Main.java", "a text with no closing quote", 27},
+        {"fieldref    0x0002", "fieldrof    0x0002", "expected a pool entry's name, not \"fieldrof\"", 15},
+        {"float       1.5", "float       1.5f", "expected a number as the listing writes it", 27},
+        {"[0x000A]  integer", "[0x000B]  integer", "expected the entry at index 10", 6},
+        {"integer     2147483647", "integer     2147483648", "2147483648 does not fit an int", 27},
+        {"    attribute_length      0x00000002\n", "", "expected attribute_length", 5},
+        {"    super_class           0x0000", "    super_class", "expected a number", 0},
+        {"    access_flags          0x0021", "    access_flags          0x0021", "", 0, true},
+    };
+    for (const Case& c : cases) {
+        std::string edited = listing;
+        const std::size_t at = edited.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.from;
+        edited.replace(at, c.from.size(), c.to);
+        if (c.cutAfter)
+            edited.resize(edited.find('\n', at) + 1);
+        try {
+            assembleText(edited);
+            ADD_FAILURE() << "no fault for " << c.to;
+        } catch (const TextFault& fault) {
+            if (c.cutAfter) {
+                EXPECT_EQ(fault.line, lineOf(edited, at)) << c.to;
+                EXPECT_EQ(fault.column, 0u);
+                EXPECT_EQ(fault.what, "the listing ends where this_class was expected");
+                continue;
+            }
+            EXPECT_EQ(fault.what, c.what) << c.to;
+            EXPECT_EQ(fault.line, lineOf(edited, at)) << c.to;
+            if (c.column != 0) {
+                EXPECT_EQ(fault.column, c.column) << c.to;
+            }
+        }
+    }
+}
