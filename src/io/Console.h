@@ -23,6 +23,9 @@ public:
     Console& operator=(const Console&) = delete;
 
     void setStream(OutputStream* stream) { stream_ = stream; }
+    // The program whose messages the console writes ("tumbex-list").
+    void setProgram(std::string_view program) { program_ = program; }
+    std::string_view program() const { return program_; }
     // Every line written from now on starts with `prefix`, and empty lines
     // are left out: the form of messages that name their program and file.
     void setLinePrefix(std::string_view prefix) { linePrefix_ = prefix; }
@@ -41,6 +44,7 @@ private:
     void writeThrough(std::string_view text);
 
     OutputStream* stream_;
+    std::string_view program_;
     std::string linePrefix_;
     std::bitset<static_cast<std::size_t>(Report::Count)> reported_;
     ClassOutput* listingWriter_ = nullptr;

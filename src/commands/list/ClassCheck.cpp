@@ -9,7 +9,7 @@
 
 #include "classfile/ClassFile.h"
 #include "commands/list/ClassPhases.h"
-#include "commands/list/OutputFiles.h"
+#include "run/OutputFiles.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
 #include "io/CodeSink.h"
@@ -54,7 +54,7 @@ std::optional<std::string> roundTrip(const ClassContext& context, const std::str
                                      std::span<const std::uint8_t> input, OutputStream& listingOut,
                                      OutputStream& codeOut, bool& foreign)
 {
-    context.console.setLinePrefix(messagePrefix(name));
+    context.console.setLinePrefix(messagePrefix(context.console, name));
     context.console.clearReports();
     std::string kind;
     bool ok = false;

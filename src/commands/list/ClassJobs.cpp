@@ -140,6 +140,7 @@ std::string workOn(std::string_view job, const ListingOptions& options, bool che
     ClassResult result;
     OutputStream messages(&result.messages);
     Console console(&messages);
+    console.setProgram(programName);
     const ClassContext context{options, console};
     ClassSource source{name, nullptr, std::nullopt, {}, {}, path, std::nullopt};
     std::vector<std::uint8_t> bytes;

@@ -13,7 +13,6 @@
 namespace listing {
 
 namespace {
-constexpr std::string_view programName = "tumbex-list";
 
 constexpr std::uint32_t classMagic = 0xCAFEBABE;
 }  // namespace
@@ -69,15 +68,6 @@ void ListPhases::notAtEnd(const ClassInput& in, std::uint32_t end)
     else
         message(in.console(), name_, "bytes after the end of the class, from offset " + text::decimalAndHex(end, 2));
 }
-std::string messagePrefix(std::string_view file)
-{
-    std::string prefix(programName);
-    prefix += ": ";
-    prefix += file;
-    prefix += ": ";
-    return prefix;
-}
-
 std::string failureText(const ClassInput& in, const FailureMessage& failure)
 {
     if (!in.endReached())
@@ -123,23 +113,6 @@ bool readClassFile(Console& console, const ClassSource& source, std::vector<std:
     }
     message(console, source.name, "cannot read it whole (read error, or more than 256 MiB)");
     return false;
-}
-
-void message(Console& console, std::string_view file, std::string_view text)
-{
-    console.setLinePrefix(messagePrefix(file));
-    console.write(text);
-}
-
-std::string OutputFailed::text() const
-{
-    return error != 0 ? std::string("cannot write: ") + std::strerror(error) : std::string("cannot write");
-}
-
-void endIfFailed(const OutputStream& stream, const std::string& name)
-{
-    if (stream.failed())
-        throw OutputFailed{name, stream.error()};
 }
 
 void ranOutOfMemory(Console& console, const std::string& name)

@@ -19,9 +19,6 @@ class Console;
 // terms of this command, against the class's name.
 namespace listing {
 
-// "tumbex-list: FILE: ", before each line of a message about `file`.
-std::string messagePrefix(std::string_view file);
-
 // The message of a phase that failed, in the terms of this command.
 std::string failureText(const ClassInput& in, const FailureMessage& failure);
 

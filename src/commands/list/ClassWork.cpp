@@ -6,7 +6,7 @@
 
 #include "classfile/ClassFile.h"
 #include "commands/list/ClassPhases.h"
-#include "commands/list/OutputFiles.h"
+#include "run/OutputFiles.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
 #include "io/CodeSink.h"
@@ -87,7 +87,7 @@ int listWhole(const ClassContext& context, const ClassSource& source, RunStreams
     const bool fromStream = source.file && !source.size;
     if (fromStream && !readClassFile(context.console, source, streamed))
         return 1;
-    context.console.setLinePrefix(messagePrefix(name));
+    context.console.setLinePrefix(messagePrefix(context.console, name));
     context.console.clearReports();
     ClassFile classFile;
     ClassInput classInput(context.console, fromStream ? nullptr : source.file, source.size, context.options.reading);

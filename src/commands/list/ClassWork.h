@@ -6,6 +6,7 @@
 
 #include "core/ListingOptions.h"
 #include "run/ClassSources.h"
+#include "run/Messages.h"
 
 class Console;
 class OutputStream;
@@ -15,8 +16,8 @@ class OutputStream;
 // goes to the console as "tumbex-list: FILE: text".
 namespace listing {
 
-// A message about `file`, on the console of the run.
-void message(Console& console, std::string_view file, std::string_view text);
+// The name the command's messages start with.
+inline constexpr std::string_view programName = "tumbex-list";
 
 // What every class of a run shares: how it is read and listed, and the
 // console its messages go to.
@@ -24,18 +25,6 @@ struct ClassContext {
     ListingOptions options;
     Console& console;
 };
-
-// A write to one of the run's outputs failed: the run ends at once, and this
-// is its one message.
-struct OutputFailed {
-    std::string name;   // the output
-    int error = 0;      // the errno of the write; 0 when none was told
-
-    std::string text() const;   // "cannot write: " and what the system said
-};
-
-// Throws OutputFailed when a write to `stream`, the output `name`, failed.
-void endIfFailed(const OutputStream& stream, const std::string& name);
 
 // Where the listing of the run goes, and the class written back.
 struct RunStreams {

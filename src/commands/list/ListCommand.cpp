@@ -14,7 +14,7 @@
 #include "commands/list/ClassWork.h"
 #include "commands/list/InputIdentities.h"
 #include "commands/list/NameQueue.h"
-#include "commands/list/OutputFiles.h"
+#include "run/OutputFiles.h"
 #include "commands/list/OutputFolder.h"
 #include "core/ListingOptions.h"
 #include "io/Console.h"
@@ -361,6 +361,7 @@ int runList(const ListRequest& request, std::FILE* out, std::FILE* errors)
 {
     OutputStream errorStream(errors, false);
     Console console(&errorStream);
+    console.setProgram(programName);
     const ClassContext context{ListingOptions{request.braced, request.early ? Reading::Early : Reading::Current},
                                console};
 

@@ -1,8 +1,26 @@
 #include "commands/list/OutputFolder.h"
 
-#include "commands/list/OutputFiles.h"
+#include <sys/stat.h>
+
+#include "run/OutputFiles.h"
 
 namespace listing {
+namespace {
+// Why the listing at `inside` below `folder` must not be written: what the
+// output folder refuses, or that it is one of the inputs.
+std::string listingRefusal(const std::string& folder, const std::string& inside, const InputIdentities& inputs)
+{
+    struct stat found;
+    std::string refusal = outputRefusal(folder, inside, found);
+    if (!refusal.empty() || found.st_mode == 0)
+        return refusal;
+    const std::string* input = inputs.input(found.st_dev, found.st_ino);
+    if (!input)
+        return {};
+    return "its listing " + (std::filesystem::path(folder) / inside).string() + " is the input " + *input +
+           "; not listed";
+}
+}  // namespace
 
 ListingTarget claimListingPath(const ClassSource& source, OutputFolder& folder, std::string& refusal)
 {

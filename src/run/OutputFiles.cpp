@@ -1,4 +1,4 @@
-#include "commands/list/OutputFiles.h"
+#include "run/OutputFiles.h"
 
 #include <cerrno>
 #include <cstring>
@@ -15,8 +15,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "commands/list/ClassWork.h"
-#include "commands/list/InputIdentities.h"
+#include "run/Messages.h"
 #include "run/TemporaryFiles.h"
 
 namespace fs = std::filesystem;
@@ -331,24 +330,24 @@ void OutputFile::discard()
     kept_ = -1;
 }
 
-std::string listingRefusal(const std::string& folder, const std::string& inside, const InputIdentities& inputs)
+std::string outputRefusal(const std::string& folder, const std::string& inside, struct stat& found)
 {
+    found = {};
     const std::vector<std::string> parts = partsOf(inside);
     const std::string shown = (fs::path(folder) / inside).string();
-    // Nothing at the listing's path, links followed: nothing to replace
-    // there, and a link on the way is refused when the listing is written.
+    // Nothing at the output's path, links followed: nothing to replace
+    // there, and a link on the way is refused when the output is written.
     struct stat status;
     if (parts.empty() || (::stat(shown.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR)))
         return {};
     const Entered entered = enterFolders(folder, parts, false);
-    // A folder that cannot be entered yet is told when the listing is written.
+    // A folder that cannot be entered yet is told when the output is written.
     if (!entered.folder.open())
         return entered.refused ? entered.reason : std::string();
-    const int at = entered.folder.fd();
-    if (const std::string refusal = refusalAtName(at, parts.back(), shown, status); !refusal.empty())
+    if (std::string refusal = refusalAtName(entered.folder.fd(), parts.back(), shown, status); !refusal.empty())
         return refusal;
-    const std::string* input = status.st_mode != 0 ? inputs.input(status.st_dev, status.st_ino) : nullptr;
-    return input ? "its listing " + shown + " is the input " + *input + "; not listed" : std::string();
+    found = status;
+    return {};
 }
 
 void removeTemporaries(const std::string& folder, const std::string& inside)

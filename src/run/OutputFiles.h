@@ -16,8 +16,6 @@ class Console;
 // nothing behind: the temporary file is removed.
 namespace listing {
 
-class InputIdentities;
-
 // A file descriptor, closed at the end.
 class OpenFolder {
 public:
@@ -78,10 +76,11 @@ private:
     std::optional<OutputStream> stream_;
 };
 
-// Why the listing at `inside` below `folder` must not be written, found
-// before anything is: a folder on its way or its own name is a link, its
-// name is a folder, or it is one of the inputs. Empty when none of these.
-std::string listingRefusal(const std::string& folder, const std::string& inside, const InputIdentities& inputs);
+// Why the output at `inside` below `folder` must not be written, found
+// before anything is: a folder on its way or its own name is a link, or its
+// name is a folder. Empty when none of these; then `found` holds what is at
+// the name (its type 0 when nothing is), for the caller's own tests.
+std::string outputRefusal(const std::string& folder, const std::string& inside, struct stat& found);
 
 // Takes away what a worker that died left of the listing at `inside`
 // below `folder`: its temporary files.
