@@ -1,0 +1,141 @@
+#include "commands/asm/AsmCommand.h"
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "assemble/ClassAssembly.h"
+#include "commands/asm/ListedClasses.h"
+#include "io/Console.h"
+#include "io/FileIdentity.h"
+#include "io/OutputStream.h"
+#include "run/ClassSources.h"
+#include "run/Messages.h"
+#include "run/OutputFiles.h"
+
+namespace {
+constexpr std::string_view programName = "tumbex-asm";
+
+// A listing's text, read whole; false, told, when it cannot be.
+bool readListing(Console& console, const std::string& path, const std::string& name, std::vector<std::uint8_t>& text)
+{
+    const bool standardInput = path == "-";
+    std::FILE* file = standardInput ? stdin : std::fopen(path.c_str(), "rb");
+    if (!file) {
+        listing::message(console, name, std::string("cannot open: ") + std::strerror(errno));
+        return false;
+    }
+    const WholeRead read = readWhole(
+        [file](std::uint8_t* room, std::size_t size) -> std::int64_t {
+            const std::size_t got = std::fread(room, 1, size, file);
+            return got == 0 && std::ferror(file) ? -1 : static_cast<std::int64_t>(got);
+        },
+        text, std::uint64_t{1} << 40);
+    const int error = errno;
+    if (!standardInput)
+        std::fclose(file);
+    if (read != WholeRead::Done) {
+        listing::message(console, name, std::string("cannot read it: ") + std::strerror(error));
+        return false;
+    }
+    return true;
+}
+
+// "LISTING:LINE:COLUMN", the column left out where the fault is the
+// line's as a whole.
+std::string placeOf(const std::string& name, const assemble::TextFault& fault)
+{
+    std::string place = name;
+    place += ':';
+    place += std::to_string(fault.line);
+    if (fault.column != 0) {
+        place += ':';
+        place += std::to_string(fault.column);
+    }
+    return place;
+}
+
+// The classes of one listing, assembled; false when any could not be, each
+// fault told.
+bool assembleListing(Console& console, const std::string& file, std::vector<std::vector<std::uint8_t>>& classes)
+{
+    const std::string name = file == "-" ? "standard input" : file;
+    std::vector<std::uint8_t> bytes;
+    if (!readListing(console, file, name, bytes))
+        return false;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const std::vector<assemble::TextLine> lines = assemble::splitLines(text);
+    bool assembled = true;
+    for (const ListedClass& listed : listedClasses(lines)) {
+        // Classes may follow one another under one heading, each up to its
+        // end line.
+        assemble::ListingLines taken(listed.lines);
+        try {
+            do
+                classes.push_back(assemble::assembleClass(taken, {}));
+            while (!taken.atEnd());
+        } catch (const assemble::TextFault& fault) {
+            listing::message(console, placeOf(name, fault), fault.what);
+            assembled = false;
+        }
+    }
+    return assembled;
+}
+
+bool writeClass(Console& console, const std::string& path, const std::vector<std::uint8_t>& bytes, std::FILE* out)
+{
+    if (path == "-") {
+        OutputStream stream(out, false);
+        stream.write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        stream.flush();
+        if (!stream.failed())
+            return true;
+        listing::message(console, "standard output", listing::OutputFailed{"", stream.error()}.text());
+        return false;
+    }
+    listing::OutputFile file(console, path);
+    if (!file.opened())
+        return false;
+    try {
+        file.stream().write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        file.finish();
+    } catch (const listing::OutputFailed& failed) {
+        listing::message(console, failed.name, failed.text());
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+int asmUsageError(std::FILE* errors, const std::string& text)
+{
+    std::fprintf(errors, "tumbex-asm: %s\nTry 'tumbex-asm --help' for more information.\n", text.c_str());
+    return 2;
+}
+
+int runAsm(const AsmRequest& request, std::FILE* out, std::FILE* errors)
+{
+    OutputStream errorStream(errors, false);
+    Console console(&errorStream);
+    console.setProgram(programName);
+    for (const std::string& name : request.listings)
+        if (name != "-" && request.output != "-" && sameFile(name.c_str(), request.output.c_str())) {
+            listing::message(console, request.output, "it is the listing " + name + "; not written");
+            errorStream.flush();
+            return 1;
+        }
+    std::vector<std::vector<std::uint8_t>> classes;
+    bool assembled = true;
+    for (const std::string& name : request.listings)
+        assembled = assembleListing(console, name, classes) && assembled;
+    if (assembled && classes.size() != 1) {
+        listing::message(console, request.output == "-" ? "standard output" : request.output,
+                         classes.empty() ? "the listings hold no class; nothing written"
+                                         : "the listings hold " + std::to_string(classes.size()) +
+                                               " classes, and -o takes one; nothing written");
+        assembled = false;
+    }
+    const bool written = assembled && writeClass(console, request.output, classes.front(), out);
+    errorStream.flush();
+    return written ? 0 : 1;
+}

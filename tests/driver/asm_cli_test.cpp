@@ -1,0 +1,105 @@
+// End-to-end runs of the real tumbex-asm binary over listings that the real
+// tumbex-list wrote: the classes it writes, its messages and statuses.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/ClassBuilder.h"
+#include "support/Files.h"
+#include "support/ProgramRun.h"
+
+namespace {
+// A class of no methods, with fields, an interface, a constant value and a
+// class attribute held raw.
+std::vector<std::uint8_t> classWithFields()
+{
+    ClassBuilder b;
+    b.header(11)
+        .utf8("p/Point").classRef(1).utf8("java/lang/Object").classRef(3).utf8("x").utf8("I")
+        .utf8("ConstantValue").integer(-7).utf8("java/io/Serializable").classRef(9);
+    b.u2(0x0031).u2(2).u2(4).u2(1).u2(10);
+    b.u2(1).u2(0x0019).u2(5).u2(6).u2(1).u2(7).u4(2).u2(8);
+    b.u2(0).u2(1).u2(5).u4(2).raw({0xAB, 0xCD});
+    return b.bytes();
+}
+
+class AsmRun : public ProgramRun {
+protected:
+    Result list(const std::vector<std::string>& args) { return runProgram(TUMBEX_LIST_BINARY, args, {}); }
+    Result assemble(const std::vector<std::string>& args, const RunSetup& setup = {})
+    {
+        return runProgram(TUMBEX_ASM_BINARY, args, setup);
+    }
+    std::vector<std::uint8_t> bytesOf(const std::string& name) const { return readFileBytes((cwd / name).string()); }
+};
+}  // namespace
+
+TEST_F(AsmRun, ListingsOfBothStylesAssembleBackByteForByte)
+{
+    const std::vector<std::uint8_t> bytes = classWithFields();
+    put("Point.class", bytes);
+    for (const std::string style : {"", "--flat"}) {
+        std::vector<std::string> args{"-o", "Point.lst", "Point.class"};
+        if (!style.empty())
+            args.insert(args.begin(), style);
+        ASSERT_EQ(list(args).status, 0);
+        const Result made = assemble({"-o", "Back.class", "Point.lst"});
+        EXPECT_EQ(made.status, 0) << made.err;
+        EXPECT_EQ(made.err, "");
+        EXPECT_EQ(bytesOf("Back.class"), bytes) << style;
+        // From standard input to standard output.
+        RunSetup fromListing;
+        fromListing.stdinPath = (cwd / "Point.lst").string();
+        const Result piped = assemble({"-o", "-", "-"}, fromListing);
+        EXPECT_EQ(piped.status, 0) << piped.err;
+        EXPECT_EQ(piped.out, bytesAsString(bytes)) << style;
+    }
+}
+
+TEST_F(AsmRun, AFaultIsToldAtItsPlaceAndNothingIsWritten)
+{
+    put("Point.class", classWithFields());
+    ASSERT_EQ(list({"--flat", "-o", "Point.lst", "Point.class"}).status, 0);
+    std::string text = file(cwd / "Point.lst");
+    const std::string from = "attribute_count       0x0001";
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, from.size(), "attribute_count       0x10000");
+    put("Bad.lst", std::vector<std::uint8_t>(text.begin(), text.end()));
+    const auto line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 1;
+    const Result made = assemble({"-o", "Bad.class", "Bad.lst"});
+    EXPECT_EQ(made.status, 1);
+    EXPECT_EQ(made.err, "tumbex-asm: Bad.lst:" + std::to_string(line) + ":27: 0x10000 does not fit a u2\n");
+    EXPECT_FALSE(exists("Bad.class"));
+}
+
+TEST_F(AsmRun, WhatCannotBeDoneIsRefusedBeforeAnythingIsWritten)
+{
+    put("Point.class", classWithFields());
+    ASSERT_EQ(list({"-o", "Point.lst", "Point.class"}).status, 0);
+    ASSERT_EQ(list({"-o", "Two.lst", "Point.class", "Point.class"}).status, 0);
+    const std::string listing = file(cwd / "Point.lst");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const std::string hint = "Try 'tumbex-asm --help' for more information.\n";
+    const Case cases[] = {
+        {{"Point.lst"}, 2, "tumbex-asm: no output given: -o CLASS names it\n" + hint},
+        {{"-o", "Out.class"}, 2, "tumbex-asm: no LISTING given\n" + hint},
+        {{"-o", "Point.lst", "Point.lst"}, 1, "tumbex-asm: Point.lst: it is the listing Point.lst; not written\n"},
+        {{"-o", "Out.class", "Two.lst"}, 1,
+         "tumbex-asm: Out.class: the listings hold 2 classes, and -o takes one; nothing written\n"},
+        {{"-o", "Out.class", "Missing.lst"}, 1, "tumbex-asm: Missing.lst: cannot open: No such file or directory\n"},
+    };
+    for (const Case& c : cases) {
+        const Result made = assemble(c.args);
+        EXPECT_EQ(made.status, c.status) << c.args.back();
+        EXPECT_EQ(made.err, c.err);
+        EXPECT_FALSE(exists("Out.class"));
+        EXPECT_EQ(file(cwd / "Point.lst"), listing);
+    }
+}
