@@ -1,7 +1,7 @@
 # Installs the man page and describes the Debian package that `cpack -G DEB`
 # builds from the install tree.
 
-set(TUMBEX_MAN_PAGES Tumbex.1 tumbex-list.1)
+set(TUMBEX_MAN_PAGES Tumbex.1 tumbex-list.1 tumbex-asm.1)
 set(TUMBEX_MAN_DIR ${CMAKE_INSTALL_MANDIR}/man1)
 
 # Debian ships man pages gzipped; -n leaves name and time out of the gzip
@@ -69,7 +69,10 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "tumbex-list is the everyday command on the same engine: it lists class"
   "files as current compilers write them (up to Java SE 25), with"
   "conventional options, messages on standard error and no file written"
-  "unless asked.")
+  "unless asked."
+  "."
+  "tumbex-asm assembles a listing that tumbex-list wrote back into its"
+  "class file, taking every field from the text.")
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -63,6 +63,8 @@ for option in "" -f; do
   cmp "$current" back.class || fail "tumbex-list $option: the written-back class differs"
   echo "installed tumbex-list ${option:-(braced)}: status 0, round trip identical, $(wc -l <listing.txt) listing lines"
 done
+[ -x /usr/bin/tumbex-asm ] || fail "/usr/bin/tumbex-asm not installed"
+/usr/bin/tumbex-asm --version | grep -q "^tumbex-asm " || fail "tumbex-asm --version"
 status=0
 /usr/bin/Tumbex >/dev/null || status=$?
 [ "$status" -eq 1 ] || fail "run without arguments exited with $status, not 1"
@@ -87,6 +89,7 @@ check_page() {
 }
 check_page Tumbex "Tumbex \[-\] infile \[outfile\]"
 check_page tumbex-list "tumbex-list \[option\]... file..."
+check_page tumbex-asm "tumbex-asm -o class listing..."
 
 cd "$source_dir"
 trap - EXIT
