@@ -36,6 +36,9 @@ std::uint32_t labelledValue(ClassAssembly& assembly, std::string_view label, std
 std::uint32_t arrayCount(ClassAssembly& assembly, std::string_view bracedName, std::string_view label);
 // The pool's entries after its count of `slots`.
 void assemblePool(ClassAssembly& assembly, std::uint32_t slots);
+// The bytes of the next line when it is a run of bytes held raw (hex
+// pairs, spaced or not); false, and nothing taken, when it is not.
+bool rawLine(ClassAssembly& assembly);
 // `count` attributes, each its name, length and body.
 void assembleAttributes(ClassAssembly& assembly, std::uint32_t count);
 

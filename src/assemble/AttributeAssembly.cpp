@@ -15,32 +15,6 @@ std::string_view trimmed(std::string_view text)
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
-// A body held raw, on one line: hex pairs, spaced (braced) or not (flat).
-bool isRawLine(std::string_view text)
-{
-    std::size_t digits = 0;
-    for (const char c : text) {
-        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))
-            ++digits;
-        else if (c != ' ' && c != '\r')
-            return false;
-    }
-    return digits > 0 && digits % 2 == 0;
-}
-
-// The bytes of a raw line, when the next line is one.
-bool rawLine(ClassAssembly& assembly)
-{
-    const TextLine* line = assembly.lines.peek();
-    if (!line || !isRawLine(line->text))
-        return false;
-    assembly.lines.next("");
-    std::string bytes;
-    LineCursor(*line).hexBytes(bytes);
-    assembly.out.insert(assembly.out.end(), bytes.begin(), bytes.end());
-    return true;
-}
-
 [[noreturn]] void failAtLast(const ClassAssembly& assembly, std::string what)
 {
     const TextLine* line = assembly.lines.last();
@@ -137,6 +111,33 @@ void assembleAttribute(ClassAssembly& assembly)
     layout_walk::Walk<BodyAssembler>(body).layout(*kind->layout, 0, 0, nullptr);
 }
 }  // namespace
+
+namespace {
+// A body held raw, on one line: hex pairs, spaced (braced) or not (flat).
+bool isRawLine(std::string_view text)
+{
+    std::size_t digits = 0;
+    for (const char c : text) {
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))
+            ++digits;
+        else if (c != ' ' && c != '\r')
+            return false;
+    }
+    return digits > 0 && digits % 2 == 0;
+}
+}  // namespace
+
+bool rawLine(ClassAssembly& assembly)
+{
+    const TextLine* line = assembly.lines.peek();
+    if (!line || !isRawLine(line->text))
+        return false;
+    assembly.lines.next("");
+    std::string bytes;
+    LineCursor(*line).hexBytes(bytes);
+    assembly.out.insert(assembly.out.end(), bytes.begin(), bytes.end());
+    return true;
+}
 
 void assembleAttributes(ClassAssembly& assembly, std::uint32_t count)
 {

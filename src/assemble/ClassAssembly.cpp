@@ -123,6 +123,9 @@ std::vector<std::uint8_t> assembleClass(ListingLines& lines, const AssemblyOptio
     PageAssembler page(assembly);
     for (const layouts::Section& section : layouts::page)
         layout_walk::Walk<PageAssembler>(page).layout(*section.layout, 0, 0, nullptr);
+    // Bytes after the class end its listing, which then has no end line.
+    if (rawLine(assembly))
+        return bytes;
     LineCursor end(lines.next("the end line, \"" + std::string(endLine) + "\""));
     if (!end.take(endLine))
         end.fail("expected the end line, \"" + std::string(endLine) + "\"");

@@ -1,5 +1,7 @@
 #include "classfile/PageLines.h"
 
+#include "attributes/AttributeInfo.h"
+
 namespace page {
 void separator(ClassOutput& out)
 {
@@ -15,6 +17,12 @@ void framedTitle(ClassOutput& out, const char* title)
     out.printString(title);
     out.newLine();
     separator(out);
+}
+
+void bytesAfterClass(ClassOutput& out, std::span<const std::uint8_t> bytes)
+{
+    framedTitle(out, "Bytes after the end of the class");
+    printRawBody(out, bytes);
 }
 
 void labelValue(ClassOutput& out, std::string_view label)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "io/ClassOutput.h"
@@ -12,6 +13,8 @@ void separator(ClassOutput& out);
 void framedTitle(ClassOutput& out, const char* title);
 // The label at the indent, the line at the value column.
 void labelValue(ClassOutput& out, std::string_view label);
+// The bytes that follow the class in its input, under their title, raw.
+void bytesAfterClass(ClassOutput& out, std::span<const std::uint8_t> bytes);
 // The head line of an array block: "name [" count "]" (braced) or its count.
 void arrayHead(ClassOutput& out, const char* name, std::string_view countLabel, std::uint16_t count, const char* close);
 

@@ -120,3 +120,15 @@ bool ClassInput::atEnd()
     ++pos_;
     return false;
 }
+
+void ClassInput::readRest(std::vector<std::uint8_t>& out)
+{
+    out.clear();
+    for (;;) {
+        out.insert(out.end(), buffer_ + pos_, buffer_ + end_);
+        bytesRead_ += static_cast<std::uint32_t>(end_ - pos_);
+        pos_ = end_;
+        if (!refill())
+            return;
+    }
+}

@@ -125,6 +125,8 @@ public:
 
     // True when the input holds no further byte; consumes one byte if there is.
     bool atEnd();
+    // Every byte left in the input, read into `out` (outside a window).
+    void readRest(std::vector<std::uint8_t>& out);
     std::uint32_t bytesRead() const { return bytesRead_; }
     // True once a read has met the end of the input.
     bool endReached() const { return endReached_; }

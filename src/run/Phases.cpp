@@ -2,8 +2,10 @@
 
 #include <new>
 #include <string_view>
+#include <vector>
 
 #include "classfile/ClassFile.h"
+#include "classfile/PageLines.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
 #include "io/CodeSink.h"
@@ -45,7 +47,17 @@ bool runClassPhases(ClassFile& classFile, ClassInput& in, ClassOutput& out, Phas
             return false;
     }
     const std::uint32_t end = in.bytesRead();
-    if (!in.atEnd()) {
+    if (in.current()) {
+        // The current reading lists what follows the class, raw, so that the
+        // listing holds every byte of the input.
+        std::vector<std::uint8_t> rest;
+        in.readRest(rest);
+        if (!rest.empty()) {
+            page::bytesAfterClass(out, rest);
+            command.notAtEnd(in, end);
+            return false;
+        }
+    } else if (!in.atEnd()) {
         command.notAtEnd(in, end);
         return false;
     }

@@ -117,3 +117,21 @@ TEST(ClassAssembly, TextThatIsNotAListingIsToldByLineAndColumn)
         }
     }
 }
+
+// Bytes after the class are listed raw under their title, in place of the
+// end line, and assemble back with the class.
+TEST(ClassAssembly, BytesAfterTheClassAreListedAndAssembleBack)
+{
+    std::vector<std::uint8_t> bytes = everyPoolForm();
+    bytes.insert(bytes.end(), {0x00, 0xFF, 0x10});
+    const std::string title = "//////////////////////////////////////////////////////////////////////////\n"
+                              "//  Bytes after the end of the class\n"
+                              "//////////////////////////////////////////////////////////////////////////\n";
+    for (const bool braced : {true, false}) {
+        const MemoryRun run = runInMemory(bytes, braced, Reading::Current);
+        const std::string tail = title + (braced ? "    00 FF 10 \n" : "    00FF10\n");
+        ASSERT_TRUE(run.listing.ends_with(tail)) << run.listing;
+        EXPECT_EQ(run.listing.find("/* --- END --- */"), std::string::npos);
+        EXPECT_EQ(assembleText(run.listing), bytes);
+    }
+}
