@@ -21,6 +21,8 @@ struct ClassAssembly {
     AssemblyOptions options;
     bool braced = true;
     std::vector<std::string> texts;   // by pool index; empty but for Utf8 entries
+    std::vector<std::uint16_t> classNames;   // by pool index: a Class entry's name index; 0 for others
+    std::uint32_t thisClass = 0;
     int nesting = 0;                  // the attributes' depth of the walk
 };
 

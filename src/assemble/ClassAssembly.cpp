@@ -57,6 +57,12 @@ public:
         case PageForm::MemberAttributes:
         case PageForm::ClassAttributes: return arrayCount(assembly_, "attributes", part.label);
         case PageForm::Interface: return interface(part);
+        case PageForm::ClassIndex: {
+            const std::uint32_t index = labelledValue(assembly_, part.label, part.width);
+            if (part.label == "this_class")
+                assembly_.thisClass = index;
+            return index;
+        }
         default: return labelledValue(assembly_, part.label, part.width);
         }
     }
@@ -116,20 +122,32 @@ private:
 constexpr std::string_view endLine = "/* --- END --- */";
 }  // namespace
 
-std::vector<std::uint8_t> assembleClass(ListingLines& lines, const AssemblyOptions& options)
+namespace {
+std::string classNameOf(const ClassAssembly& assembly)
 {
-    std::vector<std::uint8_t> bytes;
-    ClassAssembly assembly{lines, bytes, options, true, {}, 0};
+    const std::uint32_t index = assembly.thisClass;
+    if (index >= assembly.classNames.size() || assembly.classNames[index] >= assembly.texts.size())
+        return {};
+    return assembly.texts[assembly.classNames[index]];
+}
+}  // namespace
+
+AssembledClass assembleClass(ListingLines& lines, const AssemblyOptions& options)
+{
+    AssembledClass made;
+    std::vector<std::uint8_t>& bytes = made.bytes;
+    ClassAssembly assembly{lines, bytes, options, true, {}, {}, 0, 0};
     PageAssembler page(assembly);
     for (const layouts::Section& section : layouts::page)
         layout_walk::Walk<PageAssembler>(page).layout(*section.layout, 0, 0, nullptr);
+    made.name = classNameOf(assembly);
     // Bytes after the class end its listing, which then has no end line.
     if (rawLine(assembly))
-        return bytes;
+        return made;
     LineCursor end(lines.next("the end line, \"" + std::string(endLine) + "\""));
     if (!end.take(endLine))
         end.fail("expected the end line, \"" + std::string(endLine) + "\"");
-    return bytes;
+    return made;
 }
 
 }  // namespace assemble

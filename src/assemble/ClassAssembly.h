@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "assemble/ListingLines.h"
@@ -13,8 +14,15 @@ struct AssemblyOptions {
     bool recount = false;
 };
 
-// The bytes of the class whose listing starts at the next line of `lines`,
-// up to its end line; throws TextFault where the text is not such a listing.
-std::vector<std::uint8_t> assembleClass(ListingLines& lines, const AssemblyOptions& options);
+struct AssembledClass {
+    std::vector<std::uint8_t> bytes;
+    // The name of the class that this_class names, as its Utf8 entry's
+    // bytes; empty when it names none.
+    std::string name;
+};
+
+// The class whose listing starts at the next line of `lines`, up to its end
+// line; throws TextFault where the text is not such a listing.
+AssembledClass assembleClass(ListingLines& lines, const AssemblyOptions& options);
 
 }  // namespace assemble

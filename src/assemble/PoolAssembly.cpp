@@ -154,6 +154,12 @@ std::uint32_t entry(ClassAssembly& assembly, std::uint32_t index)
     if (assembly.texts.size() <= index)
         assembly.texts.resize(index + 1);
     firstField(assembly, cursor, row->entry, assembly.texts[index]);
+    if (row->tag == pool_tag::Class) {
+        if (assembly.classNames.size() <= index)
+            assembly.classNames.resize(index + 1);
+        const std::size_t end = assembly.out.size();
+        assembly.classNames[index] = static_cast<std::uint16_t>(assembly.out[end - 2] << 8 | assembly.out[end - 1]);
+    }
     if (row->entry.count > 1 && row->entry.fields[1].form == Form::Index) {
         LineCursor second(assembly.lines.next("the entry's second index"));
         appendValue(assembly.out, second.number(2), 2);
@@ -165,6 +171,7 @@ std::uint32_t entry(ClassAssembly& assembly, std::uint32_t index)
 void assemblePool(ClassAssembly& assembly, std::uint32_t slots)
 {
     assembly.texts.clear();
+    assembly.classNames.clear();
     for (std::uint32_t index = 1; index < slots;)
         index += entry(assembly, index);
 }

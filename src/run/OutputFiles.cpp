@@ -90,7 +90,8 @@ OpenFolder enterAtOnce(int root, const std::vector<std::string>& parts)
 // Enters the output folder as named and then, one at a time and never
 // through a link, each of `parts` but the last; with `make`, the missing
 // ones are made on the way.
-Entered enterFolders(const std::string& root, const std::vector<std::string>& parts, bool make)
+Entered enterFolders(const std::string& root, const std::vector<std::string>& parts, bool make,
+                     const OutputWords& words)
 {
     Entered entered;
     std::error_code error;
@@ -127,8 +128,9 @@ Entered enterFolders(const std::string& root, const std::vector<std::string>& pa
             const int failure = errno;
             struct stat status;
             entered.refused = statAt(at, part, status) && S_ISLNK(status.st_mode);
-            entered.reason = entered.refused ? "its folder " + reached.string() + " is a link; not listed"
-                                             : std::string("cannot make the folder: ") + std::strerror(failure);
+            entered.reason = entered.refused
+                                 ? "its folder " + reached.string() + " is a link; " + std::string(words.refused)
+                                 : std::string("cannot make the folder: ") + std::strerror(failure);
             entered.folder = OpenFolder();
             return entered;
         }
@@ -140,16 +142,18 @@ Entered enterFolders(const std::string& root, const std::vector<std::string>& pa
 // Why the name `name` in `folder` cannot take a listing: a link there would
 // be followed by whoever reads the listing, and a folder cannot be replaced.
 // What is there is left in `status`, its type 0 when nothing is.
-std::string refusalAtName(int folder, const std::string& name, const std::string& shown, struct stat& status)
+std::string refusalAtName(int folder, const std::string& name, const std::string& shown, struct stat& status,
+                          const OutputWords& words)
 {
+    const std::string its = "its " + std::string(words.output) + " " + shown;
     if (!statAt(folder, name, status)) {
         status.st_mode = 0;
         return {};
     }
     if (S_ISLNK(status.st_mode))
-        return "its listing " + shown + " is a link; not listed";
+        return its + " is a link; " + std::string(words.refused);
     if (S_ISDIR(status.st_mode))
-        return "its listing " + shown + " is a folder; not listed";
+        return its + " is a folder; " + std::string(words.refused);
     return {};
 }
 
@@ -225,7 +229,7 @@ OutputFile::OutputFile(Console& console, const std::string& path) : console_(con
 }
 
 OutputFile::OutputFile(Console& console, const std::string& folder, const std::string& inside,
-                       const std::string& shown, const std::string& about)
+                       const std::string& shown, const std::string& about, const OutputWords& words)
     : console_(console), shown_(shown)
 {
     const std::vector<std::string> parts = partsOf(inside);
@@ -233,13 +237,13 @@ OutputFile::OutputFile(Console& console, const std::string& folder, const std::s
         message(console_, shown_, "cannot open for writing: " + std::string(std::strerror(EISDIR)));
         return;
     }
-    Entered entered = enterFolders(folder, parts, true);
+    Entered entered = enterFolders(folder, parts, true, words);
     if (!entered.folder.open()) {
         message(console_, entered.refused ? about : shown_, entered.reason);
         return;
     }
     struct stat there;
-    if (const std::string refusal = refusalAtName(entered.folder.fd(), parts.back(), shown_, there);
+    if (const std::string refusal = refusalAtName(entered.folder.fd(), parts.back(), shown_, there, words);
         !refusal.empty()) {
         message(console_, about, refusal);
         return;
@@ -330,7 +334,8 @@ void OutputFile::discard()
     kept_ = -1;
 }
 
-std::string outputRefusal(const std::string& folder, const std::string& inside, struct stat& found)
+std::string outputRefusal(const std::string& folder, const std::string& inside, struct stat& found,
+                          const OutputWords& words)
 {
     found = {};
     const std::vector<std::string> parts = partsOf(inside);
@@ -340,11 +345,12 @@ std::string outputRefusal(const std::string& folder, const std::string& inside, 
     struct stat status;
     if (parts.empty() || (::stat(shown.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR)))
         return {};
-    const Entered entered = enterFolders(folder, parts, false);
+    const Entered entered = enterFolders(folder, parts, false, words);
     // A folder that cannot be entered yet is told when the output is written.
     if (!entered.folder.open())
         return entered.refused ? entered.reason : std::string();
-    if (std::string refusal = refusalAtName(entered.folder.fd(), parts.back(), shown, status); !refusal.empty())
+    if (std::string refusal = refusalAtName(entered.folder.fd(), parts.back(), shown, status, words);
+        !refusal.empty())
         return refusal;
     found = status;
     return {};
@@ -355,7 +361,7 @@ void removeTemporaries(const std::string& folder, const std::string& inside)
     const std::vector<std::string> parts = partsOf(inside);
     if (parts.empty())
         return;
-    Entered entered = enterFolders(folder, parts, false);
+    Entered entered = enterFolders(folder, parts, false, {});
     if (!entered.folder.open())
         return;
     // The listing of one worker's one class in the folder: its temporary

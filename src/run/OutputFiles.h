@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <sys/stat.h>
 
@@ -34,6 +35,13 @@ private:
     int fd_ = -1;
 };
 
+// How an output below an output folder is named in the messages that
+// refuse it: tumbex-list's listings, or another command's files.
+struct OutputWords {
+    std::string_view output = "listing";
+    std::string_view refused = "not listed";
+};
+
 // One output of the run, open for writing from construction: opened() is
 // false when it could not be, and then its message has been told on
 // `console`.
@@ -49,7 +57,7 @@ public:
     // without following links, and a link at any of them is refused, told
     // about `about`, the class listed; `shown` names the listing in messages.
     OutputFile(Console& console, const std::string& folder, const std::string& inside, const std::string& shown,
-               const std::string& about);
+               const std::string& about, const OutputWords& words = {});
     ~OutputFile();   // an output never finished is taken away
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -80,7 +88,8 @@ private:
 // before anything is: a folder on its way or its own name is a link, or its
 // name is a folder. Empty when none of these; then `found` holds what is at
 // the name (its type 0 when nothing is), for the caller's own tests.
-std::string outputRefusal(const std::string& folder, const std::string& inside, struct stat& found);
+std::string outputRefusal(const std::string& folder, const std::string& inside, struct stat& found,
+                          const OutputWords& words = {});
 
 // Takes away what a worker that died left of the listing at `inside`
 // below `folder`: its temporary files.

@@ -11,7 +11,7 @@ std::vector<std::uint8_t> assembleText(const std::string& listing)
 {
     const std::vector<TextLine> lines = splitLines(listing);
     ListingLines taken(lines);
-    return assembleClass(taken, {});
+    return assembleClass(taken, {}).bytes;
 }
 
 std::string listed(const std::vector<std::uint8_t>& bytes, bool braced)

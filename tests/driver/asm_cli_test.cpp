@@ -88,7 +88,7 @@ TEST_F(AsmRun, WhatCannotBeDoneIsRefusedBeforeAnythingIsWritten)
     };
     const std::string hint = "Try 'tumbex-asm --help' for more information.\n";
     const Case cases[] = {
-        {{"Point.lst"}, 2, "tumbex-asm: no output given: -o CLASS names it\n" + hint},
+        {{"Point.lst"}, 2, "tumbex-asm: no output given: -o CLASS or --output-dir DIR names it\n" + hint},
         {{"-o", "Out.class"}, 2, "tumbex-asm: no LISTING given\n" + hint},
         {{"-o", "Point.lst", "Point.lst"}, 1, "tumbex-asm: Point.lst: it is the listing Point.lst; not written\n"},
         {{"-o", "Out.class", "Two.lst"}, 1,
@@ -102,4 +102,36 @@ TEST_F(AsmRun, WhatCannotBeDoneIsRefusedBeforeAnythingIsWritten)
         EXPECT_FALSE(exists("Out.class"));
         EXPECT_EQ(file(cwd / "Point.lst"), listing);
     }
+}
+
+// Each class of the listings goes below the output folder: at the entry or
+// file its heading names, else at its own name; never outside the folder,
+// through a link or over another class; a class that fails is told and the
+// others are written.
+TEST_F(AsmRun, AnOutputFolderTakesEachClassAtItsOwnPath)
+{
+    const std::vector<std::uint8_t> point = classWithFields();
+    put("Point.class", point);
+    ASSERT_EQ(list({"-o", "Point.lst", "Point.class"}).status, 0);
+    const std::string one = file(cwd / "Point.lst");
+    std::string bad = one;
+    bad.replace(bad.find("magic"), 5, "magik");
+    const std::string listings = "==> app.jar!/q/Entry.class <==\n" + one + "\n\n==> lib/Lib.class <==\n" + one +
+                                 "\n\n==> ../Up.class <==\n" + one + "\n\n==> Bad.class <==\n" + bad + "\n\n";
+    put("All.lst", std::vector<std::uint8_t>(listings.begin(), listings.end()));
+    std::filesystem::create_directories(cwd / "out" / "lib");
+    std::filesystem::create_directory(root / "elsewhere");
+    std::filesystem::create_symlink(root / "elsewhere", cwd / "out" / "p");
+    const Result made = assemble({"--output-dir", "out", "All.lst", "Point.lst"});
+    EXPECT_EQ(made.status, 1);
+    EXPECT_EQ(made.err, "tumbex-asm: All.lst:" + std::to_string(std::count(one.begin(), one.end(), '\n') * 3 + 11) +
+                            ":5: expected magic\n"
+                            "tumbex-asm: ../Up.class: its folder out/p is a link; not written\n"
+                            "tumbex-asm: Point.lst: its class file out/p/Point.class would replace an earlier class's;"
+                            " not written\n");
+    EXPECT_EQ(bytesOf("out/q/Entry.class"), point);
+    EXPECT_EQ(bytesOf("out/lib/Lib.class"), point);
+    EXPECT_FALSE(exists("out/Bad.class"));
+    EXPECT_FALSE(exists("Up.class"));
+    EXPECT_TRUE(std::filesystem::is_empty(root / "elsewhere"));
 }

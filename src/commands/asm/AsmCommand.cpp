@@ -2,16 +2,15 @@
 
 #include <cerrno>
 #include <cstring>
-#include <optional>
 
 #include "assemble/ClassAssembly.h"
+#include "commands/asm/AsmOutputs.h"
 #include "commands/asm/ListedClasses.h"
 #include "io/Console.h"
 #include "io/FileIdentity.h"
 #include "io/OutputStream.h"
 #include "run/ClassSources.h"
 #include "run/Messages.h"
-#include "run/OutputFiles.h"
 
 namespace {
 constexpr std::string_view programName = "tumbex-asm";
@@ -57,7 +56,7 @@ std::string placeOf(const std::string& name, const assemble::TextFault& fault)
 
 // The classes of one listing, assembled; false when any could not be, each
 // fault told.
-bool assembleListing(Console& console, const std::string& file, std::vector<std::vector<std::uint8_t>>& classes)
+bool assembleListing(Console& console, const std::string& file, std::vector<MadeClass>& classes)
 {
     const std::string name = file == "-" ? "standard input" : file;
     std::vector<std::uint8_t> bytes;
@@ -72,7 +71,7 @@ bool assembleListing(Console& console, const std::string& file, std::vector<std:
         assemble::ListingLines taken(listed.lines);
         try {
             do
-                classes.push_back(assemble::assembleClass(taken, {}));
+                classes.push_back({name, std::string(listed.heading), assemble::assembleClass(taken, {})});
             while (!taken.atEnd());
         } catch (const assemble::TextFault& fault) {
             listing::message(console, placeOf(name, fault), fault.what);
@@ -82,28 +81,28 @@ bool assembleListing(Console& console, const std::string& file, std::vector<std:
     return assembled;
 }
 
-bool writeClass(Console& console, const std::string& path, const std::vector<std::uint8_t>& bytes, std::FILE* out)
+// -o: the one class, once every listing assembled.
+bool writeOne(Console& console, const AsmRequest& request, const std::vector<MadeClass>& classes, std::FILE* out)
 {
-    if (path == "-") {
-        OutputStream stream(out, false);
-        stream.write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-        stream.flush();
-        if (!stream.failed())
+    if (classes.size() == 1)
+        return writeClassTo(console, request.output, classes.front(), out);
+    listing::message(console, request.output == "-" ? "standard output" : request.output,
+                     classes.empty() ? "the listings hold no class; nothing written"
+                                     : "the listings hold " + std::to_string(classes.size()) +
+                                           " classes, and -o takes one; nothing written");
+    return false;
+}
+
+bool outputIsAListing(Console& console, const AsmRequest& request)
+{
+    if (request.output.empty() || request.output == "-")
+        return false;
+    for (const std::string& name : request.listings)
+        if (name != "-" && sameFile(name.c_str(), request.output.c_str())) {
+            listing::message(console, request.output, "it is the listing " + name + "; not written");
             return true;
-        listing::message(console, "standard output", listing::OutputFailed{"", stream.error()}.text());
-        return false;
-    }
-    listing::OutputFile file(console, path);
-    if (!file.opened())
-        return false;
-    try {
-        file.stream().write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-        file.finish();
-    } catch (const listing::OutputFailed& failed) {
-        listing::message(console, failed.name, failed.text());
-        return false;
-    }
-    return true;
+        }
+    return false;
 }
 }  // namespace
 
@@ -118,24 +117,23 @@ int runAsm(const AsmRequest& request, std::FILE* out, std::FILE* errors)
     OutputStream errorStream(errors, false);
     Console console(&errorStream);
     console.setProgram(programName);
-    for (const std::string& name : request.listings)
-        if (name != "-" && request.output != "-" && sameFile(name.c_str(), request.output.c_str())) {
-            listing::message(console, request.output, "it is the listing " + name + "; not written");
-            errorStream.flush();
-            return 1;
-        }
-    std::vector<std::vector<std::uint8_t>> classes;
+    if (outputIsAListing(console, request)) {
+        errorStream.flush();
+        return 1;
+    }
+    std::vector<MadeClass> classes;
     bool assembled = true;
     for (const std::string& name : request.listings)
         assembled = assembleListing(console, name, classes) && assembled;
-    if (assembled && classes.size() != 1) {
-        listing::message(console, request.output == "-" ? "standard output" : request.output,
-                         classes.empty() ? "the listings hold no class; nothing written"
-                                         : "the listings hold " + std::to_string(classes.size()) +
-                                               " classes, and -o takes one; nothing written");
-        assembled = false;
+    bool written = assembled;
+    if (!request.outputDir.empty()) {
+        // Each class that assembled is written, whatever became of the others.
+        OutputFolder folder(request.outputDir, request.listings);
+        for (const MadeClass& made : classes)
+            written = folder.write(console, made) && written;
+    } else if (assembled) {
+        written = writeOne(console, request, classes, out);
     }
-    const bool written = assembled && writeClass(console, request.output, classes.front(), out);
     errorStream.flush();
     return written ? 0 : 1;
 }

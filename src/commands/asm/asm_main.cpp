@@ -9,16 +9,19 @@
 #include "run/TemporaryFiles.h"
 
 namespace {
-constexpr const char* usage = R"(Usage: tumbex-asm -o CLASS LISTING...
-Assemble a listing that tumbex-list wrote, braced or flat, back into its class file.
-LISTING is a file, or - for standard input.
+constexpr const char* usage = R"(Usage: tumbex-asm (-o CLASS | --output-dir DIR) LISTING...
+Assemble listings that tumbex-list wrote, braced or flat, back into their class files.
+LISTING is a file, or - for standard input; it holds one class, or several under
+headings as tumbex-list lists a folder or an archive.
 
-  -o, --output CLASS      write the class to CLASS, or - for standard output
+  -o, --output CLASS      write the one class to CLASS, or - for standard output
+      --output-dir DIR    write each class below DIR: at the entry or file its heading
+                          names, or its own name with .class; never outside DIR
   -h, --help              usage, exit 0
   -V, --version           version, exit 0
 
 Messages go to standard error as "tumbex-asm: LISTING:LINE:COLUMN: text".
-Exit status: 0 when the class was assembled and written, 1 when it was not, 2 for a usage error.
+Exit status: 0 when every class was assembled and written, 1 when any was not, 2 for a usage error.
 )";
 
 constexpr const char* version = "tumbex-asm 1.10\n";
@@ -33,6 +36,7 @@ int main(int argc, char* argv[])
     bool help = false;
     bool showVersion = false;
     app.add_option("-o,--output", request.output);
+    app.add_option("--output-dir", request.outputDir);
     app.add_flag("-h,--help", help);
     app.add_flag("-V,--version", showVersion);
     app.add_option("LISTING", request.listings);
@@ -47,7 +51,9 @@ int main(int argc, char* argv[])
     }
     if (request.listings.empty())
         return asmUsageError(stderr, "no LISTING given");
-    if (request.output.empty())
-        return asmUsageError(stderr, "no output given: -o CLASS names it");
+    if (request.output.empty() && request.outputDir.empty())
+        return asmUsageError(stderr, "no output given: -o CLASS or --output-dir DIR names it");
+    if (!request.output.empty() && !request.outputDir.empty())
+        return asmUsageError(stderr, "-o and --output-dir do not go together");
     return runAsm(request, stdout, stderr);
 }
