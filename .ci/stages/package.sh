@@ -89,7 +89,7 @@ check_page() {
 }
 check_page Tumbex "Tumbex \[-\] infile \[outfile\]"
 check_page tumbex-list "tumbex-list \[option\]... file..."
-check_page tumbex-asm "tumbex-asm -o class listing..."
+check_page tumbex-asm "tumbex-asm -o class \\[--recount\\] listing..."
 
 cd "$source_dir"
 trap - EXIT

@@ -8,6 +8,7 @@
 #include "assemble/ClassAssembly.h"
 #include "assemble/ListingLines.h"
 
+struct Layout;
 struct Part;
 
 // What the walks that assemble a class share: the lines, the bytes made so
@@ -24,7 +25,23 @@ struct ClassAssembly {
     std::vector<std::uint16_t> classNames;   // by pool index: a Class entry's name index; 0 for others
     std::uint32_t thisClass = 0;
     int nesting = 0;                  // the attributes' depth of the walk
+    // With --recount: where the counts and lengths still open stand in
+    // `out`, innermost last, each set once what it counts is known.
+    std::vector<std::size_t> openCounts;
 };
+
+// Sets the `width` bytes at `at` to `value`; a fault at the last line taken
+// when the value does not fit.
+void setValue(ClassAssembly& assembly, std::size_t at, std::uint32_t value, std::uint8_t width, std::string_view what);
+// With --recount, the count just appended stays open, to be set by closeCount.
+void openCount(ClassAssembly& assembly, std::uint8_t width);
+void closeCount(ClassAssembly& assembly, std::uint32_t value, std::uint8_t width, std::string_view what);
+// Whether the next line starts a record of `layout`: it begins with the
+// label of the layout's first part (with no label, with a value).
+bool startsRecord(ClassAssembly& assembly, const Layout& layout);
+// The same for a list of attributes.
+bool startsAttribute(ClassAssembly& assembly);
+[[noreturn]] void failAtLast(const ClassAssembly& assembly, std::string what);
 
 inline void appendValue(std::vector<std::uint8_t>& out, std::uint32_t value, std::uint8_t width)
 {

@@ -15,12 +15,6 @@ std::string_view trimmed(std::string_view text)
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
-[[noreturn]] void failAtLast(const ClassAssembly& assembly, std::string what)
-{
-    const TextLine* line = assembly.lines.last();
-    throw TextFault{line ? line->number : 0, 0, std::move(what)};
-}
-
 // The code: braced, the lines of its block; flat, its lines up to the next
 // field's.
 void code(ClassAssembly& assembly)
@@ -55,14 +49,33 @@ public:
 
     std::uint32_t takeOf(const Part& part)
     {
-        if (part.kind == PartKind::Attributes)
-            return arrayCount(assembly_, "attributes", "attributes_count");
-        if (!part.label.empty())
-            return labelledValue(assembly_, part.label, part.width);
-        LineCursor cursor(assembly_.lines.next("a value"));
-        const std::uint32_t value = cursor.number(part.width);
-        appendValue(assembly_.out, value, part.width);
+        if (part.kind == PartKind::Attributes) {
+            const std::uint32_t count = arrayCount(assembly_, "attributes", "attributes_count");
+            openCount(assembly_, 2);
+            return count;
+        }
+        std::uint32_t value = 0;
+        if (!part.label.empty()) {
+            value = labelledValue(assembly_, part.label, part.width);
+        } else {
+            LineCursor cursor(assembly_.lines.next("a value"));
+            value = cursor.number(part.width);
+            appendValue(assembly_.out, value, part.width);
+        }
+        if (part.kind == PartKind::Table || part.kind == PartKind::List || part.kind == PartKind::Bytes)
+            openCount(assembly_, part.width);
         return value;
+    }
+    bool recordFollows(const Part& table, std::uint32_t index, std::uint32_t count)
+    {
+        if (!assembly_.options.recount || table.width == 0)
+            return index < count;
+        return startsRecord(assembly_, *table.inner);
+    }
+    void recordsCounted(const Part& table, std::uint32_t count)
+    {
+        if (table.width != 0)
+            closeCount(assembly_, count, table.width, "records");
     }
     void field(const Part&, std::uint32_t) {}
     void count(const Part&, std::uint32_t) {}
@@ -75,10 +88,13 @@ public:
     std::uint32_t rest() const { return 0; }
     void bytes(const Part& part, std::uint32_t)
     {
+        const std::size_t start = assembly_.out.size();
         if (part.says == Says::Instructions)
             code(assembly_);
         else
             rawLine(assembly_);
+        if (part.width != 0)
+            closeCount(assembly_, static_cast<std::uint32_t>(assembly_.out.size() - start), part.width, "bytes");
     }
     void records(const Layout&, std::uint32_t) {}
     NoScope record(const Part&, std::uint32_t) { return {}; }
@@ -97,18 +113,31 @@ const LayoutKind* kindAt(const ClassAssembly& assembly, std::uint32_t name)
                                                                          : nullptr;
 }
 
+// Whether the attribute's body is listed part by part: as written, when its
+// length is not 0; recounted, when the lines that follow start it.
+bool partsFollow(ClassAssembly& assembly, std::uint32_t length, const LayoutKind* kind)
+{
+    if (!assembly.options.recount)
+        return length != 0;
+    return kind && !kind->layout->parts.empty() && startsRecord(assembly, *kind->layout);
+}
+
 void assembleAttribute(ClassAssembly& assembly)
 {
     const std::uint32_t name = labelledValue(assembly, "attribute_name", 2);
     const std::uint32_t length = labelledValue(assembly, "attribute_length", 4);
+    const std::size_t start = assembly.out.size();
     // An empty body lists no line; one held raw lists its bytes.
-    if (length == 0 || rawLine(assembly))
-        return;
     const LayoutKind* kind = kindAt(assembly, name);
-    if (!kind)
-        failAtLast(assembly, "expected the attribute's bytes in hex on the next line");
-    BodyAssembler body(assembly);
-    layout_walk::Walk<BodyAssembler>(body).layout(*kind->layout, 0, 0, nullptr);
+    const bool empty = !assembly.options.recount && length == 0;
+    if (!empty && !rawLine(assembly) && partsFollow(assembly, length, kind)) {
+        if (!kind)
+            failAtLast(assembly, "expected the attribute's bytes in hex on the next line");
+        BodyAssembler body(assembly);
+        layout_walk::Walk<BodyAssembler>(body).layout(*kind->layout, 0, 0, nullptr);
+    }
+    if (assembly.options.recount)
+        setValue(assembly, start - 4, static_cast<std::uint32_t>(assembly.out.size() - start), 4, "bytes");
 }
 }  // namespace
 
@@ -144,9 +173,11 @@ void assembleAttributes(ClassAssembly& assembly, std::uint32_t count)
     if (assembly.nesting >= maxCodeNesting + 1)
         failAtLast(assembly, "attributes nested deeper than " + std::to_string(maxCodeNesting + 1));
     ++assembly.nesting;
-    for (std::uint32_t i = 0; i < count; ++i)
+    std::uint32_t made = 0;
+    for (; assembly.options.recount ? startsAttribute(assembly) : made < count; ++made)
         assembleAttribute(assembly);
     --assembly.nesting;
+    closeCount(assembly, made, 2, "attributes");
 }
 
 }  // namespace assemble

@@ -50,12 +50,12 @@ public:
     std::uint32_t takeOf(const Part& part)
     {
         switch (part.page) {
-        case PageForm::Pool: return poolCount();
-        case PageForm::Interfaces: return arrayCount(assembly_, "interfaces", part.label);
-        case PageForm::Fields: return arrayCount(assembly_, "fields", part.label);
-        case PageForm::Methods: return arrayCount(assembly_, "methods", part.label);
+        case PageForm::Pool: return counted(poolCount());
+        case PageForm::Interfaces: return counted(arrayCount(assembly_, "interfaces", part.label));
+        case PageForm::Fields: return counted(arrayCount(assembly_, "fields", part.label));
+        case PageForm::Methods: return counted(arrayCount(assembly_, "methods", part.label));
         case PageForm::MemberAttributes:
-        case PageForm::ClassAttributes: return arrayCount(assembly_, "attributes", part.label);
+        case PageForm::ClassAttributes: return counted(arrayCount(assembly_, "attributes", part.label));
         case PageForm::Interface: return interface(part);
         case PageForm::ClassIndex: {
             const std::uint32_t index = labelledValue(assembly_, part.label, part.width);
@@ -82,8 +82,28 @@ public:
     NoScope nest() { return {}; }
     NoScope block() { return {}; }
     void attributes(const Part&, std::uint32_t count) { assembleAttributes(assembly_, count); }
+    bool recordFollows(const Part& table, std::uint32_t index, std::uint32_t count)
+    {
+        if (!assembly_.options.recount)
+            return index < count;
+        if (table.page != PageForm::Interfaces)
+            return startsRecord(assembly_, *table.inner);
+        const TextLine* line = assembly_.lines.peek();
+        if (!line)
+            return false;
+        LineCursor cursor(*line);
+        return assembly_.braced ? cursor.take("{") && cursor.take("0x") : cursor.word() == "interface";
+    }
+    void recordsCounted(const Part&, std::uint32_t count) { closeCount(assembly_, count, 2, "records"); }
 
 private:
+    // A count as written, left open to be set with --recount.
+    std::uint32_t counted(std::uint32_t count)
+    {
+        openCount(assembly_, 2);
+        return count;
+    }
+
     // Braced "constant_pool [count] = ", flat "constant_pool_size  count":
     // the style of the whole listing.
     std::uint32_t poolCount()
@@ -136,7 +156,7 @@ AssembledClass assembleClass(ListingLines& lines, const AssemblyOptions& options
 {
     AssembledClass made;
     std::vector<std::uint8_t>& bytes = made.bytes;
-    ClassAssembly assembly{lines, bytes, options, true, {}, {}, 0, 0};
+    ClassAssembly assembly{lines, bytes, options, true, {}, {}, 0, 0, {}};
     PageAssembler page(assembly);
     for (const layouts::Section& section : layouts::page)
         layout_walk::Walk<PageAssembler>(page).layout(*section.layout, 0, 0, nullptr);

@@ -168,12 +168,34 @@ std::uint32_t entry(ClassAssembly& assembly, std::uint32_t index)
 }
 }  // namespace
 
+namespace {
+// Whether the next line is a pool entry's: braced "{" and a keyword, flat
+// "[" and an index.
+bool entryFollows(ClassAssembly& assembly)
+{
+    const TextLine* line = assembly.lines.peek();
+    if (!line)
+        return false;
+    LineCursor cursor(*line);
+    if (!cursor.take(assembly.braced ? "{" : "["))
+        return false;
+    const char next = cursor.peek();
+    return assembly.braced ? next >= 'a' && next <= 'z' : next == '0';
+}
+}  // namespace
+
 void assemblePool(ClassAssembly& assembly, std::uint32_t slots)
 {
     assembly.texts.clear();
     assembly.classNames.clear();
-    for (std::uint32_t index = 1; index < slots;)
+    const bool recount = assembly.options.recount;
+    std::uint32_t index = 1;
+    while (recount ? entryFollows(assembly) : index < slots) {
         index += entry(assembly, index);
+        if (recount && index > 0xFFFF)
+            failAtLast(assembly, "the pool's entries take more than its count of 2 bytes can hold");
+    }
+    closeCount(assembly, index, 2, "pool slots");
 }
 
 }  // namespace assemble

@@ -107,13 +107,24 @@ private:
     // Each record of a table or list in the scope `record` opens for it:
     // the listing's block around a member record, say, or the values the
     // record's walk takes.
+    // A job that counts the records as it finds them (an assembler that
+    // recounts) says where they end, and is told how many there were.
     void records(const Part& table, std::uint32_t count, int depth, std::uint32_t tag, const Case* tagCase)
     {
         const Layout& inner = *table.inner;
         visit_.records(inner, count);
-        for (std::uint32_t i = 0; i < count; ++i) {
-            [[maybe_unused]] auto scope = visit_.record(table, i);
-            layout(inner, depth, tag, tagCase);
+        if constexpr (requires { visit_.recordFollows(table, 0u, count); }) {
+            std::uint32_t i = 0;
+            for (; visit_.recordFollows(table, i, count); ++i) {
+                [[maybe_unused]] auto scope = visit_.record(table, i);
+                layout(inner, depth, tag, tagCase);
+            }
+            visit_.recordsCounted(table, i);
+        } else {
+            for (std::uint32_t i = 0; i < count; ++i) {
+                [[maybe_unused]] auto scope = visit_.record(table, i);
+                layout(inner, depth, tag, tagCase);
+            }
         }
     }
 

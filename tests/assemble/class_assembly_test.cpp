@@ -135,3 +135,49 @@ TEST(ClassAssembly, BytesAfterTheClassAreListedAndAssembleBack)
         EXPECT_EQ(assembleText(run.listing), bytes);
     }
 }
+
+namespace {
+// The listing with every count and length written as zero: the values after
+// the labels that end in "_count", "_length" or "_size" or start with
+// "number_of" or "num_", and those in the braced heads "name [count] =".
+std::string countsZeroed(const std::string& listing)
+{
+    std::string out;
+    for (const TextLine& line : splitLines(listing)) {
+        std::string text(line.text);
+        const std::size_t label = text.find_first_not_of(' ');
+        const std::size_t labelEnd = text.find(' ', label);
+        const std::string word = label == std::string::npos ? "" : text.substr(label, labelEnd - label);
+        const bool counted = word.ends_with("_count") || word.ends_with("_length") || word.ends_with("_size") ||
+                             word.starts_with("number_of") || word.starts_with("num_");
+        std::size_t value = std::string::npos;
+        if (counted && labelEnd != std::string::npos)
+            value = text.find_first_not_of(' ', labelEnd);
+        else if (const std::size_t head = text.find(" ["); head != std::string::npos && text.find("] =") != std::string::npos)
+            value = text.find_first_not_of(' ', head + 2);
+        if (value != std::string::npos) {
+            const std::size_t end = text.find_first_of(" ]", value);
+            std::string number = text.substr(value, end - value);
+            for (std::size_t i = number.starts_with("0x") ? 2 : 0; i < number.size(); ++i)
+                number[i] = '0';
+            text.replace(value, end - value, number);
+        }
+        out += text + "\n";
+    }
+    return out;
+}
+}  // namespace
+
+TEST(ClassAssembly, RecountedCountsAndLengthsAreWhatTheListingHolds)
+{
+    const std::vector<std::uint8_t> bytes = everyPoolForm();
+    for (const bool braced : {true, false}) {
+        const std::string zeroed = countsZeroed(listed(bytes, braced));
+        ASSERT_EQ(zeroed.find("0x00000002"), std::string::npos) << zeroed;
+        const std::vector<TextLine> lines = splitLines(zeroed);
+        ListingLines taken(lines);
+        EXPECT_EQ(assembleClass(taken, {true}).bytes, bytes) << zeroed;
+        // As written, the counts of zero leave the rest of the listing unread.
+        EXPECT_THROW(assembleText(zeroed), TextFault);
+    }
+}

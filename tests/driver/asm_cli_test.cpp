@@ -11,14 +11,14 @@
 #include "support/ProgramRun.h"
 
 namespace {
-// A class of no methods, with fields, an interface, a constant value and a
-// class attribute held raw.
+// A class of no methods, with a field, an interface, a constant value, an
+// unused pool entry and a class attribute held raw.
 std::vector<std::uint8_t> classWithFields()
 {
     ClassBuilder b;
-    b.header(11)
+    b.header(12)
         .utf8("p/Point").classRef(1).utf8("java/lang/Object").classRef(3).utf8("x").utf8("I")
-        .utf8("ConstantValue").integer(-7).utf8("java/io/Serializable").classRef(9);
+        .utf8("ConstantValue").integer(-7).utf8("java/io/Serializable").classRef(9).utf8("Unused");
     b.u2(0x0031).u2(2).u2(4).u2(1).u2(10);
     b.u2(1).u2(0x0019).u2(5).u2(6).u2(1).u2(7).u4(2).u2(8);
     b.u2(0).u2(1).u2(5).u4(2).raw({0xAB, 0xCD});
@@ -134,4 +134,55 @@ TEST_F(AsmRun, AnOutputFolderTakesEachClassAtItsOwnPath)
     EXPECT_FALSE(exists("out/Bad.class"));
     EXPECT_FALSE(exists("Up.class"));
     EXPECT_TRUE(std::filesystem::is_empty(root / "elsewhere"));
+}
+
+// With --recount, an entry, an attribute or a table row added to or taken
+// from the listing gives a class whose counts and lengths hold it: one that
+// tumbex-list reads whole, with no mark.
+TEST_F(AsmRun, RecountedEditsGiveAClassThatReadsWithNoMark)
+{
+    const std::vector<std::uint8_t> bytes = classWithFields();
+    put("Point.class", bytes);
+    ASSERT_EQ(list({"--flat", "-o", "Point.lst", "Point.class"}).status, 0);
+    const std::string listing = file(cwd / "Point.lst");
+    const std::string unused = "    [0x000B]  utf8        \"Unused\"\n";
+    const std::string interface = "    interface [0x0000]    0x000A            // Class: java/io/Serializable\n";
+    const std::string attribute = "    attribute_name        0x0005            // - Generic attribute: 'x' -\n"
+                                  "    attribute_length      0x00000002\n    ABCD\n";
+    struct Edit {
+        std::string from, to;
+        int poolCount;      // the class's pool count after it
+        long sizeChange;    // and its size, less the input's
+    };
+    const Edit edits[] = {
+        {unused, unused + "    [0x000C]  utf8        \"Added\"\n", 13, 8},
+        {unused, "", 11, -9},
+        {attribute, attribute + "\n    attribute_name        0x0005\n    attribute_length      0x00000009\n    0102\n", 12, 8},
+        {attribute, "", 12, -8},
+        {interface, interface + "    interface [0x0001]    0x0004\n", 12, 2},
+        {interface, "", 12, -2},
+        {"", "", 12, 0},
+    };
+    for (const Edit& edit : edits) {
+        std::string edited = listing;
+        if (!edit.from.empty()) {
+            const std::size_t at = edited.find(edit.from);
+            ASSERT_NE(at, std::string::npos) << edit.from;
+            edited.replace(at, edit.from.size(), edit.to);
+        }
+        put("Edited.lst", std::vector<std::uint8_t>(edited.begin(), edited.end()));
+        const Result made = assemble({"--recount", "-o", "Edited.class", "Edited.lst"});
+        ASSERT_EQ(made.status, 0) << made.err << edit.to;
+        const std::vector<std::uint8_t> back = bytesOf("Edited.class");
+        ASSERT_GE(back.size(), 10u);
+        EXPECT_EQ(back[8] << 8 | back[9], edit.poolCount) << edit.to;
+        EXPECT_EQ(static_cast<long>(back.size()) - static_cast<long>(bytes.size()), edit.sizeChange) << edit.to;
+        if (edit.from.empty()) {
+            EXPECT_EQ(back, bytes);
+        }
+        const Result checked = list({"--check", "Edited.class"});
+        EXPECT_EQ(checked.status, 0) << checked.out << checked.err << edit.to;
+        EXPECT_NE(checked.out.find("written back identical: 1\nwith ? <-- marks: 0\n"), std::string::npos)
+            << checked.out;
+    }
 }

@@ -56,7 +56,8 @@ std::string placeOf(const std::string& name, const assemble::TextFault& fault)
 
 // The classes of one listing, assembled; false when any could not be, each
 // fault told.
-bool assembleListing(Console& console, const std::string& file, std::vector<MadeClass>& classes)
+bool assembleListing(Console& console, const std::string& file, const assemble::AssemblyOptions& options,
+                     std::vector<MadeClass>& classes)
 {
     const std::string name = file == "-" ? "standard input" : file;
     std::vector<std::uint8_t> bytes;
@@ -71,7 +72,7 @@ bool assembleListing(Console& console, const std::string& file, std::vector<Made
         assemble::ListingLines taken(listed.lines);
         try {
             do
-                classes.push_back({name, std::string(listed.heading), assemble::assembleClass(taken, {})});
+                classes.push_back({name, std::string(listed.heading), assemble::assembleClass(taken, options)});
             while (!taken.atEnd());
         } catch (const assemble::TextFault& fault) {
             listing::message(console, placeOf(name, fault), fault.what);
@@ -123,8 +124,9 @@ int runAsm(const AsmRequest& request, std::FILE* out, std::FILE* errors)
     }
     std::vector<MadeClass> classes;
     bool assembled = true;
+    const assemble::AssemblyOptions options{request.recount};
     for (const std::string& name : request.listings)
-        assembled = assembleListing(console, name, classes) && assembled;
+        assembled = assembleListing(console, name, options, classes) && assembled;
     bool written = assembled;
     if (!request.outputDir.empty()) {
         // Each class that assembled is written, whatever became of the others.

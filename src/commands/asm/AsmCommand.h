@@ -10,6 +10,7 @@ struct AsmRequest {
     std::vector<std::string> listings;   // files, or "-" for standard input
     std::string output;                  // -o: the one class's file, "-" for standard output
     std::string outputDir;               // --output-dir: each class below it
+    bool recount = false;                // lengths and counts from what the listing holds
 };
 
 // Assembles the listings and writes their classes; the exit status: 0 when

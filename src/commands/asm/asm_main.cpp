@@ -9,7 +9,7 @@
 #include "run/TemporaryFiles.h"
 
 namespace {
-constexpr const char* usage = R"(Usage: tumbex-asm (-o CLASS | --output-dir DIR) LISTING...
+constexpr const char* usage = R"(Usage: tumbex-asm (-o CLASS | --output-dir DIR) [--recount] LISTING...
 Assemble listings that tumbex-list wrote, braced or flat, back into their class files.
 LISTING is a file, or - for standard input; it holds one class, or several under
 headings as tumbex-list lists a folder or an archive.
@@ -17,6 +17,8 @@ headings as tumbex-list lists a folder or an archive.
   -o, --output CLASS      write the one class to CLASS, or - for standard output
       --output-dir DIR    write each class below DIR: at the entry or file its heading
                           names, or its own name with .class; never outside DIR
+      --recount           compute every length and count from what the listing holds
+                          (default: as written, so that a class can be made malformed)
   -h, --help              usage, exit 0
   -V, --version           version, exit 0
 
@@ -37,6 +39,7 @@ int main(int argc, char* argv[])
     bool showVersion = false;
     app.add_option("-o,--output", request.output);
     app.add_option("--output-dir", request.outputDir);
+    app.add_flag("--recount", request.recount);
     app.add_flag("-h,--help", help);
     app.add_flag("-V,--version", showVersion);
     app.add_option("LISTING", request.listings);
