@@ -156,7 +156,6 @@ Record readOnWorker(const std::string& input, std::uint64_t& named)
                 finding("the listing path " + source.outputPath + " of " + source.name + " leads outside");
             std::vector<std::uint8_t> bytes;
             std::string reason;
-            bool skipped = false;
             if (source.entry) {
                 if (entries.read(source.path, *source.entry, bytes, reason))
                     record.push_back(classLine(source.name, bytes));
@@ -164,13 +163,13 @@ Record readOnWorker(const std::string& input, std::uint64_t& named)
                     record.push_back(messageLine(source.name, reason, true));
                 return;
             }
-            std::FILE* file = openClassFile(source.path, source.regularOnly, reason, skipped);
-            if (!file) {
-                record.push_back(messageLine(source.name, reason, !skipped));
+            const OpenedClassFile opened = openClassFile(source.path, source.regularOnly);
+            if (!opened.file) {
+                record.push_back(messageLine(source.name, opened.reason, !opened.skipped));
                 return;
             }
-            record.push_back(classLine(source.name, readFile(file)));
-            std::fclose(file);
+            record.push_back(classLine(source.name, readFile(opened.file)));
+            std::fclose(opened.file);
         },
         [&](const std::string& name, const std::string& text, bool fault) {
             if (fault && name.find("!/") != std::string::npos)

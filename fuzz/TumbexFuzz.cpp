@@ -11,7 +11,9 @@
 //        count, a u16 prefix length and a u16 item length, then the bytes;
 //        the class is the prefix, the item repeated, and what follows;
 //   'Z': the rest is an archive, and 'D' a folder of a few files, each
-//        listed or checked by the list command (see ListFuzz.h).
+//        listed or checked by the list command (see ListFuzz.h);
+//   'A': the rest is the text of a listing, assembled as written and
+//        recounted.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "ListFuzz.h"
+#include "assemble/ClassAssembly.h"
 #include "run/Phases.h"
 
 namespace {
@@ -72,6 +75,20 @@ void runRepeated(std::span<const std::uint8_t> input)
     expanded.insert(expanded.end(), bytes.begin() + static_cast<std::ptrdiff_t>(prefix + item), bytes.end());
     runBothStyles(expanded);
 }
+// Every class of the text, until one is not a listing.
+void runAssembler(std::span<const std::uint8_t> input)
+{
+    const std::string_view text(reinterpret_cast<const char*>(input.data()), input.size());
+    const std::vector<assemble::TextLine> lines = assemble::splitLines(text);
+    for (const bool recount : {false, true}) {
+        assemble::ListingLines taken(lines);
+        try {
+            while (!taken.atEnd())
+                assemble::assembleClass(taken, {recount});
+        } catch (const assemble::TextFault&) {
+        }
+    }
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -85,6 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         runArchive(input.subspan(1));
     else if (size > 0 && data[0] == 'D')
         runFolder(input.subspan(1));
+    else if (size > 0 && data[0] == 'A')
+        runAssembler(input.subspan(1));
     else
         runBothStyles(input);
     return 0;
