@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "assemble/ClassAssembly.h"
@@ -21,7 +22,9 @@ struct ClassAssembly {
     std::vector<std::uint8_t>& out;
     AssemblyOptions options;
     bool braced = true;
-    std::vector<std::string> texts;   // by pool index; empty but for Utf8 entries
+    // By pool index, where each Utf8 entry's bytes stand in `out`: their
+    // offset and length; empty for the other entries.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> texts;
     std::vector<std::uint16_t> classNames;   // by pool index: a Class entry's name index; 0 for others
     std::uint32_t thisClass = 0;
     int nesting = 0;                  // the attributes' depth of the walk
@@ -42,6 +45,15 @@ bool startsRecord(ClassAssembly& assembly, const Layout& layout);
 // The same for a list of attributes.
 bool startsAttribute(ClassAssembly& assembly);
 [[noreturn]] void failAtLast(const ClassAssembly& assembly, std::string what);
+
+// The bytes of the Utf8 entry at `index`; empty for none.
+inline std::string_view textAt(const ClassAssembly& assembly, std::uint32_t index)
+{
+    if (index >= assembly.texts.size())
+        return {};
+    const auto [offset, length] = assembly.texts[index];
+    return {reinterpret_cast<const char*>(assembly.out.data()) + offset, length};
+}
 
 inline void appendValue(std::vector<std::uint8_t>& out, std::uint32_t value, std::uint8_t width)
 {

@@ -109,8 +109,8 @@ private:
 // The name's kind when the pool names one by it.
 const LayoutKind* kindAt(const ClassAssembly& assembly, std::uint32_t name)
 {
-    return name < assembly.texts.size() && !assembly.texts[name].empty() ? layoutKindNamed(assembly.texts[name])
-                                                                         : nullptr;
+    const std::string_view text = textAt(assembly, name);
+    return text.empty() ? nullptr : layoutKindNamed(text);
 }
 
 // Whether the attribute's body is listed part by part: as written, when its
@@ -162,9 +162,7 @@ bool rawLine(ClassAssembly& assembly)
     if (!line || !isRawLine(line->text))
         return false;
     assembly.lines.next("");
-    std::string bytes;
-    LineCursor(*line).hexBytes(bytes);
-    assembly.out.insert(assembly.out.end(), bytes.begin(), bytes.end());
+    LineCursor(*line).hexBytes(assembly.out);
     return true;
 }
 

@@ -146,9 +146,9 @@ namespace {
 std::string classNameOf(const ClassAssembly& assembly)
 {
     const std::uint32_t index = assembly.thisClass;
-    if (index >= assembly.classNames.size() || assembly.classNames[index] >= assembly.texts.size())
+    if (index >= assembly.classNames.size())
         return {};
-    return assembly.texts[assembly.classNames[index]];
+    return std::string(textAt(assembly, assembly.classNames[index]));
 }
 }  // namespace
 

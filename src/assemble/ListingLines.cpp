@@ -1,21 +1,24 @@
 #include "assemble/ListingLines.h"
 
+#include <array>
 #include <limits>
 
 namespace assemble {
 namespace {
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
+// The value of each character as a hex digit; -1 for those that are none.
+constexpr std::array<std::int8_t, 256> hexValues = [] {
+    std::array<std::int8_t, 256> values{};
+    values.fill(-1);
+    for (int digit = 0; digit < 10; ++digit)
+        values['0' + digit] = static_cast<std::int8_t>(digit);
+    for (int digit = 0; digit < 6; ++digit) {
+        values['A' + digit] = static_cast<std::int8_t>(10 + digit);
+        values['a' + digit] = static_cast<std::int8_t>(10 + digit);
+    }
+    return values;
+}();
 
 const char* widthName(std::uint8_t width) { return width == 1 ? "a u1" : width == 2 ? "a u2" : "a u4"; }
 const char* signedName(std::uint8_t width) { return width == 1 ? "a byte" : width == 2 ? "a short" : "an int"; }
@@ -94,16 +97,29 @@ std::uint32_t LineCursor::number(std::uint8_t width, bool isSigned)
     return static_cast<std::uint32_t>(value & (span - 1));
 }
 
-void LineCursor::hexBytes(std::string& into)
+void LineCursor::hexBytes(std::vector<std::uint8_t>& into)
 {
-    for (skipSpaces(); !atEnd(); skipSpaces()) {
-        const int high = hexDigit(peek());
-        const int low = at_ + 1 < line_->text.size() ? hexDigit(line_->text[at_ + 1]) : -1;
-        if (high < 0 || low < 0)
+    // Room for the most bytes the rest of the line can hold, given back
+    // once the bytes are known.
+    const std::string_view text = line_->text;
+    const std::size_t start = into.size();
+    into.resize(start + (text.size() - at_) / 2);
+    std::uint8_t* out = into.data() + start;
+    while (at_ < text.size()) {
+        if (isSpace(text[at_])) {
+            ++at_;
+            continue;
+        }
+        const int high = hexValues[static_cast<unsigned char>(text[at_])];
+        const int low = at_ + 1 < text.size() ? hexValues[static_cast<unsigned char>(text[at_ + 1])] : -1;
+        if (high < 0 || low < 0) {
+            into.resize(start);
             fail("expected a byte in hex, two digits");
-        into.push_back(static_cast<char>(high << 4 | low));
+        }
+        *out++ = static_cast<std::uint8_t>(high << 4 | low);
         at_ += 2;
     }
+    into.resize(static_cast<std::size_t>(out - into.data()));
 }
 
 const TextLine* ListingLines::peek()

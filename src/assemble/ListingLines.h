@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "assemble/ListingText.h"
 
@@ -41,7 +42,7 @@ public:
     std::uint32_t number(std::uint8_t width, bool isSigned = false);
     // A run of hex pairs up to the end of the line, spaces between them or
     // not, appended to `into`.
-    void hexBytes(std::string& into);
+    void hexBytes(std::vector<std::uint8_t>& into);
 
     [[noreturn]] void fail(std::string what) const { faultAt(*line_, at_, std::move(what)); }
 

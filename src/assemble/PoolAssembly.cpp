@@ -41,8 +41,9 @@ std::size_t badEscape(std::string_view text)
     return std::string_view::npos;
 }
 
-// A text in quotes, through the listing's escapes, as its length and bytes.
-void quotedText(LineCursor& cursor, std::vector<std::uint8_t>& out, std::string& kept)
+// A text in quotes, through the listing's escapes, as its length and bytes;
+// where the bytes stand in `out` goes to `kept`.
+void quotedText(LineCursor& cursor, std::vector<std::uint8_t>& out, std::pair<std::uint32_t, std::uint32_t>& kept)
 {
     cursor.skipSpaces();
     const std::size_t quote = cursor.column();
@@ -54,17 +55,19 @@ void quotedText(LineCursor& cursor, std::vector<std::uint8_t>& out, std::string&
     if (end >= rest.size())
         LineCursor(cursor.line(), quote).fail("a text with no closing quote");
     const std::string_view text = rest.substr(0, end);
-    const std::optional<std::vector<std::uint8_t>> bytes = utf8::unescaped(text);
-    if (!bytes) {
+    const std::size_t lengthAt = out.size();
+    appendValue(out, 0, 2);
+    if (!utf8::appendUnescaped(out, text)) {
         const std::size_t bad = badEscape(text);
         LineCursor(cursor.line(), quote + 1 + (bad == std::string_view::npos ? 0 : bad))
             .fail("an escape that the listing does not write");
     }
-    if (bytes->size() > 0xFFFF)
+    const std::size_t length = out.size() - lengthAt - 2;
+    if (length > 0xFFFF)
         LineCursor(cursor.line(), quote).fail("a text of more than 65535 bytes");
-    appendValue(out, static_cast<std::uint32_t>(bytes->size()), 2);
-    out.insert(out.end(), bytes->begin(), bytes->end());
-    kept.assign(bytes->begin(), bytes->end());
+    out[lengthAt] = static_cast<std::uint8_t>(length >> 8);
+    out[lengthAt + 1] = static_cast<std::uint8_t>(length);
+    kept = {static_cast<std::uint32_t>(lengthAt + 2), static_cast<std::uint32_t>(length)};
 }
 
 // A float or double as the current reading writes it: NaN (with its bits
@@ -110,7 +113,8 @@ void longValue(LineCursor& cursor, std::vector<std::uint8_t>& out)
 }
 
 // The first field, on the entry's line.
-void firstField(ClassAssembly& assembly, LineCursor& cursor, const Entry& entry, std::string& text)
+void firstField(ClassAssembly& assembly, LineCursor& cursor, const Entry& entry,
+                std::pair<std::uint32_t, std::uint32_t>& text)
 {
     std::vector<std::uint8_t>& out = assembly.out;
     switch (entry.fields[0].form) {

@@ -188,12 +188,27 @@ std::string escapedUnit(std::uint16_t unit)
 std::optional<std::vector<std::uint8_t>> unescaped(std::string_view text)
 {
     std::vector<std::uint8_t> out;
+    out.reserve(text.size());
+    if (!appendUnescaped(out, text))
+        return std::nullopt;
+    return out;
+}
+
+bool appendUnescaped(std::vector<std::uint8_t>& out, std::string_view text)
+{
     for (std::size_t at = 0; at < text.size();) {
+        // ASCII but NUL stands for itself: most texts are only that.
+        const auto c = static_cast<unsigned char>(text[at]);
+        if (c != 0 && c < 0x80 && c != '\\') {
+            out.push_back(c);
+            ++at;
+            continue;
+        }
         if (text[at] != '\\') {
             std::uint32_t point = 0;
             const std::size_t size = codePointAt(text, at, point);
             if (size == 0)
-                return std::nullopt;
+                return false;
             at += size;
             if (point >= 0x10000) {
                 appendModifiedUnit(out, 0xD800 + ((point - 0x10000) >> 10));
@@ -204,7 +219,7 @@ std::optional<std::vector<std::uint8_t>> unescaped(std::string_view text)
             continue;
         }
         if (at + 1 >= text.size())
-            return std::nullopt;
+            return false;
         const char kind = text[at + 1];
         at += 2;
         switch (kind) {
@@ -219,7 +234,7 @@ std::optional<std::vector<std::uint8_t>> unescaped(std::string_view text)
             const std::optional<std::uint32_t> value =
                 at + digits <= text.size() ? hexNumber(text.substr(at, digits)) : std::nullopt;
             if (!value)
-                return std::nullopt;
+                return false;
             at += digits;
             if (kind == 'u')
                 appendModifiedUnit(out, *value);
@@ -227,10 +242,10 @@ std::optional<std::vector<std::uint8_t>> unescaped(std::string_view text)
                 out.push_back(static_cast<std::uint8_t>(*value));
             continue;
         }
-        default: return std::nullopt;
+        default: return false;
         }
     }
-    return out;
+    return true;
 }
 
 }  // namespace utf8

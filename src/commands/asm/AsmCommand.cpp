@@ -24,6 +24,9 @@ bool readListing(Console& console, const std::string& path, const std::string& n
         listing::message(console, name, std::string("cannot open: ") + std::strerror(errno));
         return false;
     }
+    // A file's size known, its bytes go to room made once.
+    if (const std::optional<std::uint64_t> size = regularFileSize(file); size && *size < (std::uint64_t{1} << 40))
+        text.reserve(static_cast<std::size_t>(*size));
     const WholeRead read = readWhole(
         [file](std::uint8_t* room, std::size_t size) -> std::int64_t {
             const std::size_t got = std::fread(room, 1, size, file);
