@@ -48,11 +48,19 @@ void quotedText(LineCursor& cursor, std::vector<std::uint8_t>& out, std::pair<st
     cursor.skipSpaces();
     const std::size_t quote = cursor.column();
     cursor.expect("\"", "a text in quotes");
+    // The closing quote: the first not escaped, behind an even run of
+    // backslashes.
     const std::string_view rest = cursor.rest();
-    std::size_t end = 0;
-    while (end < rest.size() && rest[end] != '"')
-        end += rest[end] == '\\' ? 2 : 1;
-    if (end >= rest.size())
+    std::size_t end = rest.find('"');
+    while (end != std::string_view::npos) {
+        std::size_t backslashes = 0;
+        while (backslashes < end && rest[end - 1 - backslashes] == '\\')
+            ++backslashes;
+        if (backslashes % 2 == 0)
+            break;
+        end = rest.find('"', end + 1);
+    }
+    if (end == std::string_view::npos)
         LineCursor(cursor.line(), quote).fail("a text with no closing quote");
     const std::string_view text = rest.substr(0, end);
     const std::size_t lengthAt = out.size();

@@ -197,11 +197,19 @@ std::optional<std::vector<std::uint8_t>> unescaped(std::string_view text)
 bool appendUnescaped(std::vector<std::uint8_t>& out, std::string_view text)
 {
     for (std::size_t at = 0; at < text.size();) {
-        // ASCII but NUL stands for itself: most texts are only that.
-        const auto c = static_cast<unsigned char>(text[at]);
-        if (c != 0 && c < 0x80 && c != '\\') {
-            out.push_back(c);
-            ++at;
+        // ASCII but NUL stands for itself: most texts are only that, taken
+        // a run at a time.
+        std::size_t run = at;
+        while (run < text.size()) {
+            const auto c = static_cast<unsigned char>(text[run]);
+            if (c == 0 || c >= 0x80 || c == '\\')
+                break;
+            ++run;
+        }
+        if (run > at) {
+            out.insert(out.end(), text.begin() + static_cast<std::ptrdiff_t>(at),
+                       text.begin() + static_cast<std::ptrdiff_t>(run));
+            at = run;
             continue;
         }
         if (text[at] != '\\') {
