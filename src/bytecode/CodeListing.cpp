@@ -37,12 +37,11 @@ namespace {
 template <class Writer>
 [[gnu::always_inline]] inline void writeArrayType(Writer& out, std::uint8_t code)
 {
-    static constexpr std::string_view names[] = {"boolean", "char", "float", "double", "byte", "short", "int", "long"};
-    if (code >= 4 && code <= 11) {
-        out.text(names[code - 4]);
+    if (code >= firstArrayType && code - firstArrayType < static_cast<int>(std::size(arrayTypeNames))) {
+        out.text(arrayTypeNames[code - firstArrayType]);
         return;
     }
-    out.text("- unknown type- ["sv);
+    out.text(unknownArrayType);
     out.decimal(code);
     out.character(']');
 }
@@ -90,8 +89,14 @@ template <Reading reading>
 {
     // Most instructions have no operands: a test the branch predictor learns
     // spares them the switch's indirect jump, which it mostly cannot.
-    if (in.kind == OperandKind::None)
+    if (in.kind == OperandKind::None) {
+        // The braced line of an opcode that names no instruction shows it.
+        if (reading == Reading::Current && braced && in.label == unnamedOpcode) [[unlikely]] {
+            piece.text("0x"sv);
+            piece.hexBytes(in.bytes, 1);
+        }
         return true;
+    }
     switch (in.kind) {
     case OperandKind::Immediate:
         writeImmediate<reading>(piece, in);
@@ -108,10 +113,11 @@ template <Reading reading>
 }
 
 // A member reference: its index, class, name and signature, for an interface
-// call the argument count, and for a dynamic call the two bytes after the
+// call the argument count (and braced, in the current reading, the byte after
+// it when it is not zero), and for a dynamic call the two bytes after the
 // index when they are not zero, with the marker.
 template <Reading reading>
-void writeMember(ListingLine& line, const Instruction& in, const MemberTexts& member)
+void writeMember(ListingLine& line, const Instruction& in, const MemberTexts& member, bool braced)
 {
     const bool interface = in.kind == OperandKind::InterfaceMember;
     line.index(unsigned16(in.operands()));
@@ -126,6 +132,10 @@ void writeMember(ListingLine& line, const Instruction& in, const MemberTexts& me
         line.decimal(in.operands()[2]);
     }
     if constexpr (reading == Reading::Current) {
+        if (braced && interface && in.operands()[3] != 0) {
+            line.text(", 0x"sv);
+            line.hexBytes(in.operands() + 3, 1);
+        }
         if (in.kind == OperandKind::DynamicCall && (in.operands()[2] | in.operands()[3]) != 0) {
             line.text(", 0x"sv);
             line.hexBytes(in.operands() + 2, 2);
@@ -170,6 +180,48 @@ void writeIncrement(ListingLine& line, const Instruction& in, CodeListing& texts
     line.decimal(wide ? static_cast<std::int16_t>(unsigned16(b + 2)) : static_cast<std::int8_t>(b[1]));
 }
 
+// What the braced lines of the current reading show beyond the early ones:
+// every byte the class holds that the mnemonic and operands do not tell,
+// where it is not the value a missing one stands for (a zero, or no byte),
+// so that the listing can be read back into the same bytes.
+
+// multianewarray: the pool index, the dimensions and the class name.
+void writeDimensionsBraced(ListingLine& line, const Instruction& in, CodeListing& texts)
+{
+    const std::uint8_t* b = in.operands();
+    line.index(unsigned16(b));
+    line.text(" ["sv);
+    line.decimal(b[2]);
+    line.text("]  // "sv);
+    line.text(texts.className(unsigned16(b), in));
+}
+
+// A switch's padding, when a byte of it is not zero.
+void writePaddingBraced(ListingLine& line, const Instruction& in)
+{
+    const std::uint32_t padding = in.headLength - 1;
+    for (std::uint32_t i = 1; i <= padding; ++i) {
+        if (in.bytes[i] != 0) {
+            line.text("0x"sv);
+            line.hexBytes(in.bytes + 1, padding);
+            return;
+        }
+    }
+}
+
+// The bytes of an instruction cut off by the end of the code that follow
+// those its mnemonic stands for (the opcode, and a wide form's prefix),
+// before the marker.
+void writeCutOffBraced(ListingLine& line, const Instruction& in)
+{
+    const std::uint32_t named = in.bytes[0] == wideOpcode && in.kind != OperandKind::WideOpcode ? 2 : 1;
+    if (in.length <= named)
+        return;
+    line.text("0x"sv);
+    line.hexBytes(in.bytes + named, in.length - named);
+    line.character(' ');
+}
+
 // The operands at the comment column, with the texts they stand for. The
 // line is under way, so any report a lookup brings waits for its end.
 template <Reading reading>
@@ -179,8 +231,11 @@ void writeOperands(ListingLine& line, const Instruction& in, CodeListing& texts,
         line.text("WIDE:"sv);
     const std::uint8_t* b = in.operands();
     switch (in.kind) {
-    case OperandKind::None: case OperandKind::TableSwitch: case OperandKind::LookupSwitch:
-    case OperandKind::WidePrefix: case OperandKind::WideOpcode:
+    case OperandKind::TableSwitch: case OperandKind::LookupSwitch:
+        if (reading == Reading::Current && braced)
+            writePaddingBraced(line, in);
+        break;
+    case OperandKind::None: case OperandKind::WidePrefix: case OperandKind::WideOpcode:
         break;
     case OperandKind::Immediate:
         writeImmediate<reading>(line, in);
@@ -206,16 +261,20 @@ void writeOperands(ListingLine& line, const Instruction& in, CodeListing& texts,
         writeIncrement<reading>(line, in, texts);
         break;
     case OperandKind::ArrayDimensions:
+        if (reading == Reading::Current && braced) {
+            writeDimensionsBraced(line, in, texts);
+            break;
+        }
         line.text(texts.className(unsigned16(b), in));
         line.text(" ["sv);
         line.decimal(b[2]);
         line.character(']');
         break;
     case OperandKind::MemberIndex: case OperandKind::InterfaceMember:
-        writeMember<reading>(line, in, texts.member(unsigned16(b), in));
+        writeMember<reading>(line, in, texts.member(unsigned16(b), in), braced);
         break;
     case OperandKind::DynamicCall:
-        writeMember<reading>(line, in, texts.dynamicCall(unsigned16(b), in));
+        writeMember<reading>(line, in, texts.dynamicCall(unsigned16(b), in), braced);
         break;
     case OperandKind::Branch:
         writeBranch(line, in, braced);
@@ -262,9 +321,11 @@ void writeLine(ListingLine& line, const Instruction& in, CodeListing& texts, boo
         return;
     }
     line.keep(head);
-    if (in.marked)
+    if (in.marked) {
+        if (reading == Reading::Current && braced)
+            writeCutOffBraced(line, in);
         line.text(marker);
-    else
+    } else
         writeOperands<reading>(line, in, texts, braced);
     line.newLine();
 }

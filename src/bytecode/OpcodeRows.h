@@ -319,6 +319,7 @@ inline constexpr std::array<OpcodeInfo, 12> currentWideForms = {{
     {0x84, WideLocalIncrement, "iinc_w"},
     {0xA9, LocalIndex16, "ret_w"},
 }};
+static_assert(currentOpcodeTable[wideOpcode].format == WideOpcode);
 
 // True when every row's opcode equals its index.
 bool checkOpcodeTable(const OpcodeTableRows& table = opcodeTable);

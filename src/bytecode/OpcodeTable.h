@@ -101,3 +101,16 @@ constexpr const FormatInfo& formatOf(const OpcodeInfo& row)
 using OpcodeTableRows = std::array<OpcodeInfo, 256>;
 
 // The opcode tables themselves, by the opcode byte: bytecode/OpcodeRows.h.
+
+// The current reading's wide prefix, which its wide forms start with.
+inline constexpr std::uint8_t wideOpcode = 0xC4;
+
+// The mnemonic of every opcode that names no instruction.
+inline constexpr std::string_view unnamedOpcode = "---";
+
+// newarray's element types by name, from the first code on; another code is
+// shown after `unknownArrayType`, in brackets.
+inline constexpr std::uint8_t firstArrayType = 4;
+inline constexpr std::string_view arrayTypeNames[] = {"boolean", "char", "float", "double",
+                                                      "byte",    "short", "int",  "long"};
+inline constexpr std::string_view unknownArrayType = "- unknown type- [";

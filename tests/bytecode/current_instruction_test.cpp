@@ -43,7 +43,7 @@ const std::string currentFormsBraced = golden(R"(
                           invokedynamic     0x0008 // a/B.m  Signature: ()V
                           invokedynamic     0x0008 // a/B.m  Signature: ()V, 0x0100 ? <--
                           invokedynamic     0x0008 // a/B.m  Signature: ()V, 0x00FF ? <--
-                          multianewarray    [[I [2]
+                          multianewarray    0x000E [2]  // [[I
                           iload_w           0x012C  // LocalVar_300
                           istore_w          0x012C  // LocalVar_300
                           iinc_w            0x012C /*LocalVar_300*/,1000
@@ -57,7 +57,7 @@ const std::string currentFormsBraced = golden(R"(
                           wide              ? <--
                           iload_0             // LocalVar_0
                           breakpoint        |
-                          ---               |
+                          ---               0xD1
                           impdep1           |
                           impdep2           |
                           return            |
@@ -111,7 +111,11 @@ TEST(CurrentInstructions, ListInBothStyles)
 struct CutOffCase {
     const char* name;
     std::vector<std::uint8_t> code;
-    std::string flat;   // the braced line is the same without offset and bytes
+    std::string flat;
+    // The bytes after the mnemonic's own and before the marker, which the
+    // braced line shows in their place; it is otherwise the same without
+    // offset and bytes.
+    std::string bracedBytes = {};
 };
 void PrintTo(const CutOffCase& c, std::ostream* os) { *os << c.name; }
 
@@ -126,6 +130,8 @@ TEST_P(CurrentCutOff, ListsTheRestOfTheCodeAsOneLine)
     std::string braced = golden(c.flat);
     for (std::size_t line = 0; line < braced.size(); line = braced.find('\n', line) + 1)
         braced.replace(line, 26, std::string(26, ' '));
+    if (!c.bracedBytes.empty())
+        braced.insert(braced.rfind("? <--"), c.bracedBytes + " ");
     for (bool style : {false, true}) {
         fixture::MethodRun method = fixture::runMethod(attributes, style, Reading::Current);
         EXPECT_EQ(method.run.status, 0);
@@ -145,14 +151,14 @@ INSTANTIATE_TEST_SUITE_P(
         CutOffCase{"WideIndexMissing", {0xC4, 0x15},
                    "00000000 C415             iload_w           ? <--\n"},
         CutOffCase{"WideIndexHalf", {0xC4, 0x36, 0x01},
-                   "00000000 C43601           istore_w          ? <--\n"},
+                   "00000000 C43601           istore_w          ? <--\n", "0x01"},
         CutOffCase{"WideIncrementHalf", {0xC4, 0x84, 0x00, 0x05, 0xFF},
-                   "00000000 C4840005FF       iinc_w            ? <--\n"},
+                   "00000000 C4840005FF       iinc_w            ? <--\n", "0x0005FF"},
         CutOffCase{"WideBeforeBipushAtTheEnd", {0xC4, 0x10},
                    "00000000 C4               wide              ? <--\n"
                    "00000001 10               bipush            ? <--\n"},
         CutOffCase{"InvokeDynamicLastByteMissing", {0xBA, 0x00, 0x08, 0x00},
-                   "00000000 BA000800         invokedynamic     ? <--\n"}),
+                   "00000000 BA000800         invokedynamic     ? <--\n", "0x000800"}),
     [](const testing::TestParamInfo<CutOffCase>& info) { return std::string(info.param.name); });
 
 // The same bytes read early keep the early names and wide prefix.
