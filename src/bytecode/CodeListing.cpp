@@ -1,5 +1,6 @@
 #include "bytecode/CodeListing.h"
 
+#include "bytecode/ShownBytes.h"
 #include "core/ListingOptions.h"
 #include "io/ClassOutput.h"
 
@@ -180,48 +181,6 @@ void writeIncrement(ListingLine& line, const Instruction& in, CodeListing& texts
     line.decimal(wide ? static_cast<std::int16_t>(unsigned16(b + 2)) : static_cast<std::int8_t>(b[1]));
 }
 
-// What the braced lines of the current reading show beyond the early ones:
-// every byte the class holds that the mnemonic and operands do not tell,
-// where it is not the value a missing one stands for (a zero, or no byte),
-// so that the listing can be read back into the same bytes.
-
-// multianewarray: the pool index, the dimensions and the class name.
-void writeDimensionsBraced(ListingLine& line, const Instruction& in, CodeListing& texts)
-{
-    const std::uint8_t* b = in.operands();
-    line.index(unsigned16(b));
-    line.text(" ["sv);
-    line.decimal(b[2]);
-    line.text("]  // "sv);
-    line.text(texts.className(unsigned16(b), in));
-}
-
-// A switch's padding, when a byte of it is not zero.
-void writePaddingBraced(ListingLine& line, const Instruction& in)
-{
-    const std::uint32_t padding = in.headLength - 1;
-    for (std::uint32_t i = 1; i <= padding; ++i) {
-        if (in.bytes[i] != 0) {
-            line.text("0x"sv);
-            line.hexBytes(in.bytes + 1, padding);
-            return;
-        }
-    }
-}
-
-// The bytes of an instruction cut off by the end of the code that follow
-// those its mnemonic stands for (the opcode, and a wide form's prefix),
-// before the marker.
-void writeCutOffBraced(ListingLine& line, const Instruction& in)
-{
-    const std::uint32_t named = in.bytes[0] == wideOpcode && in.kind != OperandKind::WideOpcode ? 2 : 1;
-    if (in.length <= named)
-        return;
-    line.text("0x"sv);
-    line.hexBytes(in.bytes + named, in.length - named);
-    line.character(' ');
-}
-
 // The operands at the comment column, with the texts they stand for. The
 // line is under way, so any report a lookup brings waits for its end.
 template <Reading reading>
@@ -233,7 +192,7 @@ void writeOperands(ListingLine& line, const Instruction& in, CodeListing& texts,
     switch (in.kind) {
     case OperandKind::TableSwitch: case OperandKind::LookupSwitch:
         if (reading == Reading::Current && braced)
-            writePaddingBraced(line, in);
+            shown_bytes::writePadding(line, in);
         break;
     case OperandKind::None: case OperandKind::WidePrefix: case OperandKind::WideOpcode:
         break;
@@ -262,7 +221,7 @@ void writeOperands(ListingLine& line, const Instruction& in, CodeListing& texts,
         break;
     case OperandKind::ArrayDimensions:
         if (reading == Reading::Current && braced) {
-            writeDimensionsBraced(line, in, texts);
+            shown_bytes::writeDimensions(line, in, texts);
             break;
         }
         line.text(texts.className(unsigned16(b), in));
@@ -323,7 +282,7 @@ void writeLine(ListingLine& line, const Instruction& in, CodeListing& texts, boo
     line.keep(head);
     if (in.marked) {
         if (reading == Reading::Current && braced)
-            writeCutOffBraced(line, in);
+            shown_bytes::writeCutOff(line, in);
         line.text(marker);
     } else
         writeOperands<reading>(line, in, texts, braced);
