@@ -332,11 +332,12 @@ TEST(CodeRoundTrip, EveryOpcodeAndEveryCut)
 }
 
 // Lines cut from a whole class's listing, at its own indent, with names from
-// a local variable table that look like the texts around them.
+// a local variable table that look like the texts around them and hold a
+// line end (which the listing escapes).
 TEST(CodeRoundTrip, WholeListingWithNamesThatLookLikeOperands)
 {
     ClassBuilder b;
-    b.header(12).utf8("Code").utf8("m").utf8("()V").utf8("LocalVariableTable").utf8("a*/,9").utf8("I");
+    b.header(12).utf8("Code").utf8("m").utf8("()V").utf8("LocalVariableTable").utf8("a*/,9\n").utf8("I");
     b.classRef(8).utf8("a/B").nameAndType(2, 11).interfaceMethodRef(7, 9).utf8("(I)V, nargs = 7, 0x05");
     b.classInfo(0x0001, 7, 7).u2(0).u2(0).u2(1).member(0x0009, 2, 3, 1);
     ClassBuilder table;
@@ -346,7 +347,7 @@ TEST(CodeRoundTrip, WholeListingWithNamesThatLookLikeOperands)
     for (const bool style : {true, false}) {
         const MemoryRun run = runInMemory(b.bytes(), style, Reading::Current);
         const std::string text = instructionLines(run.listing, style);
-        ASSERT_NE(text.find("/*a*/,9*/,2"), std::string::npos) << text;
+        ASSERT_NE(text.find("/*a*/,9\\n*/,2"), std::string::npos) << text;
         const std::vector<TextLine> lines = splitLines(text);
         EXPECT_EQ(assembleCode(lines, style), code) << text;
     }

@@ -221,3 +221,52 @@ TEST(CurrentInstructions, SwitchOffsetsShowTheirKeyAndTarget)
     EXPECT_EQ(method.run.code, bytesAsString(fixture::methodClass(attributes)));
 }
 }  // namespace
+
+namespace {
+// The bytes a braced line shows where they are not what their absence
+// stands for: a switch's padding, invokeinterface's fourth byte, an unnamed
+// opcode, what is left of a cut-off instruction; the flat lines, whose bytes
+// column holds them, stay as they were.
+TEST(CurrentInstructions, BracedLinesShowTheBytesTheirMnemonicsDoNotTell)
+{
+    const std::vector<std::uint8_t> code = {
+        0x00,                                            // 0: nop
+        0xAA, 0x01, 0x00,                                // 1: tableswitch, padding not zero
+        0x00, 0x00, 0x00, 0x14, 0x00, 0x00, 0x00, 0x00,  // default +20, low 0
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0A,  // high 0, 0: +10
+        0xB9, 0x00, 0x0D, 0x01, 0x05,                    // 20: invokeinterface, fourth byte 5
+        0xCB,                                            // 25: no instruction
+        0xA7, 0x00,                                      // 26: goto, cut off
+    };
+    const std::vector<std::vector<std::uint8_t>> attributes = {fixture::codeAttribute(code)};
+    const fixture::MethodRun braced = fixture::runMethod(attributes, true, Reading::Current);
+    EXPECT_EQ(instructionLines(braced.attributes, true), golden(R"(
+                          nop               |
+                          tableswitch       0x0100
+                          // default              20  default: 21
+                          // low                   0
+                          // high                  0
+
+                          // offset               10  0: 11
+                                            |
+                          invokeinterface   0x000D  // a/B.m  Signature: ()V, nargs = 1, 0x05
+                          ---               0xCB
+                          goto              0x00 ? <--
+)"));
+    const fixture::MethodRun flat = fixture::runMethod(attributes, false, Reading::Current);
+    EXPECT_EQ(instructionLines(flat.attributes, false), golden(R"(
+00000000 00               nop               |
+00000001 AA0100           tableswitch       |
+      00000014            // default              20  default: 21
+      00000000            // low                   0
+      00000000            // high                  0
+
+      0000000A            // offset               10  0: 11
+                                            |
+00000014 B9000D0105       invokeinterface   0x000D  // a/B.m  Signature: ()V, nargs = 1
+00000019 CB               ---               |
+0000001A A700             goto              ? <--
+)"));
+    EXPECT_EQ(braced.run.code, bytesAsString(fixture::methodClass(attributes)));
+}
+}  // namespace
