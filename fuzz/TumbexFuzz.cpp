@@ -13,7 +13,9 @@
 //   'Z': the rest is an archive, and 'D' a folder of a few files, each
 //        listed or checked by the list command (see ListFuzz.h);
 //   'A': the rest is the text of a listing, assembled as written and
-//        recounted.
+//        recounted;
+//   'C': the rest is the text of a Code attribute's instruction lines, its
+//        first byte choosing the style (odd: braced), read back into code.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +24,7 @@
 
 #include "ListFuzz.h"
 #include "assemble/ClassAssembly.h"
+#include "assemble/CodeAssembly.h"
 #include "run/Phases.h"
 
 namespace {
@@ -89,6 +92,19 @@ void runAssembler(std::span<const std::uint8_t> input)
         }
     }
 }
+void runCodeAssembler(std::span<const std::uint8_t> input)
+{
+    if (input.empty())
+        return;
+    const bool braced = (input[0] & 1) != 0;
+    const std::string_view text(reinterpret_cast<const char*>(input.data() + 1), input.size() - 1);
+    const std::vector<assemble::TextLine> lines = assemble::splitLines(text);
+    const std::span<const assemble::TextLine> all(lines);
+    try {
+        assemble::assembleCode(braced ? all : all.first(assemble::flatCodeLines(all)), braced);
+    } catch (const assemble::TextFault&) {
+    }
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -104,6 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         runFolder(input.subspan(1));
     else if (size > 0 && data[0] == 'A')
         runAssembler(input.subspan(1));
+    else if (size > 0 && data[0] == 'C')
+        runCodeAssembler(input.subspan(1));
     else
         runBothStyles(input);
     return 0;

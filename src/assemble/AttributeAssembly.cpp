@@ -59,7 +59,7 @@ public:
             value = labelledValue(assembly_, part.label, part.width);
         } else {
             LineCursor cursor(assembly_.lines.next("a value"));
-            value = cursor.number(part.width);
+            value = cursor.fieldValue(part.width);
             appendValue(assembly_.out, value, part.width);
         }
         if (part.kind == PartKind::Table || part.kind == PartKind::List || part.kind == PartKind::Bytes)
@@ -162,7 +162,7 @@ bool rawLine(ClassAssembly& assembly)
     if (!line || !isRawLine(line->text))
         return false;
     assembly.lines.next("");
-    LineCursor(*line).hexBytes(assembly.out);
+    LineCursor(*line).hexPairs(assembly.out);
     return true;
 }
 

@@ -11,11 +11,11 @@ std::uint32_t labelledValue(ClassAssembly& assembly, std::string_view label, std
     // Some labels end in a space, which sets their values a column further.
     label = label.substr(0, label.find_last_not_of(' ') + 1);
     LineCursor cursor(assembly.lines.next(label));
-    cursor.skipSpaces();
-    const std::size_t start = cursor.column();
+    cursor.skipBlanks();
+    const std::size_t start = cursor.at();
     if (cursor.word() != label)
-        LineCursor(cursor.line(), start).fail("expected " + std::string(label));
-    const std::uint32_t value = cursor.number(width);
+        cursor.faultAtColumn(start, "expected " + std::string(label));
+    const std::uint32_t value = cursor.fieldValue(width);
     appendValue(assembly.out, value, width);
     return value;
 }
@@ -23,17 +23,17 @@ std::uint32_t labelledValue(ClassAssembly& assembly, std::string_view label, std
 std::uint32_t arrayCount(ClassAssembly& assembly, std::string_view bracedName, std::string_view label)
 {
     LineCursor cursor(assembly.lines.next(label));
-    cursor.skipSpaces();
-    const std::size_t start = cursor.column();
+    cursor.skipBlanks();
+    const std::size_t start = cursor.at();
     const std::string_view name = cursor.word();
     std::uint32_t count = 0;
     if (name == label) {
-        count = cursor.number(2);
-    } else if (name == bracedName && cursor.take("[")) {
-        count = cursor.number(2);
+        count = cursor.fieldValue(2);
+    } else if (name == bracedName && (cursor.skipBlanks(), cursor.take("["))) {
+        count = cursor.fieldValue(2);
         cursor.expect("]", "\"]\" after the count");
     } else {
-        LineCursor(cursor.line(), start).fail("expected " + std::string(label));
+        cursor.faultAtColumn(start, "expected " + std::string(label));
     }
     appendValue(assembly.out, count, 2);
     return count;
@@ -92,7 +92,13 @@ public:
         if (!line)
             return false;
         LineCursor cursor(*line);
-        return assembly_.braced ? cursor.take("{") && cursor.take("0x") : cursor.word() == "interface";
+        if (!assembly_.braced)
+            return cursor.word() == "interface";
+        cursor.skipBlanks();
+        if (!cursor.take("{"))
+            return false;
+        cursor.skipBlanks();
+        return cursor.take("0x");
     }
     void recordsCounted(const Part&, std::uint32_t count) { closeCount(assembly_, count, 2, "records"); }
 
@@ -120,18 +126,19 @@ private:
     std::uint32_t interface(const Part& part)
     {
         LineCursor cursor(assembly_.lines.next("an interface"));
+        cursor.skipBlanks();
         if (assembly_.braced) {
             cursor.expect("{", "\"{\" and an interface's index");
         } else {
-            cursor.skipSpaces();
-            const std::size_t start = cursor.column();
+            const std::size_t start = cursor.at();
             if (cursor.word() != part.label)
-                LineCursor(cursor.line(), start).fail("expected " + std::string(part.label));
+                cursor.faultAtColumn(start, "expected " + std::string(part.label));
+            cursor.skipBlanks();
             cursor.expect("[", "\"[\" and the interface's place");
-            cursor.number(2);
+            cursor.fieldValue(2);
             cursor.expect("]", "\"]\" after the interface's place");
         }
-        const std::uint32_t index = cursor.number(2);
+        const std::uint32_t index = cursor.fieldValue(2);
         appendValue(assembly_.out, index, 2);
         return index;
     }
@@ -165,8 +172,9 @@ AssembledClass assembleClass(ListingLines& lines, const AssemblyOptions& options
     if (rawLine(assembly))
         return made;
     LineCursor end(lines.next("the end line, \"" + std::string(endLine) + "\""));
+    end.skipBlanks();
     if (!end.take(endLine))
-        end.fail("expected the end line, \"" + std::string(endLine) + "\"");
+        end.fault("expected the end line, \"" + std::string(endLine) + "\"");
     return made;
 }
 

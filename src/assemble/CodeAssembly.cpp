@@ -1,14 +1,205 @@
 #include "assemble/CodeAssembly.h"
 
-namespace assemble {
+#include <string>
 
-std::vector<std::uint8_t> assembleCode(std::span<const TextLine> lines, bool)
+#include "assemble/BracedInstruction.h"
+#include "assemble/LineCursor.h"
+#include "bytecode/Instruction.h"
+#include "bytecode/OpcodeRows.h"
+
+using namespace std::string_view_literals;
+
+namespace assemble {
+namespace {
+bool isBlankLine(std::string_view text)
 {
-    if (!lines.empty())
-        faultAt(lines.front(), 0, "code is not assembled yet");
-    return {};
+    for (const char c : text)
+        if (!isBlank(c))
+            return false;
+    return true;
 }
 
-std::size_t flatCodeLines(std::span<const TextLine>) { return 0; }
+// `count` hexadecimal digits from the start of `text`, then a blank or the end.
+bool startsWithHexWord(std::string_view text, std::size_t count)
+{
+    if (text.size() < count || (text.size() > count && !isBlank(text[count])))
+        return false;
+    for (std::size_t i = 0; i < count; ++i)
+        if (hexValue(text[i]) < 0)
+            return false;
+    return true;
+}
+
+constexpr std::size_t offsetDigits = 8;
+constexpr std::size_t valueDigits = 8;
+
+// An indented value of a switch, flat: 4 bytes.
+bool isFlatValueLine(std::string_view text)
+{
+    std::size_t first = 0;
+    while (first < text.size() && isBlank(text[first]))
+        ++first;
+    return first > 0 && startsWithHexWord(text.substr(first), valueDigits);
+}
+
+bool isSwitch(OperandKind kind)
+{
+    return kind == OperandKind::TableSwitch || kind == OperandKind::LookupSwitch;
+}
+
+// The instruction lines of one Code attribute, read one after the other, and
+// the bytes they give.
+class CodeAssembler {
+public:
+    CodeAssembler(std::span<const TextLine> lines, bool braced) : lines_(lines), braced_(braced)
+    {
+        // Every line but a blank one gives a byte at least.
+        code_.reserve(lines.size());
+    }
+
+    std::vector<std::uint8_t> run()
+    {
+        bool afterLoneWide = false;
+        while (next_ < lines_.size()) {
+            const TextLine& line = lines_[next_++];
+            const std::size_t pc = code_.size();
+            const InstructionEnd end = braced_ ? assembleBracedInstruction(line, code_) : flatInstruction(line);
+            if (afterLoneWide && widens(code_[pc]))
+                faultAt(line, 0, "an opcode that the wide prefix before it widens: the prefix is its wide form's");
+            afterLoneWide = end.loneWide;
+            if (isSwitch(end.switchValues))
+                switchValues(end.switchValues);
+            if (end.cutOff && next_ < lines_.size())
+                faultAt(lines_[next_], 0, "expected the end of the code after an instruction it cuts off");
+        }
+        return std::move(code_);
+    }
+
+private:
+    // True when the wide prefix has a wide form of `opcode`.
+    static bool widens(std::uint8_t opcode)
+    {
+        for (const OpcodeInfo& form : currentWideForms)
+            if (form.opcode == opcode)
+                return true;
+        return false;
+    }
+
+    // A flat instruction line: its offset, which is not read (the bytes are
+    // the truth), and its bytes.
+    InstructionEnd flatInstruction(const TextLine& line)
+    {
+        LineCursor at(line);
+        if (!startsWithHexWord(line.text, offsetDigits))
+            at.fault("expected an instruction line: its offset in 8 hexadecimal digits at column 0");
+        at.moveTo(offsetDigits);
+        at.skipBlanks();
+        const std::size_t pc = code_.size(), bytesAt = at.at();
+        if (!appendHexBytes(at.token(), code_))
+            at.faultAtColumn(bytesAt, "expected the instruction's bytes in hexadecimal digits");
+        // A switch's head, opcode and padding, has its values on lines of
+        // their own; cut off, its line holds what is left of the code.
+        const OperandKind kind = formatOf(currentOpcodeTable[code_[pc]]).kind;
+        const std::size_t head = 1 + (4 - (pc + 1) % 4) % 4;
+        const bool valuesFollow = next_ < lines_.size() && isFlatValueLine(lines_[next_].text);
+        if (isSwitch(kind) && code_.size() - pc == head && valuesFollow)
+            return {kind};
+        if (valuesFollow)
+            faultAt(lines_[next_], 0, "expected an instruction line: a switch's values follow only its head");
+        return {};
+    }
+
+    // The next line, where `expected` must stand (a text of the code, the
+    // fault's own only when there is no line).
+    const TextLine& nextLine(std::string_view expected)
+    {
+        if (next_ == lines_.size())
+            faultAtEnd(std::string(expected));
+        return lines_[next_++];
+    }
+    // At the line after the last, column 0.
+    [[noreturn]] void faultAtEnd(const std::string& expected) const
+    {
+        const std::uint32_t after = lines_.empty() ? 1 : lines_.back().number + 1;
+        throw TextFault{after, 0, "expected " + expected + " before the end of the code"};
+    }
+
+    // One value of a switch, appended: braced, after its label.
+    std::int32_t value(std::string_view label)
+    {
+        if (next_ == lines_.size())
+            faultAtEnd("a switch's \"" + std::string(label) + "\" line");
+        LineCursor at(lines_[next_++]);
+        if (braced_) {
+            at.skipBlanks();
+            if (!at.take(label) || !isBlank(at.peek()))
+                at.fault("expected a switch's \"" + std::string(label) + "\" line");
+            at.skipBlanks();
+            const std::int32_t value = at.signedOperand(4);
+            appendBigEndian(code_, static_cast<std::uint32_t>(value), 4);
+            return value;
+        }
+        at.skipBlanks();
+        const std::size_t from = at.at();
+        if (from == 0 || !appendHexBytes(at.token(), code_) || at.at() - from != valueDigits)
+            at.faultAtColumn(from, "expected a switch's value: 4 bytes in 8 hexadecimal digits, indented");
+        return static_cast<std::int32_t>(signed32(&code_[code_.size() - 4]));
+    }
+
+    void blankLine(std::string_view expected)
+    {
+        const TextLine& line = nextLine(expected);
+        if (!isBlankLine(line.text))
+            faultAt(line, 0, "expected " + std::string(expected));
+    }
+
+    // The switch's values after its head line: default, then low and high
+    // and an offset for each key, or the pair count and each pair, each
+    // entry after an empty line; a blank line ends them. The counts are read
+    // from the lines, which must all be there.
+    void switchValues(OperandKind kind)
+    {
+        value("// default");
+        if (kind == OperandKind::TableSwitch) {
+            const std::int64_t low = value("// low");
+            const std::int64_t high = value("// high");
+            for (std::int64_t key = low; key <= high; ++key) {
+                blankLine("an empty line before a switch's offset");
+                value("// offset");
+            }
+        } else {
+            const std::int32_t pairs = value("// no of pairs");
+            for (std::int32_t pair = 0; pair < pairs; ++pair) {
+                blankLine("an empty line before a switch's pair");
+                value("// match");
+                value("// offset");
+            }
+        }
+        blankLine("the blank line that ends a switch");
+    }
+
+    std::span<const TextLine> lines_;
+    bool braced_;
+    std::size_t next_ = 0;
+    std::vector<std::uint8_t> code_;
+};
+}  // namespace
+
+std::vector<std::uint8_t> assembleCode(std::span<const TextLine> lines, bool braced)
+{
+    return CodeAssembler(lines, braced).run();
+}
+
+std::size_t flatCodeLines(std::span<const TextLine> lines)
+{
+    std::size_t count = 0;
+    while (count < lines.size()) {
+        const std::string_view text = lines[count].text;
+        if (!isBlankLine(text) && !startsWithHexWord(text, offsetDigits) && !isFlatValueLine(text))
+            break;
+        ++count;
+    }
+    return count;
+}
 
 }  // namespace assemble

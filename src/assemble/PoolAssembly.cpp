@@ -45,8 +45,8 @@ std::size_t badEscape(std::string_view text)
 // where the bytes stand in `out` goes to `kept`.
 void quotedText(LineCursor& cursor, std::vector<std::uint8_t>& out, std::pair<std::uint32_t, std::uint32_t>& kept)
 {
-    cursor.skipSpaces();
-    const std::size_t quote = cursor.column();
+    cursor.skipBlanks();
+    const std::size_t quote = cursor.at();
     cursor.expect("\"", "a text in quotes");
     // The closing quote: the first not escaped, behind an even run of
     // backslashes.
@@ -61,18 +61,18 @@ void quotedText(LineCursor& cursor, std::vector<std::uint8_t>& out, std::pair<st
         end = rest.find('"', end + 1);
     }
     if (end == std::string_view::npos)
-        LineCursor(cursor.line(), quote).fail("a text with no closing quote");
+        cursor.faultAtColumn(quote, "a text with no closing quote");
     const std::string_view text = rest.substr(0, end);
     const std::size_t lengthAt = out.size();
     appendValue(out, 0, 2);
     if (!utf8::appendUnescaped(out, text)) {
         const std::size_t bad = badEscape(text);
-        LineCursor(cursor.line(), quote + 1 + (bad == std::string_view::npos ? 0 : bad))
-            .fail("an escape that the listing does not write");
+        cursor.faultAtColumn(quote + 1 + (bad == std::string_view::npos ? 0 : bad),
+                             "an escape that the listing does not write");
     }
     const std::size_t length = out.size() - lengthAt - 2;
     if (length > 0xFFFF)
-        LineCursor(cursor.line(), quote).fail("a text of more than 65535 bytes");
+        cursor.faultAtColumn(quote, "a text of more than 65535 bytes");
     out[lengthAt] = static_cast<std::uint8_t>(length >> 8);
     out[lengthAt + 1] = static_cast<std::uint8_t>(length);
     kept = {static_cast<std::uint32_t>(lengthAt + 2), static_cast<std::uint32_t>(length)};
@@ -84,9 +84,9 @@ void quotedText(LineCursor& cursor, std::vector<std::uint8_t>& out, std::pair<st
 template <class Real, class Bits>
 Bits exactBits(LineCursor& cursor)
 {
-    cursor.skipSpaces();
-    const std::size_t start = cursor.column();
-    const std::string_view word = cursor.token();
+    cursor.skipBlanks();
+    const std::size_t start = cursor.at();
+    const std::string_view word = cursor.valueToken();
     if (word == "NaN")
         return std::bit_cast<Bits>(std::numeric_limits<Real>::quiet_NaN());
     if (word == "Infinity" || word == "-Infinity")
@@ -102,20 +102,20 @@ Bits exactBits(LineCursor& cursor)
     Real value = 0;
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
     if (word.empty() || error != std::errc() || end != word.data() + word.size())
-        LineCursor(cursor.line(), start).fail("expected a number as the listing writes it");
+        cursor.faultAtColumn(start, "expected a number as the listing writes it");
     return std::bit_cast<Bits>(value);
 }
 
 void longValue(LineCursor& cursor, std::vector<std::uint8_t>& out)
 {
-    cursor.skipSpaces();
-    const std::size_t start = cursor.column();
-    const std::string_view word = cursor.token();
+    cursor.skipBlanks();
+    const std::size_t start = cursor.at();
+    const std::string_view word = cursor.valueToken();
     std::uint64_t value = 0;
     const bool prefixed = word.size() == 18 && word.starts_with("0x");
     const auto [end, error] = std::from_chars(word.data() + (prefixed ? 2 : 0), word.data() + word.size(), value, 16);
     if (!prefixed || error != std::errc() || end != word.data() + word.size())
-        LineCursor(cursor.line(), start).fail("expected a long as 0x and 16 hex digits");
+        cursor.faultAtColumn(start, "expected a long as 0x and 16 hex digits");
     appendValue(out, static_cast<std::uint32_t>(value >> 32), 4);
     appendValue(out, static_cast<std::uint32_t>(value), 4);
 }
@@ -127,9 +127,9 @@ void firstField(ClassAssembly& assembly, LineCursor& cursor, const Entry& entry,
     std::vector<std::uint8_t>& out = assembly.out;
     switch (entry.fields[0].form) {
     case Form::Text: quotedText(cursor, out, text); return;
-    case Form::Index: appendValue(out, cursor.number(2), 2); return;
-    case Form::Kind: appendValue(out, cursor.number(1), 1); return;
-    case Form::Integer: appendValue(out, cursor.number(4, true), 4); return;
+    case Form::Index: appendValue(out, cursor.fieldValue(2), 2); return;
+    case Form::Kind: appendValue(out, cursor.fieldValue(1), 1); return;
+    case Form::Integer: appendValue(out, cursor.fieldValue(4, true), 4); return;
     case Form::Float: appendValue(out, exactBits<float, std::uint32_t>(cursor), 4); return;
     case Form::Long: longValue(cursor, out); return;
     case Form::Double: {
@@ -147,21 +147,22 @@ void firstField(ClassAssembly& assembly, LineCursor& cursor, const Entry& entry,
 std::uint32_t entry(ClassAssembly& assembly, std::uint32_t index)
 {
     LineCursor cursor(assembly.lines.next("a pool entry"));
+    cursor.skipBlanks();
     if (assembly.braced) {
         cursor.expect("{", "\"{\" and a pool entry");
     } else {
         cursor.expect("[", "\"[\" and a pool entry's index");
-        const std::size_t at = cursor.column();
-        if (cursor.number(2) != index && !assembly.options.recount)
-            LineCursor(cursor.line(), at).fail("expected the entry at index " + std::to_string(index));
+        const std::size_t at = cursor.at();
+        if (cursor.fieldValue(2) != index && !assembly.options.recount)
+            cursor.faultAtColumn(at, "expected the entry at index " + std::to_string(index));
         cursor.expect("]", "\"]\" after the entry's index");
     }
-    cursor.skipSpaces();
-    const std::size_t at = cursor.column();
+    cursor.skipBlanks();
+    const std::size_t at = cursor.at();
     const std::string_view keyword = cursor.word();
     const pool_layout::detail::Row* row = rowNamed(keyword);
     if (!row || row->tag == pool_tag::Unicode)
-        LineCursor(cursor.line(), at).fail("expected a pool entry's name, not \"" + std::string(keyword) + "\"");
+        cursor.faultAtColumn(at, "expected a pool entry's name, not \"" + std::string(keyword) + "\"");
     assembly.out.push_back(row->tag);
     if (assembly.texts.size() <= index)
         assembly.texts.resize(index + 1);
@@ -174,7 +175,7 @@ std::uint32_t entry(ClassAssembly& assembly, std::uint32_t index)
     }
     if (row->entry.count > 1 && row->entry.fields[1].form == Form::Index) {
         LineCursor second(assembly.lines.next("the entry's second index"));
-        appendValue(assembly.out, second.number(2), 2);
+        appendValue(assembly.out, second.fieldValue(2), 2);
     }
     return row->entry.slots;
 }
@@ -189,6 +190,7 @@ bool entryFollows(ClassAssembly& assembly)
     if (!line)
         return false;
     LineCursor cursor(*line);
+    cursor.skipBlanks();
     if (!cursor.take(assembly.braced ? "{" : "["))
         return false;
     const char next = cursor.peek();

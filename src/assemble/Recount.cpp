@@ -54,7 +54,7 @@ bool startsRecord(ClassAssembly& assembly, const Layout& layout)
     if (!line || !first)
         return false;
     LineCursor cursor(*line);
-    cursor.skipSpaces();
+    cursor.skipBlanks();
     if (first->kind == PartKind::Attributes)
         return cursor.rest().starts_with("attributes");
     std::string_view label = first->label;

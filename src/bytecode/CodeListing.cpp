@@ -1,5 +1,6 @@
 #include "bytecode/CodeListing.h"
 
+#include "bytecode/ShownBytes.h"
 #include "core/ListingOptions.h"
 #include "io/ClassOutput.h"
 
@@ -37,12 +38,11 @@ namespace {
 template <class Writer>
 [[gnu::always_inline]] inline void writeArrayType(Writer& out, std::uint8_t code)
 {
-    static constexpr std::string_view names[] = {"boolean", "char", "float", "double", "byte", "short", "int", "long"};
-    if (code >= 4 && code <= 11) {
-        out.text(names[code - 4]);
+    if (code >= firstArrayType && code - firstArrayType < static_cast<int>(std::size(arrayTypeNames))) {
+        out.text(arrayTypeNames[code - firstArrayType]);
         return;
     }
-    out.text("- unknown type- ["sv);
+    out.text(unknownArrayType);
     out.decimal(code);
     out.character(']');
 }
@@ -90,8 +90,14 @@ template <Reading reading>
 {
     // Most instructions have no operands: a test the branch predictor learns
     // spares them the switch's indirect jump, which it mostly cannot.
-    if (in.kind == OperandKind::None)
+    if (in.kind == OperandKind::None) {
+        // The braced line of an opcode that names no instruction shows it.
+        if (reading == Reading::Current && braced && in.label == unnamedOpcode) [[unlikely]] {
+            piece.text("0x"sv);
+            piece.hexBytes(in.bytes, 1);
+        }
         return true;
+    }
     switch (in.kind) {
     case OperandKind::Immediate:
         writeImmediate<reading>(piece, in);
@@ -108,10 +114,11 @@ template <Reading reading>
 }
 
 // A member reference: its index, class, name and signature, for an interface
-// call the argument count, and for a dynamic call the two bytes after the
+// call the argument count (and braced, in the current reading, the byte after
+// it when it is not zero), and for a dynamic call the two bytes after the
 // index when they are not zero, with the marker.
 template <Reading reading>
-void writeMember(ListingLine& line, const Instruction& in, const MemberTexts& member)
+void writeMember(ListingLine& line, const Instruction& in, const MemberTexts& member, bool braced)
 {
     const bool interface = in.kind == OperandKind::InterfaceMember;
     line.index(unsigned16(in.operands()));
@@ -126,6 +133,10 @@ void writeMember(ListingLine& line, const Instruction& in, const MemberTexts& me
         line.decimal(in.operands()[2]);
     }
     if constexpr (reading == Reading::Current) {
+        if (braced && interface && in.operands()[3] != 0) {
+            line.text(", 0x"sv);
+            line.hexBytes(in.operands() + 3, 1);
+        }
         if (in.kind == OperandKind::DynamicCall && (in.operands()[2] | in.operands()[3]) != 0) {
             line.text(", 0x"sv);
             line.hexBytes(in.operands() + 2, 2);
@@ -179,8 +190,11 @@ void writeOperands(ListingLine& line, const Instruction& in, CodeListing& texts,
         line.text("WIDE:"sv);
     const std::uint8_t* b = in.operands();
     switch (in.kind) {
-    case OperandKind::None: case OperandKind::TableSwitch: case OperandKind::LookupSwitch:
-    case OperandKind::WidePrefix: case OperandKind::WideOpcode:
+    case OperandKind::TableSwitch: case OperandKind::LookupSwitch:
+        if (reading == Reading::Current && braced)
+            shown_bytes::writePadding(line, in);
+        break;
+    case OperandKind::None: case OperandKind::WidePrefix: case OperandKind::WideOpcode:
         break;
     case OperandKind::Immediate:
         writeImmediate<reading>(line, in);
@@ -206,16 +220,20 @@ void writeOperands(ListingLine& line, const Instruction& in, CodeListing& texts,
         writeIncrement<reading>(line, in, texts);
         break;
     case OperandKind::ArrayDimensions:
+        if (reading == Reading::Current && braced) {
+            shown_bytes::writeDimensions(line, in, texts);
+            break;
+        }
         line.text(texts.className(unsigned16(b), in));
         line.text(" ["sv);
         line.decimal(b[2]);
         line.character(']');
         break;
     case OperandKind::MemberIndex: case OperandKind::InterfaceMember:
-        writeMember<reading>(line, in, texts.member(unsigned16(b), in));
+        writeMember<reading>(line, in, texts.member(unsigned16(b), in), braced);
         break;
     case OperandKind::DynamicCall:
-        writeMember<reading>(line, in, texts.dynamicCall(unsigned16(b), in));
+        writeMember<reading>(line, in, texts.dynamicCall(unsigned16(b), in), braced);
         break;
     case OperandKind::Branch:
         writeBranch(line, in, braced);
@@ -262,9 +280,11 @@ void writeLine(ListingLine& line, const Instruction& in, CodeListing& texts, boo
         return;
     }
     line.keep(head);
-    if (in.marked)
+    if (in.marked) {
+        if (reading == Reading::Current && braced)
+            shown_bytes::writeCutOff(line, in);
         line.text(marker);
-    else
+    } else
         writeOperands<reading>(line, in, texts, braced);
     line.newLine();
 }

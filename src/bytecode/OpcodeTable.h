@@ -52,7 +52,40 @@ struct FormatInfo {
 };
 
 using FormatTableRows = std::array<FormatInfo, operandFormatCount>;
-extern const FormatTableRows formatTable;
+// By OperandFormat.
+inline constexpr FormatTableRows formatTable = {{
+    {OperandKind::None, 0},             // NoOperandsAlt
+    {OperandKind::None, 0},             // NoOperands
+    {OperandKind::Immediate, 1},        // Immediate8
+    {OperandKind::Immediate, 1},        // Immediate8Alt
+    {OperandKind::Immediate, 2},        // Immediate16
+    {OperandKind::Immediate, 2},        // Immediate16Alt
+    {OperandKind::Immediate, 3},        // Immediate24
+    {OperandKind::Immediate, 4},        // Immediate32
+    {OperandKind::LocalIndex, 2},       // LocalIndex16
+    {OperandKind::LocalIndex, 1},       // LocalIndex8
+    {OperandKind::ImplicitLocal, 0, 0}, // ImplicitLocal0
+    {OperandKind::ImplicitLocal, 0, 1}, // ImplicitLocal1
+    {OperandKind::ImplicitLocal, 0, 2}, // ImplicitLocal2
+    {OperandKind::ImplicitLocal, 0, 3}, // ImplicitLocal3
+    {OperandKind::LocalIncrement, 2},   // LocalIncrement
+    {OperandKind::ArrayDimensions, 3},  // MultiNewArray
+    {OperandKind::WidePrefix, 0},       // WidePrefix
+    {OperandKind::MemberIndex, 2},      // FieldRef
+    {OperandKind::MemberIndex, 2},      // MethodRef
+    {OperandKind::ClassIndex, 2},       // ClassRef
+    {OperandKind::ConstantIndex, 1},    // ConstantIndex8
+    {OperandKind::ConstantIndex, 2},    // ConstantIndex16
+    {OperandKind::InterfaceMember, 4},  // InterfaceMethodRef
+    {OperandKind::Branch, 4},           // Branch32
+    {OperandKind::Branch, 2},           // Branch16
+    {OperandKind::ArrayType, 1},        // ArrayType
+    {OperandKind::TableSwitch, 0},      // TableSwitch
+    {OperandKind::LookupSwitch, 0},     // LookupSwitch
+    {OperandKind::DynamicCall, 4},      // InvokeDynamicRef
+    {OperandKind::WideOpcode, 0},       // WideOpcode
+    {OperandKind::LocalIncrement, 4},   // WideLocalIncrement
+}};
 
 struct OpcodeInfo {
     std::uint8_t opcode;
@@ -67,14 +100,17 @@ constexpr const FormatInfo& formatOf(const OpcodeInfo& row)
 
 using OpcodeTableRows = std::array<OpcodeInfo, 256>;
 
-// One row per opcode byte, indexed by the byte: the early reading's
-// instruction set and names.
-extern const OpcodeTableRows opcodeTable;
-// The same for the current reading.
-extern const OpcodeTableRows currentOpcodeTable;
-// The opcodes that may follow the current reading's wide prefix, with the
-// names and formats of their wide forms.
-extern const std::array<OpcodeInfo, 12> currentWideForms;
+// The opcode tables themselves, by the opcode byte: bytecode/OpcodeRows.h.
 
-// True when every row's opcode equals its index.
-bool checkOpcodeTable(const OpcodeTableRows& table = opcodeTable);
+// The current reading's wide prefix, which its wide forms start with.
+inline constexpr std::uint8_t wideOpcode = 0xC4;
+
+// The mnemonic of every opcode that names no instruction.
+inline constexpr std::string_view unnamedOpcode = "---";
+
+// newarray's element types by name, from the first code on; another code is
+// shown after `unknownArrayType`, in brackets.
+inline constexpr std::uint8_t firstArrayType = 4;
+inline constexpr std::string_view arrayTypeNames[] = {"boolean", "char", "float", "double",
+                                                      "byte",    "short", "int",  "long"};
+inline constexpr std::string_view unknownArrayType = "- unknown type- [";

@@ -81,13 +81,15 @@ TEST(ClassAssembly, TextThatIsNotAListingIsToldByLineAndColumn)
         bool cutAfter = false;  // the listing cut after the edit
     };
     const Case cases[] = {
-        {"constant_pool_size    38", "constant_pool_size    70000", "70000 does not fit a u2", 27},
+        {"constant_pool_size    38", "constant_pool_size    70000",
+         "a value that does not fit its field (70000 in a u2)", 27},
         {"\"caf\xC3\xA9\"", "\"caf\\q\"", "an escape that the listing does not write", 31},
         {"\"Main.java\"", "\"Main.java", "a text with no closing quote", 27},
         {"fieldref    0x0002", "fieldrof    0x0002", "expected a pool entry's name, not \"fieldrof\"", 15},
         {"float       1.5", "float       1.5f", "expected a number as the listing writes it", 27},
         {"[0x000A]  integer", "[0x000B]  integer", "expected the entry at index 10", 6},
-        {"integer     2147483647", "integer     2147483648", "2147483648 does not fit an int", 27},
+        {"integer     2147483647", "integer     2147483648",
+         "a value that does not fit its field (2147483648 in an s4)", 27},
         {"    attribute_length      0x00000002\n", "", "expected attribute_length", 5},
         {"    super_class           0x0000", "    super_class", "expected a number", 0},
         {"    access_flags          0x0021", "    access_flags          0x0021", "", 0, true},

@@ -43,7 +43,7 @@ const std::string currentFormsBraced = golden(R"(
                           invokedynamic     0x0008 // a/B.m  Signature: ()V
                           invokedynamic     0x0008 // a/B.m  Signature: ()V, 0x0100 ? <--
                           invokedynamic     0x0008 // a/B.m  Signature: ()V, 0x00FF ? <--
-                          multianewarray    [[I [2]
+                          multianewarray    0x000E [2]  // [[I
                           iload_w           0x012C  // LocalVar_300
                           istore_w          0x012C  // LocalVar_300
                           iinc_w            0x012C /*LocalVar_300*/,1000
@@ -57,7 +57,7 @@ const std::string currentFormsBraced = golden(R"(
                           wide              ? <--
                           iload_0             // LocalVar_0
                           breakpoint        |
-                          ---               |
+                          ---               0xD1
                           impdep1           |
                           impdep2           |
                           return            |
@@ -111,7 +111,11 @@ TEST(CurrentInstructions, ListInBothStyles)
 struct CutOffCase {
     const char* name;
     std::vector<std::uint8_t> code;
-    std::string flat;   // the braced line is the same without offset and bytes
+    std::string flat;
+    // The bytes after the mnemonic's own and before the marker, which the
+    // braced line shows in their place; it is otherwise the same without
+    // offset and bytes.
+    std::string bracedBytes = {};
 };
 void PrintTo(const CutOffCase& c, std::ostream* os) { *os << c.name; }
 
@@ -126,6 +130,8 @@ TEST_P(CurrentCutOff, ListsTheRestOfTheCodeAsOneLine)
     std::string braced = golden(c.flat);
     for (std::size_t line = 0; line < braced.size(); line = braced.find('\n', line) + 1)
         braced.replace(line, 26, std::string(26, ' '));
+    if (!c.bracedBytes.empty())
+        braced.insert(braced.rfind("? <--"), c.bracedBytes + " ");
     for (bool style : {false, true}) {
         fixture::MethodRun method = fixture::runMethod(attributes, style, Reading::Current);
         EXPECT_EQ(method.run.status, 0);
@@ -145,14 +151,14 @@ INSTANTIATE_TEST_SUITE_P(
         CutOffCase{"WideIndexMissing", {0xC4, 0x15},
                    "00000000 C415             iload_w           ? <--\n"},
         CutOffCase{"WideIndexHalf", {0xC4, 0x36, 0x01},
-                   "00000000 C43601           istore_w          ? <--\n"},
+                   "00000000 C43601           istore_w          ? <--\n", "0x01"},
         CutOffCase{"WideIncrementHalf", {0xC4, 0x84, 0x00, 0x05, 0xFF},
-                   "00000000 C4840005FF       iinc_w            ? <--\n"},
+                   "00000000 C4840005FF       iinc_w            ? <--\n", "0x0005FF"},
         CutOffCase{"WideBeforeBipushAtTheEnd", {0xC4, 0x10},
                    "00000000 C4               wide              ? <--\n"
                    "00000001 10               bipush            ? <--\n"},
         CutOffCase{"InvokeDynamicLastByteMissing", {0xBA, 0x00, 0x08, 0x00},
-                   "00000000 BA000800         invokedynamic     ? <--\n"}),
+                   "00000000 BA000800         invokedynamic     ? <--\n", "0x000800"}),
     [](const testing::TestParamInfo<CutOffCase>& info) { return std::string(info.param.name); });
 
 // The same bytes read early keep the early names and wide prefix.
@@ -213,5 +219,54 @@ TEST(CurrentInstructions, SwitchOffsetsShowTheirKeyAndTarget)
 0000002C B1               return            |
 )"));
     EXPECT_EQ(method.run.code, bytesAsString(fixture::methodClass(attributes)));
+}
+}  // namespace
+
+namespace {
+// The bytes a braced line shows where they are not what their absence
+// stands for: a switch's padding, invokeinterface's fourth byte, an unnamed
+// opcode, what is left of a cut-off instruction; the flat lines, whose bytes
+// column holds them, stay as they were.
+TEST(CurrentInstructions, BracedLinesShowTheBytesTheirMnemonicsDoNotTell)
+{
+    const std::vector<std::uint8_t> code = {
+        0x00,                                            // 0: nop
+        0xAA, 0x01, 0x00,                                // 1: tableswitch, padding not zero
+        0x00, 0x00, 0x00, 0x14, 0x00, 0x00, 0x00, 0x00,  // default +20, low 0
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0A,  // high 0, 0: +10
+        0xB9, 0x00, 0x0D, 0x01, 0x05,                    // 20: invokeinterface, fourth byte 5
+        0xCB,                                            // 25: no instruction
+        0xA7, 0x00,                                      // 26: goto, cut off
+    };
+    const std::vector<std::vector<std::uint8_t>> attributes = {fixture::codeAttribute(code)};
+    const fixture::MethodRun braced = fixture::runMethod(attributes, true, Reading::Current);
+    EXPECT_EQ(instructionLines(braced.attributes, true), golden(R"(
+                          nop               |
+                          tableswitch       0x0100
+                          // default              20  default: 21
+                          // low                   0
+                          // high                  0
+
+                          // offset               10  0: 11
+                                            |
+                          invokeinterface   0x000D  // a/B.m  Signature: ()V, nargs = 1, 0x05
+                          ---               0xCB
+                          goto              0x00 ? <--
+)"));
+    const fixture::MethodRun flat = fixture::runMethod(attributes, false, Reading::Current);
+    EXPECT_EQ(instructionLines(flat.attributes, false), golden(R"(
+00000000 00               nop               |
+00000001 AA0100           tableswitch       |
+      00000014            // default              20  default: 21
+      00000000            // low                   0
+      00000000            // high                  0
+
+      0000000A            // offset               10  0: 11
+                                            |
+00000014 B9000D0105       invokeinterface   0x000D  // a/B.m  Signature: ()V, nargs = 1
+00000019 CB               ---               |
+0000001A A700             goto              ? <--
+)"));
+    EXPECT_EQ(braced.run.code, bytesAsString(fixture::methodClass(attributes)));
 }
 }  // namespace

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "bytecode/OpcodeTable.h"
+#include "bytecode/OpcodeRows.h"
 
 namespace {
 

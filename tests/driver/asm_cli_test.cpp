@@ -71,7 +71,8 @@ TEST_F(AsmRun, AFaultIsToldAtItsPlaceAndNothingIsWritten)
     const auto line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 1;
     const Result made = assemble({"-o", "Bad.class", "Bad.lst"});
     EXPECT_EQ(made.status, 1);
-    EXPECT_EQ(made.err, "tumbex-asm: Bad.lst:" + std::to_string(line) + ":27: 0x10000 does not fit a u2\n");
+    EXPECT_EQ(made.err, "tumbex-asm: Bad.lst:" + std::to_string(line) +
+                            ":27: a value that does not fit its field (0x10000 in a u2)\n");
     EXPECT_FALSE(exists("Bad.class"));
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "bytecode/OpcodeTable.h"
+#include "bytecode/OpcodeRows.h"
 #include "core/ListingOptions.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
