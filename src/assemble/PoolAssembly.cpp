@@ -161,7 +161,7 @@ std::uint32_t entry(ClassAssembly& assembly, std::uint32_t index)
     const std::size_t at = cursor.at();
     const std::string_view keyword = cursor.word();
     const pool_layout::detail::Row* row = rowNamed(keyword);
-    if (!row || row->tag == pool_tag::Unicode)
+    if (!row)
         cursor.faultAtColumn(at, "expected a pool entry's name, not \"" + std::string(keyword) + "\"");
     assembly.out.push_back(row->tag);
     if (assembly.texts.size() <= index)

@@ -25,7 +25,7 @@ std::string listed(const std::vector<std::uint8_t>& bytes, bool braced)
 std::vector<std::uint8_t> everyPoolForm()
 {
     ClassBuilder b;
-    b.header(38)
+    b.header(39)
         .utf8("Main").classRef(1).utf8("SourceFile").utf8("Main.java").utf8("Odd")
         .utf8("quote \" backslash \\ tab \t line \n")
         .u1(1).u2(8).raw({0xC0, 0x80, 0x01, 0x7F, 0xFF, 0xED, 0xA0, 0x80})   // NUL, controls, a bad byte, a lone surrogate
@@ -38,8 +38,8 @@ std::vector<std::uint8_t> everyPoolForm()
         .doubleBits(0xFFF00000, 0)
         .string(6).fieldRef(2, 30).methodRef(2, 30).interfaceMethodRef(2, 30).nameAndType(1, 1)
         .methodHandle(6, 28).methodHandle(0xFF, 28).methodType(1).dynamic(0, 30).invokeDynamic(1, 30)
-        .module(1).package(1);
-    // Slots 1 to 37: the long and the doubles take two each.
+        .module(1).package(1).unicode("early");
+    // Slots 1 to 38: the long and the doubles take two each.
     b.u2(0x0021).u2(2).u2(0).u2(0).u2(0).u2(0);
     b.u2(3).u2(3).u4(2).u2(4);                                // SourceFile
     b.u2(5).u4(3).raw({0x01, 0x02, 0x03});                    // "Odd", held raw
@@ -81,7 +81,7 @@ TEST(ClassAssembly, TextThatIsNotAListingIsToldByLineAndColumn)
         bool cutAfter = false;  // the listing cut after the edit
     };
     const Case cases[] = {
-        {"constant_pool_size    38", "constant_pool_size    70000",
+        {"constant_pool_size    39", "constant_pool_size    70000",
          "a value that does not fit its field (70000 in a u2)", 27},
         {"\"caf\xC3\xA9\"", "\"caf\\q\"", "an escape that the listing does not write", 31},
         {"\"Main.java\"", "\"Main.java", "a text with no closing quote", 27},
