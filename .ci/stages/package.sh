@@ -65,6 +65,12 @@ for option in "" -f; do
 done
 [ -x /usr/bin/tumbex-asm ] || fail "/usr/bin/tumbex-asm not installed"
 /usr/bin/tumbex-asm --version | grep -q "^tumbex-asm " || fail "tumbex-asm --version"
+for option in "" -f; do
+  /usr/bin/tumbex-list $option "$current" >listing.txt
+  /usr/bin/tumbex-asm -o assembled.class listing.txt 2>errors.txt || { cat errors.txt; fail "tumbex-asm ${option:-(braced)} failed"; }
+  cmp "$current" assembled.class || fail "tumbex-asm ${option:-(braced)}: the class assembled differs"
+  echo "installed tumbex-asm ${option:-(braced)}: the listing of the sample assembles back identical"
+done
 status=0
 /usr/bin/Tumbex >/dev/null || status=$?
 [ "$status" -eq 1 ] || fail "run without arguments exited with $status, not 1"
