@@ -187,3 +187,50 @@ TEST_F(AsmRun, RecountedEditsGiveAClassThatReadsWithNoMark)
             << checked.out;
     }
 }
+
+// With --recount, instructions added to or taken from the runnable sample
+// (and a pool entry and a line number row with them) give a class that
+// tumbex-list reads with no mark and that java runs, doing what the edited
+// code says.
+TEST_F(AsmRun, RecountedCodeEditsRun)
+{
+    std::filesystem::copy_file(samplePath("Hello.class"), cwd / "Hello.class");
+    ASSERT_EQ(list({"-o", "Hello.lst", "Hello.class"}).status, 0);
+    const std::string listing = file(cwd / "Hello.lst");
+    const std::string ret = "                          return            \n";
+    const std::string second = "                          getstatic         0x0007 // java/lang/System.out  Signature: "
+                               "Ljava/io/PrintStream;\n                          iconst_3          \n"
+                               "                          invokevirtual     0x0015 // java/io/PrintStream.println  "
+                               "Signature: (I)V\n";
+    const std::string row = "                    start_pc  0x000F        15\n                    linenumber  0x0008      8\n";
+    const std::string lastEntry = "        {utf8             \"Hello.java\"},\n";
+    struct Edit {
+        std::vector<std::pair<std::string, std::string>> changes;
+        std::string printed;
+    };
+    const Edit edits[] = {
+        {{{ret, "                          nop\n" + ret}}, "Hello, world\n3\n"},
+        {{{second, ""}, {row, ""}}, "Hello, world\n"},
+        {{{lastEntry, lastEntry + "\n        // index: 0x0020\n        {utf8             \"more\"},\n"}}, "Hello, world\n3\n"},
+    };
+    const bool java = std::system("java -version >/dev/null 2>&1") == 0;
+    for (const Edit& edit : edits) {
+        std::string edited = listing;
+        for (const auto& [from, to] : edit.changes) {
+            const std::size_t at = edited.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            edited.replace(at, from.size(), to);
+        }
+        put("Edited.lst", std::vector<std::uint8_t>(edited.begin(), edited.end()));
+        std::filesystem::create_directory(cwd / "edited");
+        const Result made = assemble({"--recount", "-o", "edited/Hello.class", "Edited.lst"});
+        ASSERT_EQ(made.status, 0) << made.err;
+        const Result checked = list({"--check", "edited/Hello.class"});
+        EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+        EXPECT_NE(checked.out.find("with ? <-- marks: 0\n"), std::string::npos) << checked.out;
+        if (java) {
+            const Result ran = runProgram("/bin/sh", {"-c", "java -cp edited Hello"}, {});
+            EXPECT_EQ(ran.out, edit.printed) << ran.err;
+        }
+    }
+}
