@@ -57,7 +57,7 @@ timer=$work/tools/ProcessTimer
 if [ -z "$tumbex" ]; then
   echo "== building Tumbex (Release)" >&2
   cmake -S "$repo" -B "$work/tumbex-build" -DCMAKE_BUILD_TYPE=Release -DTUMBEX_TESTS=OFF >/dev/null
-  cmake --build "$work/tumbex-build" -j"$jobs" --target Tumbex tumbex-list >/dev/null
+  cmake --build "$work/tumbex-build" -j"$jobs" --target Tumbex tumbex-list tumbex-asm >/dev/null
   tumbex=$work/tumbex-build/Tumbex
 fi
 tumbex=$(cd "$(dirname "$tumbex")" && pwd)/$(basename "$tumbex")
@@ -262,6 +262,33 @@ for file in "${files[@]}"; do
   done
 done
 rm -f "$run_dir/listing.txt" "$run_dir/Plim.plim" "$run_dir/back.class"
+
+tumbex_asm=$(dirname "$tumbex_list")/tumbex-asm
+if [ -x "$tumbex_asm" ]; then
+  echo
+  echo "tumbex-asm beside tumbex-list: each generated class listed (current reading) into a new file, and"
+  echo "that listing assembled back into a new class; medians; asm MB/s = listing MB / tumbex-asm s;"
+  echo "back: whether the class assembled is the input byte for byte"
+  printf '%-20s %-6s %10s %10s %10s %9s %s\n' file style "listing MB" "list s" "asm s" "asm MB/s" back
+  for name in "${generated[@]}"; do
+    file=$work/classes/$name
+    for style in braced flat; do
+      list_flags=()
+      [ "$style" = flat ] && list_flags=(-f)
+      read -r t_list _ _ list_failed < <("$timer" --runs "$runs" --fresh "$run_dir/asm.lst" -- \
+        "$tumbex_list" "${list_flags[@]}" -o "$run_dir/asm.lst" "$file" 2>/dev/null)
+      read -r t_asm _ _ asm_failed < <("$timer" --runs "$runs" --fresh "$run_dir/back.class" -- \
+        "$tumbex_asm" -o "$run_dir/back.class" "$run_dir/asm.lst" 2>/dev/null)
+      back=identical
+      cmp -s "$file" "$run_dir/back.class" || { back=DIFFERS; failures=$((failures + 1)); }
+      failures=$((failures + asm_failed))
+      awk -v f="$name" -v s="$style" -v m="$(filesize "$run_dir/asm.lst")" -v a="$t_list" -v b="$t_asm" \
+          -v k="$back" 'BEGIN {
+        printf "%-20s %-6s %10.2f %10.4f %10.4f %9.0f %s\n", f, s, m / 1e6, a, b, (b > 0 ? m / 1e6 / b : 0), k }'
+    done
+  done
+  rm -f "$run_dir/asm.lst" "$run_dir/back.class"
+fi
 
 echo
 echo "tumbex-list on current.class (methods.class as a current compiler writes it: invokedynamic, the wide"
