@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,10 @@ std::string messagePrefix(const Console& console, std::string_view file);
 
 // A message about `file`, on the console of the run.
 void message(Console& console, std::string_view file, std::string_view text);
+
+// "PROGRAM: text" and the hint to --help, on `errors`; returns 2, the
+// status of a usage error.
+int usageError(std::FILE* errors, std::string_view program, const std::string& text);
 
 // A write to one of the run's outputs failed: the run ends at once, and this
 // is its one message.

@@ -19,9 +19,11 @@
 #include <vector>
 
 #include "run/Phases.h"
+#include "support/DocumentText.h"
 #include "support/Files.h"
 
 namespace {
+using document::readText, document::splitLines, document::untroff;
 
 struct Excerpt {
     std::string name;
@@ -31,30 +33,6 @@ struct Excerpt {
     std::vector<std::string> lines;
     int lineNumber = 0;
 };
-
-std::string trimRight(std::string text)
-{
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\r'))
-        text.pop_back();
-    return text;
-}
-
-// Lines without trailing blanks: instruction lines are padded to column 44
-// even without operands, and documents do not keep trailing blanks.
-std::vector<std::string> splitLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(trimRight(line));
-    return lines;
-}
-
-std::string readText(const std::string& path)
-{
-    std::vector<std::uint8_t> bytes = readFileBytes(path);
-    return {bytes.begin(), bytes.end()};
-}
 
 // Reads "MARKER NAME STYLE" and the block that follows it, from `open` to `close`.
 std::vector<Excerpt> findExcerpts(const std::vector<std::string>& lines, std::string_view marker,
@@ -88,26 +66,6 @@ std::vector<Excerpt> findExcerpts(const std::vector<std::string>& lines, std::st
         i = j;
     }
     return excerpts;
-}
-
-// The man page writes a literal '-' as "\-" and guards some lines with "\&".
-std::string untroff(const std::string& line)
-{
-    std::string text;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '\\' && i + 1 < line.size()) {
-            char escape = line[++i];
-            if (escape == '-')
-                text += '-';
-            else if (escape == 'e')
-                text += '\\';
-            else
-                EXPECT_EQ(escape, '&') << "unexpected troff escape in " << line;
-            continue;
-        }
-        text += line[i];
-    }
-    return text;
 }
 
 std::vector<std::string> sampleListing(const Excerpt& excerpt)

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/DocumentText.h"
 #include "support/Files.h"
 
 namespace fs = std::filesystem;
@@ -31,43 +32,10 @@ struct Session {
     std::vector<Step> steps;
 };
 
-std::string trimRight(std::string text)
-{
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\r'))
-        text.pop_back();
-    return text;
-}
-
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(trimRight(line));
-    return lines;
-}
-
-// The man page writes a literal '-' as "\-" and a backslash as "\e".
-std::string untroff(const std::string& line)
-{
-    std::string text;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == '-' || line[i + 1] == 'e' || line[i + 1] == '&')) {
-            const char escape = line[++i];
-            if (escape != '&')
-                text += escape == '-' ? '-' : '\\';
-            continue;
-        }
-        text += line[i];
-    }
-    return text;
-}
-
 std::vector<Session> sessionsIn(const std::string& path, std::string_view marker, std::string_view open,
                                 std::string_view close, bool troff)
 {
-    const std::vector<std::uint8_t> bytes = readFileBytes(path);
-    const std::vector<std::string> lines = linesOf(std::string(bytes.begin(), bytes.end()));
+    const std::vector<std::string> lines = document::splitLines(document::readText(path));
     std::vector<Session> sessions;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (!lines[i].starts_with(marker))
@@ -77,7 +45,7 @@ std::vector<Session> sessionsIn(const std::string& path, std::string_view marker
         std::istringstream(lines[i].substr(marker.size())) >> session.name;
         EXPECT_TRUE(i + 1 < lines.size() && lines[i + 1].starts_with(open)) << path << ":" << i + 1;
         for (i += 2; i < lines.size() && !lines[i].starts_with(close); ++i) {
-            const std::string line = troff ? untroff(lines[i]) : lines[i];
+            const std::string line = troff ? document::untroff(lines[i]) : lines[i];
             if (line.starts_with("$ "))
                 session.steps.push_back({line.substr(2), {}});
             else if (!session.steps.empty())
@@ -108,7 +76,7 @@ std::vector<std::string> run(const fs::path& folder, const std::string& command)
             output.append(chunk, got);
         pclose(pipe);
     }
-    return linesOf(output);
+    return document::splitLines(output);
 }
 
 bool javaRuns()

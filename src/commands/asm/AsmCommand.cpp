@@ -112,8 +112,7 @@ bool outputIsAListing(Console& console, const AsmRequest& request)
 
 int asmUsageError(std::FILE* errors, const std::string& text)
 {
-    std::fprintf(errors, "tumbex-asm: %s\nTry 'tumbex-asm --help' for more information.\n", text.c_str());
-    return 2;
+    return listing::usageError(errors, programName, text);
 }
 
 int runAsm(const AsmRequest& request, std::FILE* out, std::FILE* errors)

@@ -353,8 +353,7 @@ int listAll(const ClassContext& context, const ListRequest& request, std::FILE* 
 
 int usageError(std::FILE* errors, const std::string& text)
 {
-    std::fprintf(errors, "tumbex-list: %s\nTry 'tumbex-list --help' for more information.\n", text.c_str());
-    return 2;
+    return listing::usageError(errors, programName, text);
 }
 
 int runList(const ListRequest& request, std::FILE* out, std::FILE* errors)
