@@ -116,17 +116,21 @@ void interfaceCall(LineCursor& at, std::vector<std::uint8_t>& code)
     code.push_back(static_cast<std::uint8_t>(fourth));
 }
 
-// invokedynamic: the pool index, the comment, and at its end the two bytes
-// after the index with the marker, when they are not zero.
+// invokedynamic: the pool index and, when they are not zero, the two bytes
+// after it with the marker; then the comment.
 void dynamicCall(LineCursor& at, std::vector<std::uint8_t>& code)
 {
-    appendBigEndian(code, at.unsignedOperand(2), 2);
-    std::string_view rest = at.rest();
+    appendBigEndian(code, at.unsignedOperand(2, ','), 2);
     std::uint32_t after = 0;
-    if (rest.ends_with(marker)) {
-        rest.remove_suffix(marker.size());
-        if (!rest.ends_with(' ') || !hexSuffix(rest.substr(0, rest.size() - 1), ", 0x"sv, 4, after))
-            after = 0;
+    if (at.take(","sv)) {
+        at.skipBlanks();
+        const std::size_t from = at.at();
+        const std::string_view bytes = at.token();
+        if (!bytes.starts_with("0x") || bytes.size() != 6)
+            at.faultAtColumn(from, "expected the two bytes after the index, as 0x and four hex digits");
+        after = at.unsignedValue(bytes, from, 2);
+        at.skipBlanks();
+        at.expect(marker, "the marker after the two bytes");
     }
     appendBigEndian(code, after, 2);
 }

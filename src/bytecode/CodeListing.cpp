@@ -116,12 +116,22 @@ template <Reading reading>
 // A member reference: its index, class, name and signature, for an interface
 // call the argument count (and braced, in the current reading, the byte after
 // it when it is not zero), and for a dynamic call the two bytes after the
-// index when they are not zero, with the marker.
+// index when they are not zero, with the marker (braced before the comment,
+// flat at the end of the line).
 template <Reading reading>
 void writeMember(ListingLine& line, const Instruction& in, const MemberTexts& member, bool braced)
 {
     const bool interface = in.kind == OperandKind::InterfaceMember;
     line.index(unsigned16(in.operands()));
+    // Braced, a dynamic call's odd bytes stand before the comment, so that
+    // no text of the pool's at its end can be taken for them.
+    const bool oddBytes = in.kind == OperandKind::DynamicCall && (in.operands()[2] | in.operands()[3]) != 0;
+    if (reading == Reading::Current && braced && oddBytes) {
+        line.text(", 0x"sv);
+        line.hexBytes(in.operands() + 2, 2);
+        line.character(' ');
+        line.text(marker);
+    }
     line.text(interface ? "  // "sv : " // "sv);
     line.text(member.className);
     line.character(member.separator);
@@ -137,7 +147,7 @@ void writeMember(ListingLine& line, const Instruction& in, const MemberTexts& me
             line.text(", 0x"sv);
             line.hexBytes(in.operands() + 3, 1);
         }
-        if (in.kind == OperandKind::DynamicCall && (in.operands()[2] | in.operands()[3]) != 0) {
+        if (!braced && oddBytes) {
             line.text(", 0x"sv);
             line.hexBytes(in.operands() + 2, 2);
             line.character(' ');

@@ -41,8 +41,8 @@ const std::string currentFormsBraced = golden(R"(
                           i2s               |
                           invokespecial     0x0008 // a/B.m  Signature: ()V
                           invokedynamic     0x0008 // a/B.m  Signature: ()V
-                          invokedynamic     0x0008 // a/B.m  Signature: ()V, 0x0100 ? <--
-                          invokedynamic     0x0008 // a/B.m  Signature: ()V, 0x00FF ? <--
+                          invokedynamic     0x0008, 0x0100 ? <-- // a/B.m  Signature: ()V
+                          invokedynamic     0x0008, 0x00FF ? <-- // a/B.m  Signature: ()V
                           multianewarray    0x000E [2]  // [[I
                           iload_w           0x012C  // LocalVar_300
                           istore_w          0x012C  // LocalVar_300
