@@ -7,12 +7,18 @@ namespace assemble {
 namespace {
 using layout_walk::NoScope;
 
+// The line without the blanks around it. Blanks are tested one character
+// at a time: find_first_not_of would search its set once a character, and
+// every code line is looked at here.
 std::string_view trimmed(std::string_view text)
 {
-    const std::size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+    std::size_t first = 0;
+    while (first < text.size() && isBlank(text[first]))
+        ++first;
+    std::size_t end = text.size();
+    while (end > first && isBlank(text[end - 1]))
+        --end;
+    return text.substr(first, end - first);
 }
 
 // The code: braced, the lines of its block; flat, its lines up to the next
