@@ -18,6 +18,11 @@ struct Part;
 namespace assemble {
 
 struct ClassAssembly {
+    ClassAssembly(ListingLines& lines, std::vector<std::uint8_t>& out, AssemblyOptions options)
+        : lines(lines), out(out), options(options)
+    {
+    }
+
     ListingLines& lines;
     std::vector<std::uint8_t>& out;
     AssemblyOptions options;

@@ -155,7 +155,7 @@ bool isRawLine(std::string_view text)
     for (const char c : text) {
         if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))
             ++digits;
-        else if (c != ' ' && c != '\r')
+        else if (!isBlank(c))
             return false;
     }
     return digits > 0 && digits % 2 == 0;

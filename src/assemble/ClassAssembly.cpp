@@ -163,7 +163,7 @@ AssembledClass assembleClass(ListingLines& lines, const AssemblyOptions& options
 {
     AssembledClass made;
     std::vector<std::uint8_t>& bytes = made.bytes;
-    ClassAssembly assembly{lines, bytes, options, true, {}, {}, 0, 0, {}};
+    ClassAssembly assembly(lines, bytes, options);
     PageAssembler page(assembly);
     for (const layouts::Section& section : layouts::page)
         layout_walk::Walk<PageAssembler>(page).layout(*section.layout, 0, 0, nullptr);

@@ -1,21 +1,16 @@
 #include "assemble/ListingLines.h"
 
-
 namespace assemble {
-namespace {
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-}  // namespace
 
 bool holdsNoValue(std::string_view text)
 {
     std::size_t at = 0;
-    while (at < text.size() && isSpace(text[at]))
+    while (at < text.size() && isBlank(text[at]))
         ++at;
     if (text.substr(at).starts_with("//"))
         return true;
     for (; at < text.size(); ++at)
-        if (!isSpace(text[at]) && text[at] != '{' && text[at] != '}' && text[at] != ',')
+        if (!isBlank(text[at]) && text[at] != '{' && text[at] != '}' && text[at] != ',')
             return false;
     return true;
 }

@@ -20,27 +20,6 @@ const pool_layout::detail::Row* rowNamed(std::string_view keyword)
     return nullptr;
 }
 
-// Where the first escape of `text` stands that the listing does not write
-// (\t \n \r \" \\, \u and four hex digits, \x and two); npos for none.
-std::size_t badEscape(std::string_view text)
-{
-    const auto hexDigits = [&](std::size_t at, std::size_t count) {
-        return at + count <= text.size() &&
-               text.substr(at, count).find_first_not_of("0123456789ABCDEFabcdef") == std::string_view::npos;
-    };
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if (text[at] != '\\')
-            continue;
-        const char next = at + 1 < text.size() ? text[at + 1] : '\0';
-        const bool good = std::string_view("tnr\"\\").find(next) != std::string_view::npos ||
-                          (next == 'u' && hexDigits(at + 2, 4)) || (next == 'x' && hexDigits(at + 2, 2));
-        if (!good || next == '\0')
-            return at;
-        ++at;
-    }
-    return std::string_view::npos;
-}
-
 // A text in quotes, through the listing's escapes, as its length and bytes;
 // where the bytes stand in `out` goes to `kept`.
 void quotedText(LineCursor& cursor, std::vector<std::uint8_t>& out, std::pair<std::uint32_t, std::uint32_t>& kept)
@@ -65,11 +44,8 @@ void quotedText(LineCursor& cursor, std::vector<std::uint8_t>& out, std::pair<st
     const std::string_view text = rest.substr(0, end);
     const std::size_t lengthAt = out.size();
     appendValue(out, 0, 2);
-    if (!utf8::appendUnescaped(out, text)) {
-        const std::size_t bad = badEscape(text);
-        cursor.faultAtColumn(quote + 1 + (bad == std::string_view::npos ? 0 : bad),
-                             "an escape that the listing does not write");
-    }
+    if (const std::size_t bad = utf8::appendUnescaped(out, text); bad != std::string_view::npos)
+        cursor.faultAtColumn(quote + 1 + bad, "an escape that the listing does not write");
     const std::size_t length = out.size() - lengthAt - 2;
     if (length > 0xFFFF)
         cursor.faultAtColumn(quote, "a text of more than 65535 bytes");

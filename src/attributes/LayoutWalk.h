@@ -113,19 +113,21 @@ private:
     {
         const Layout& inner = *table.inner;
         visit_.records(inner, count);
-        if constexpr (requires { visit_.recordFollows(table, 0u, count); }) {
-            std::uint32_t i = 0;
-            for (; visit_.recordFollows(table, i, count); ++i) {
-                [[maybe_unused]] auto scope = visit_.record(table, i);
-                layout(inner, depth, tag, tagCase);
-            }
-            visit_.recordsCounted(table, i);
-        } else {
-            for (std::uint32_t i = 0; i < count; ++i) {
-                [[maybe_unused]] auto scope = visit_.record(table, i);
-                layout(inner, depth, tag, tagCase);
-            }
+        std::uint32_t i = 0;
+        for (; recordFollows(table, i, count); ++i) {
+            [[maybe_unused]] auto scope = visit_.record(table, i);
+            layout(inner, depth, tag, tagCase);
         }
+        if constexpr (requires { visit_.recordsCounted(table, i); })
+            visit_.recordsCounted(table, i);
+    }
+
+    bool recordFollows(const Part& table, std::uint32_t index, std::uint32_t count)
+    {
+        if constexpr (requires { visit_.recordFollows(table, index, count); })
+            return visit_.recordFollows(table, index, count);
+        else
+            return index < count;
     }
 
     Visit& visit_;

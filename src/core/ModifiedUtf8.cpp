@@ -189,12 +189,44 @@ std::optional<std::vector<std::uint8_t>> unescaped(std::string_view text)
 {
     std::vector<std::uint8_t> out;
     out.reserve(text.size());
-    if (!appendUnescaped(out, text))
+    if (appendUnescaped(out, text) != std::string_view::npos)
         return std::nullopt;
     return out;
 }
 
-bool appendUnescaped(std::vector<std::uint8_t>& out, std::string_view text)
+namespace {
+// The escape at `at` (its backslash) appended; the characters it takes, or
+// 0 when it is none of the listing's.
+std::size_t appendEscape(std::vector<std::uint8_t>& out, std::string_view text, std::size_t at)
+{
+    if (at + 1 >= text.size())
+        return 0;
+    const char kind = text[at + 1];
+    switch (kind) {
+    case 't': out.push_back('\t'); return 2;
+    case 'n': out.push_back('\n'); return 2;
+    case 'r': out.push_back('\r'); return 2;
+    case '"': out.push_back('"'); return 2;
+    case '\\': out.push_back('\\'); return 2;
+    case 'u':
+    case 'x': {
+        const std::size_t digits = kind == 'u' ? 4 : 2;
+        const std::optional<std::uint32_t> value =
+            at + 2 + digits <= text.size() ? hexNumber(text.substr(at + 2, digits)) : std::nullopt;
+        if (!value)
+            return 0;
+        if (kind == 'u')
+            appendModifiedUnit(out, *value);
+        else
+            out.push_back(static_cast<std::uint8_t>(*value));
+        return 2 + digits;
+    }
+    default: return 0;
+    }
+}
+}  // namespace
+
+std::size_t appendUnescaped(std::vector<std::uint8_t>& out, std::string_view text)
 {
     for (std::size_t at = 0; at < text.size();) {
         // ASCII but NUL stands for itself: most texts are only that, taken
@@ -212,48 +244,26 @@ bool appendUnescaped(std::vector<std::uint8_t>& out, std::string_view text)
             at = run;
             continue;
         }
-        if (text[at] != '\\') {
-            std::uint32_t point = 0;
-            const std::size_t size = codePointAt(text, at, point);
-            if (size == 0)
-                return false;
-            at += size;
-            if (point >= 0x10000) {
-                appendModifiedUnit(out, 0xD800 + ((point - 0x10000) >> 10));
-                appendModifiedUnit(out, 0xDC00 + ((point - 0x10000) & 0x3FF));
-            } else {
-                appendModifiedUnit(out, point);
-            }
+        if (text[at] == '\\') {
+            const std::size_t taken = appendEscape(out, text, at);
+            if (taken == 0)
+                return at;
+            at += taken;
             continue;
         }
-        if (at + 1 >= text.size())
-            return false;
-        const char kind = text[at + 1];
-        at += 2;
-        switch (kind) {
-        case 't': out.push_back('\t'); continue;
-        case 'n': out.push_back('\n'); continue;
-        case 'r': out.push_back('\r'); continue;
-        case '"': out.push_back('"'); continue;
-        case '\\': out.push_back('\\'); continue;
-        case 'u':
-        case 'x': {
-            const std::size_t digits = kind == 'u' ? 4 : 2;
-            const std::optional<std::uint32_t> value =
-                at + digits <= text.size() ? hexNumber(text.substr(at, digits)) : std::nullopt;
-            if (!value)
-                return false;
-            at += digits;
-            if (kind == 'u')
-                appendModifiedUnit(out, *value);
-            else
-                out.push_back(static_cast<std::uint8_t>(*value));
-            continue;
-        }
-        default: return false;
+        std::uint32_t point = 0;
+        const std::size_t size = codePointAt(text, at, point);
+        if (size == 0)
+            return at;
+        at += size;
+        if (point >= 0x10000) {
+            appendModifiedUnit(out, 0xD800 + ((point - 0x10000) >> 10));
+            appendModifiedUnit(out, 0xDC00 + ((point - 0x10000) & 0x3FF));
+        } else {
+            appendModifiedUnit(out, point);
         }
     }
-    return true;
+    return std::string_view::npos;
 }
 
 }  // namespace utf8

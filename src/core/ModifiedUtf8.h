@@ -35,8 +35,9 @@ std::string escapedUnit(std::uint16_t unit);
 // The bytes a text written as above stands for; none when it holds an
 // escape that is not one of the above, or a backslash at its end.
 std::optional<std::vector<std::uint8_t>> unescaped(std::string_view text);
-// The same, appended to `out`; false (and `out` as it may have grown) when
-// the text holds such an escape.
-bool appendUnescaped(std::vector<std::uint8_t>& out, std::string_view text);
+// The same, appended to `out`: npos when the whole text was read, else
+// where it goes wrong (an escape's backslash, or a byte that begins no
+// character), `out` as it may have grown.
+std::size_t appendUnescaped(std::vector<std::uint8_t>& out, std::string_view text);
 
 }  // namespace utf8

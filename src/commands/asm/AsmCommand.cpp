@@ -132,7 +132,7 @@ int runAsm(const AsmRequest& request, std::FILE* out, std::FILE* errors)
     bool written = assembled;
     if (!request.outputDir.empty()) {
         // Each class that assembled is written, whatever became of the others.
-        OutputFolder folder(request.outputDir, request.listings);
+        ClassFolder folder(request.outputDir, request.listings);
         for (const MadeClass& made : classes)
             written = folder.write(console, made) && written;
     } else if (assembled) {

@@ -73,7 +73,7 @@ bool writeClassTo(Console& console, const std::string& path, const MadeClass& ma
     return false;
 }
 
-OutputFolder::OutputFolder(std::string root, const std::vector<std::string>& listings) : root_(std::move(root))
+ClassFolder::ClassFolder(std::string root, const std::vector<std::string>& listings) : root_(std::move(root))
 {
     for (const std::string& name : listings) {
         struct stat status;
@@ -82,7 +82,7 @@ OutputFolder::OutputFolder(std::string root, const std::vector<std::string>& lis
     }
 }
 
-bool OutputFolder::write(Console& console, const MadeClass& made)
+bool ClassFolder::write(Console& console, const MadeClass& made)
 {
     const std::string& about = made.heading.empty() ? made.listing : made.heading;
     const std::string inside = pathOf(made);

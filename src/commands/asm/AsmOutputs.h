@@ -28,9 +28,9 @@ bool writeClassTo(Console& console, const std::string& path, const MadeClass& ma
 
 // The classes written below one output folder, each at its own path, never
 // outside the folder, onto a listing of the run or over another's.
-class OutputFolder {
+class ClassFolder {
 public:
-    OutputFolder(std::string root, const std::vector<std::string>& listings);
+    ClassFolder(std::string root, const std::vector<std::string>& listings);
     bool write(Console& console, const MadeClass& made);
 
 private:
