@@ -1,8 +1,7 @@
 // The assembler's speed: every method's code of the classes below a folder
 // listed by the engine in both styles (the current reading), then read back
 // by assembleCode, the listing's megabytes a second on one core (the least
-// time of several runs), with the lines split beforehand and the split
-// timed on its own.
+// time of several runs), the lines found as they are read.
 //
 //   code_assembly_bench FOLDER [RUNS]
 #include <chrono>
@@ -19,7 +18,6 @@
 namespace {
 struct Listings {
     std::vector<std::string> texts;
-    std::vector<std::vector<assemble::TextLine>> lines;
     std::size_t bytes = 0, codeBytes = 0;
 };
 
@@ -67,20 +65,17 @@ int main(int argc, char** argv)
     for (int style = 0; style < 2; ++style) {
         Listings& listings = styles[style];
         std::size_t produced = 0;
-        const double split = leastSeconds(runs, [&] {
-            listings.lines.clear();
-            for (const std::string& text : listings.texts)
-                listings.lines.push_back(assemble::splitLines(text));
-        });
         const double assembly = leastSeconds(runs, [&] {
             produced = 0;
-            for (const std::vector<assemble::TextLine>& lines : listings.lines)
+            for (const std::string& text : listings.texts) {
+                assemble::ListingLines lines(text);
                 produced += assemble::assembleCode(lines, style == 0).size();
+            }
         });
         const double megabytes = static_cast<double>(listings.bytes) / 1e6;
-        std::printf("%-6s %zu methods, %.1f MB of listing, %zu code bytes (%s): split %.0f MB/s, assembly %.0f MB/s\n",
+        std::printf("%-6s %zu methods, %.1f MB of listing, %zu code bytes (%s): assembly %.0f MB/s\n",
                     style == 0 ? "braced" : "flat", listings.texts.size(), megabytes, listings.codeBytes,
-                    produced == listings.codeBytes ? "all assembled" : "NOT ALL ASSEMBLED", megabytes / split,
+                    produced == listings.codeBytes ? "all assembled" : "NOT ALL ASSEMBLED",
                     megabytes / assembly);
     }
     return 0;

@@ -16,10 +16,15 @@
 //        recounted;
 //   'C': the rest is the text of a Code attribute's instruction lines, its
 //        first byte choosing the style (odd: braced), read back into code.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "ListFuzz.h"
@@ -78,18 +83,52 @@ void runRepeated(std::span<const std::uint8_t> input)
     expanded.insert(expanded.end(), bytes.begin() + static_cast<std::ptrdiff_t>(prefix + item), bytes.end());
     runBothStyles(expanded);
 }
-// Every class of the text, until one is not a listing.
+// A text handed out a few bytes a read, so that its lines straddle the reads.
+class TrickledText final : public assemble::TextSource {
+public:
+    TrickledText(std::string_view text, std::size_t step) : text_(text), step_(step) {}
+    std::size_t read(char* room, std::size_t size) override
+    {
+        const std::size_t given = std::min({size, step_, text_.size()});
+        std::memcpy(room, text_.data(), given);
+        text_.remove_prefix(given);
+        return given;
+    }
+
+private:
+    std::string_view text_;
+    std::size_t step_;
+};
+
+// What the text assembles into, part by part until a class is not a
+// listing: the classes' bytes, then the fault's place and text.
+std::string assembledFrom(assemble::ListingLines& lines, bool recount)
+{
+    std::string made;
+    do {
+        try {
+            while (!lines.atEnd()) {
+                const std::vector<std::uint8_t> bytes = assemble::assembleClass(lines, {recount}).bytes;
+                made.append(bytes.begin(), bytes.end());
+            }
+        } catch (const assemble::TextFault& fault) {
+            made += std::to_string(fault.line) + ":" + std::to_string(fault.column) + fault.what;
+        }
+    } while (lines.nextPart());
+    return made;
+}
+
+// Every class of the text, from memory and read a few bytes at a time: the
+// two must agree.
 void runAssembler(std::span<const std::uint8_t> input)
 {
     const std::string_view text(reinterpret_cast<const char*>(input.data()), input.size());
-    const std::vector<assemble::TextLine> lines = assemble::splitLines(text);
     for (const bool recount : {false, true}) {
-        assemble::ListingLines taken(lines);
-        try {
-            while (!taken.atEnd())
-                assemble::assembleClass(taken, {recount});
-        } catch (const assemble::TextFault&) {
-        }
+        assemble::ListingLines whole(text);
+        TrickledText trickled(text, 1 + input.size() % 13);
+        assemble::ListingLines read(trickled);
+        if (assembledFrom(whole, recount) != assembledFrom(read, recount))
+            std::abort();
     }
 }
 void runCodeAssembler(std::span<const std::uint8_t> input)
@@ -98,10 +137,9 @@ void runCodeAssembler(std::span<const std::uint8_t> input)
         return;
     const bool braced = (input[0] & 1) != 0;
     const std::string_view text(reinterpret_cast<const char*>(input.data() + 1), input.size() - 1);
-    const std::vector<assemble::TextLine> lines = assemble::splitLines(text);
-    const std::span<const assemble::TextLine> all(lines);
+    assemble::ListingLines lines(text);
     try {
-        assemble::assembleCode(braced ? all : all.first(assemble::flatCodeLines(all)), braced);
+        assemble::assembleCode(lines, braced);
     } catch (const assemble::TextFault&) {
     }
 }

@@ -7,43 +7,25 @@ namespace assemble {
 namespace {
 using layout_walk::NoScope;
 
-// The line without the blanks around it. Blanks are tested one character
-// at a time: find_first_not_of would search its set once a character, and
-// every code line is looked at here.
-std::string_view trimmed(std::string_view text)
-{
-    std::size_t first = 0;
-    while (first < text.size() && isBlank(text[first]))
-        ++first;
-    std::size_t end = text.size();
-    while (end > first && isBlank(text[end - 1]))
-        --end;
-    return text.substr(first, end - first);
-}
-
 // The code: braced, the lines of its block; flat, its lines up to the next
 // field's.
 void code(ClassAssembly& assembly)
 {
-    const std::span<const TextLine> rest = assembly.lines.remaining();
+    ListingLines& lines = assembly.lines;
     std::vector<std::uint8_t> bytes;
     if (assembly.braced) {
-        std::size_t open = 0;
-        while (open < rest.size() && trimmed(rest[open].text).empty())
-            ++open;
-        if (open == rest.size() || trimmed(rest[open].text) != "{")
+        const TextLine* line = lines.peekLine();
+        for (; line && trimmed(line->text).empty(); line = lines.peekLine())
+            lines.takeLine();
+        if (!line || trimmed(line->text) != "{")
             failAtLast(assembly, "expected the code's block, \"{\", after this line");
-        std::size_t close = open + 1;
-        while (close < rest.size() && trimmed(rest[close].text) != "}")
-            ++close;
-        if (close == rest.size())
-            faultAt(rest[open], 0, "the code's block has no end, \"}\"");
-        bytes = assembleCode(rest.subspan(open + 1, close - open - 1), true);
-        assembly.lines.skip(close + 1);
+        const TextLine open = lines.takeLine();
+        bytes = assembleCode(lines, true);
+        if (!lines.peekLine())
+            faultAt(open, 0, "the code's block has no end, \"}\"");
+        lines.takeLine();
     } else {
-        const std::size_t lines = flatCodeLines(rest);
-        bytes = assembleCode(rest.first(lines), false);
-        assembly.lines.skip(lines);
+        bytes = assembleCode(lines, false);
     }
     assembly.out.insert(assembly.out.end(), bytes.begin(), bytes.end());
 }

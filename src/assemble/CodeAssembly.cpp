@@ -47,21 +47,23 @@ bool isSwitch(OperandKind kind)
     return kind == OperandKind::TableSwitch || kind == OperandKind::LookupSwitch;
 }
 
+// A line of flat code: an instruction's, a switch value's or a blank one.
+bool isFlatCodeLine(std::string_view text)
+{
+    return isBlankLine(text) || startsWithHexWord(text, offsetDigits) || isFlatValueLine(text);
+}
+
 // The instruction lines of one Code attribute, read one after the other, and
 // the bytes they give.
 class CodeAssembler {
 public:
-    CodeAssembler(std::span<const TextLine> lines, bool braced) : lines_(lines), braced_(braced)
-    {
-        // Every line but a blank one gives a byte at least.
-        code_.reserve(lines.size());
-    }
+    CodeAssembler(ListingLines& lines, bool braced) : lines_(lines), braced_(braced) {}
 
     std::vector<std::uint8_t> run()
     {
         bool afterLoneWide = false;
-        while (next_ < lines_.size()) {
-            const TextLine& line = lines_[next_++];
+        while (codeLine()) {
+            const TextLine line = lines_.takeLine();
             const std::size_t pc = code_.size();
             const InstructionEnd end = braced_ ? assembleBracedInstruction(line, code_) : flatInstruction(line);
             if (afterLoneWide && widens(code_[pc]))
@@ -69,13 +71,25 @@ public:
             afterLoneWide = end.loneWide;
             if (isSwitch(end.switchValues))
                 switchValues(end.switchValues);
-            if (end.cutOff && next_ < lines_.size())
-                faultAt(lines_[next_], 0, "expected the end of the code after an instruction it cuts off");
+            if (const TextLine* after = end.cutOff ? codeLine() : nullptr)
+                faultAt(*after, 0, "expected the end of the code after an instruction it cuts off");
         }
         return std::move(code_);
     }
 
 private:
+    // The next line of the code, left to be taken; null where the code
+    // ends: braced, at the block's "}", flat, at a line of another kind.
+    const TextLine* codeLine()
+    {
+        const TextLine* line = lines_.peekLine();
+        if (!line)
+            return nullptr;
+        if (braced_)
+            return trimmed(line->text) == "}" ? nullptr : line;
+        return isFlatCodeLine(line->text) ? line : nullptr;
+    }
+
     // True when the wide prefix has a wide form of `opcode`.
     static bool widens(std::uint8_t opcode)
     {
@@ -101,35 +115,36 @@ private:
         // their own; cut off, its line holds what is left of the code.
         const OperandKind kind = formatOf(currentOpcodeTable[code_[pc]]).kind;
         const std::size_t head = 1 + (4 - (pc + 1) % 4) % 4;
-        const bool valuesFollow = next_ < lines_.size() && isFlatValueLine(lines_[next_].text);
+        const TextLine* following = codeLine();
+        const bool valuesFollow = following && isFlatValueLine(following->text);
         if (isSwitch(kind) && code_.size() - pc == head && valuesFollow)
             return {kind};
         if (valuesFollow)
-            faultAt(lines_[next_], 0, "expected an instruction line: a switch's values follow only its head");
+            faultAt(*following, 0, "expected an instruction line: a switch's values follow only its head");
         return {};
     }
 
     // The next line, where `expected` must stand (a text of the code, the
-    // fault's own only when there is no line).
-    const TextLine& nextLine(std::string_view expected)
+    // fault's own only when there is no line): braced, up to the block's
+    // end; flat, any line, which tells what it should have been.
+    TextLine nextLine(std::string_view expected)
     {
-        if (next_ == lines_.size())
+        if (!(braced_ ? codeLine() : lines_.peekLine()))
             faultAtEnd(std::string(expected));
-        return lines_[next_++];
+        return lines_.takeLine();
     }
-    // At the line after the last, column 0.
-    [[noreturn]] void faultAtEnd(const std::string& expected) const
+    // At the line where the code ends, column 0.
+    [[noreturn]] void faultAtEnd(const std::string& expected)
     {
-        const std::uint32_t after = lines_.empty() ? 1 : lines_.back().number + 1;
-        throw TextFault{after, 0, "expected " + expected + " before the end of the code"};
+        const TextLine* end = lines_.peekLine();
+        const std::uint32_t at = end ? end->number : lines_.lastNumber() + 1;
+        throw TextFault{at, 0, "expected " + expected + " before the end of the code"};
     }
 
     // One value of a switch, appended: braced, after its label.
     std::int32_t value(std::string_view label)
     {
-        if (next_ == lines_.size())
-            faultAtEnd("a switch's \"" + std::string(label) + "\" line");
-        LineCursor at(lines_[next_++]);
+        LineCursor at(nextLine("a switch's \"" + std::string(label) + "\" line"));
         if (braced_) {
             at.skipBlanks();
             if (!at.take(label) || !isBlank(at.peek()))
@@ -148,7 +163,7 @@ private:
 
     void blankLine(std::string_view expected)
     {
-        const TextLine& line = nextLine(expected);
+        const TextLine line = nextLine(expected);
         if (!isBlankLine(line.text))
             faultAt(line, 0, "expected " + std::string(expected));
     }
@@ -178,28 +193,15 @@ private:
         blankLine("the blank line that ends a switch");
     }
 
-    std::span<const TextLine> lines_;
+    ListingLines& lines_;
     bool braced_;
-    std::size_t next_ = 0;
     std::vector<std::uint8_t> code_;
 };
 }  // namespace
 
-std::vector<std::uint8_t> assembleCode(std::span<const TextLine> lines, bool braced)
+std::vector<std::uint8_t> assembleCode(ListingLines& lines, bool braced)
 {
     return CodeAssembler(lines, braced).run();
-}
-
-std::size_t flatCodeLines(std::span<const TextLine> lines)
-{
-    std::size_t count = 0;
-    while (count < lines.size()) {
-        const std::string_view text = lines[count].text;
-        if (!isBlankLine(text) && !startsWithHexWord(text, offsetDigits) && !isFlatValueLine(text))
-            break;
-        ++count;
-    }
-    return count;
 }
 
 }  // namespace assemble

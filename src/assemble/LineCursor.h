@@ -18,6 +18,20 @@ constexpr bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\r';
 }
 
+// The text without the blanks around it. Blanks are tested one character
+// at a time: find_first_not_of would search its set once a character, and
+// every code line is looked at so.
+inline std::string_view trimmed(std::string_view text)
+{
+    std::size_t first = 0;
+    while (first < text.size() && isBlank(text[first]))
+        ++first;
+    std::size_t end = text.size();
+    while (end > first && isBlank(text[end - 1]))
+        --end;
+    return text.substr(first, end - first);
+}
+
 namespace cursor_detail {
 // Each character's value as a hexadecimal digit, or -1.
 constexpr std::array<std::int8_t, 256> hexValues = [] {
@@ -152,7 +166,7 @@ public:
 private:
     std::int64_t numberAt(std::string_view token, std::size_t column) const;
 
-    const TextLine& line_;
+    TextLine line_;
     std::string_view text_;
     std::size_t at_ = 0;
 };

@@ -1,6 +1,21 @@
 #include "assemble/ListingLines.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace assemble {
+namespace {
+constexpr std::string_view headingStart = "==> ";
+constexpr std::string_view headingEnd = " <==";
+// What one read of a source asks for.
+constexpr std::size_t readSize = std::size_t{256} << 10;
+
+bool isHeading(std::string_view text)
+{
+    return text.size() >= headingStart.size() + headingEnd.size() && text.starts_with(headingStart) &&
+           text.ends_with(headingEnd);
+}
+}  // namespace
 
 bool holdsNoValue(std::string_view text)
 {
@@ -15,21 +30,94 @@ bool holdsNoValue(std::string_view text)
     return true;
 }
 
-const TextLine* ListingLines::peek()
+// Moves the text not taken yet to the other room, then reads until a line
+// end is in view or the source ends. The room of the line taken last is
+// left as it is.
+void ListingLines::readMore()
 {
-    while (at_ < lines_.size() && holdsNoValue(lines_[at_].text))
-        ++at_;
-    return at_ < lines_.size() ? &lines_[at_] : nullptr;
+    std::vector<char>& room = rooms_[room_ ^ 1];
+    const std::size_t kept = view_.size();
+    if (room.size() < kept + readSize)
+        room.resize(std::max(kept + readSize, 2 * room.size()));
+    std::memmove(room.data(), view_.data(), kept);
+    std::size_t filled = kept;
+    while (!sourceEnded_) {
+        if (filled == room.size())
+            room.resize(2 * room.size());
+        const std::size_t got = source_->read(room.data() + filled, room.size() - filled);
+        sourceEnded_ = got == 0;
+        const bool lineEnds = std::memchr(room.data() + filled, '\n', got) != nullptr;
+        filled += got;
+        if (lineEnds)
+            break;
+    }
+    room_ ^= 1;
+    view_ = std::string_view(room.data(), filled);
 }
 
-const TextLine& ListingLines::next(std::string_view expected)
+bool ListingLines::findLine()
 {
-    const TextLine* line = peek();
-    if (!line)
+    std::size_t end = view_.find('\n');
+    if (end == std::string_view::npos && source_ && !sourceEnded_) {
+        readMore();
+        end = view_.find('\n');
+    }
+    if (view_.empty())
+        return false;
+    const std::string_view text = view_.substr(0, end);
+    shown_ = {text, number_ + 1};
+    shownSize_ = end == std::string_view::npos ? view_.size() : end + 1;
+    hasShown_ = true;
+    shownIsHeading_ = isHeading(text);
+    shownHoldsValue_ = false;
+    return true;
+}
+
+const TextLine* ListingLines::peekLine()
+{
+    if (!hasShown_ && !findLine())
+        return nullptr;
+    return shownIsHeading_ ? nullptr : &shown_;
+}
+
+TextLine ListingLines::takeLine()
+{
+    hasShown_ = false;
+    view_.remove_prefix(shownSize_);
+    ++number_;
+    return shown_;
+}
+
+const TextLine* ListingLines::peek()
+{
+    while (const TextLine* line = peekLine()) {
+        if (shownHoldsValue_ || !holdsNoValue(line->text)) {
+            shownHoldsValue_ = true;
+            return line;
+        }
+        takeLine();
+    }
+    return nullptr;
+}
+
+TextLine ListingLines::next(std::string_view expected)
+{
+    if (!peek())
         throw TextFault{lastNumber(), 0, "the listing ends where " + std::string(expected) + " was expected"};
-    ++at_;
-    last_ = line;
-    return *line;
+    lastValue_ = number_ + 1;
+    return takeLine();
+}
+
+std::optional<std::string> ListingLines::nextPart()
+{
+    while (hasShown_ || findLine()) {
+        const bool heading = shownIsHeading_;
+        const TextLine line = takeLine();
+        if (heading)
+            return std::string(line.text.substr(headingStart.size(),
+                                                line.text.size() - headingStart.size() - headingEnd.size()));
+    }
+    return std::nullopt;
 }
 
 }  // namespace assemble

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <span>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,37 +12,78 @@
 #include "assemble/ListingText.h"
 
 // The lines of a listing taken in order, as a walk of the class's
-// descriptions asks for them, and the values on them.
+// descriptions asks for them, and the values on them. The text is read as
+// it is taken, never held whole.
 namespace assemble {
 
 // Whether a line holds nothing to read: it is empty, a comment, or braces
 // and commas alone.
 bool holdsNoValue(std::string_view text);
 
-// The lines from some place on, past those that hold no value.
+// Where a listing's text comes from when it is not in memory: its bytes in
+// order, a run at a time.
+class TextSource {
+public:
+    virtual ~TextSource() = default;
+    // Up to `size` bytes of the text into `room`; 0 once it has ended.
+    virtual std::size_t read(char* room, std::size_t size) = 0;
+};
+
+// The lines of a text split at "\n" (a "\r" before it is kept in the line),
+// numbered from 1. Headings ("==> NAME <=="), which tumbex-list writes
+// between the classes of several inputs, split the text into parts: a part
+// ends at the next heading as at the text's end.
+//
+// A line handed out stays as it is while the next line is looked at and
+// taken; the lines before it may be gone.
 class ListingLines {
 public:
-    explicit ListingLines(std::span<const TextLine> lines) : lines_(lines) {}
+    // A text in memory, which must outlive the lines.
+    explicit ListingLines(std::string_view text) : view_(text) {}
+    explicit ListingLines(TextSource& source) : source_(&source) {}
+
+    // The lines as they stand, those that hold no value included, for the
+    // jobs that read lines of their own form (the code); null at the end of
+    // the part.
+    const TextLine* peekLine();
+    // The line peekLine shows, taken; it must show one.
+    TextLine takeLine();
 
     // The next line that holds a value; at the end, a fault that says the
     // listing ends where `expected` was expected.
-    const TextLine& next(std::string_view expected);
-    // The same, left to be taken again; null at the end.
+    TextLine next(std::string_view expected);
+    // The same, left to be taken again; null at the end of the part.
     const TextLine* peek();
     bool atEnd() { return peek() == nullptr; }
-    // Every line from the next on, those that hold no value included, for
-    // the jobs that read lines of their own form (the code).
-    std::span<const TextLine> remaining() const { return lines_.subspan(at_); }
-    void skip(std::size_t lines) { at_ += lines; }
-    // The line taken last; null before the first.
-    const TextLine* last() const { return last_; }
-    // The number of the last line, for a fault at the end.
-    std::uint32_t lastNumber() const { return lines_.empty() ? 0 : lines_.back().number; }
+    // The number of the line `next` took last; 0 before the first.
+    std::uint32_t lastValueNumber() const { return lastValue_; }
+    // The number of the last line taken or passed over, for a fault at the end.
+    std::uint32_t lastNumber() const { return number_; }
+
+    // Past what is left of this part and its heading: the heading's NAME;
+    // nothing at the text's end.
+    std::optional<std::string> nextPart();
 
 private:
-    std::span<const TextLine> lines_;
-    std::size_t at_ = 0;
-    const TextLine* last_ = nullptr;
+    // Shows the next line, reading more of the source where it has no
+    // whole line in view; false at the text's end.
+    bool findLine();
+    void readMore();
+
+    std::string_view view_;   // the text not taken yet
+    TextSource* source_ = nullptr;
+    bool sourceEnded_ = false;
+    // The text read, in one room while the other still holds the line
+    // taken before.
+    std::array<std::vector<char>, 2> rooms_;
+    std::size_t room_ = 0;
+    TextLine shown_{};
+    std::size_t shownSize_ = 0;   // the line and its end
+    bool hasShown_ = false;
+    bool shownIsHeading_ = false;
+    bool shownHoldsValue_ = false;   // known to hold one
+    std::uint32_t number_ = 0;
+    std::uint32_t lastValue_ = 0;
 };
 
 }  // namespace assemble

@@ -10,22 +10,6 @@ void faultAt(const TextLine& line, std::size_t column, std::string what)
     throw TextFault{line.number, static_cast<std::uint32_t>(column + 1), std::move(what)};
 }
 
-std::vector<TextLine> splitLines(std::string_view text)
-{
-    std::vector<TextLine> lines;
-    lines.reserve(text.size() / 32 + 1);
-    std::uint32_t number = 1;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
-        lines.push_back({line, number++});
-        if (end == std::string_view::npos)
-            break;
-        text.remove_prefix(end + 1);
-    }
-    return lines;
-}
-
 bool parseNumber(std::string_view token, std::int64_t& value)
 {
     const bool negative = token.starts_with('-');

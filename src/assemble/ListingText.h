@@ -26,10 +26,6 @@ struct TextFault {
 // Throws the fault at `column` (from 0) of `line`.
 [[noreturn]] void faultAt(const TextLine& line, std::size_t column, std::string what);
 
-// The lines of `text`, split at "\n" (a "\r" before it is kept in the
-// line). `text` must outlive them.
-std::vector<TextLine> splitLines(std::string_view text);
-
 // The value of a number of the listing: "0x" and hexadecimal digits, or
 // decimal digits with an optional "-"; false when `token` is neither or the
 // value does not fit 64 bits.

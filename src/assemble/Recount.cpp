@@ -5,8 +5,7 @@ namespace assemble {
 
 void failAtLast(const ClassAssembly& assembly, std::string what)
 {
-    const TextLine* line = assembly.lines.last();
-    throw TextFault{line ? line->number : 0, 0, std::move(what)};
+    throw TextFault{assembly.lines.lastValueNumber(), 0, std::move(what)};
 }
 
 void setValue(ClassAssembly& assembly, std::size_t at, std::uint32_t value, std::uint8_t width, std::string_view what)

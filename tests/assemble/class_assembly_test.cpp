@@ -9,8 +9,7 @@ using namespace assemble;
 namespace {
 std::vector<std::uint8_t> assembleText(const std::string& listing)
 {
-    const std::vector<TextLine> lines = splitLines(listing);
-    ListingLines taken(lines);
+    ListingLines taken(listing);
     return assembleClass(taken, {}).bytes;
 }
 
@@ -145,7 +144,9 @@ namespace {
 std::string countsZeroed(const std::string& listing)
 {
     std::string out;
-    for (const TextLine& line : splitLines(listing)) {
+    ListingLines lines(listing);
+    while (lines.peekLine()) {
+        const TextLine line = lines.takeLine();
         std::string text(line.text);
         const std::size_t label = text.find_first_not_of(' ');
         const std::size_t labelEnd = text.find(' ', label);
@@ -176,8 +177,7 @@ TEST(ClassAssembly, RecountedCountsAndLengthsAreWhatTheListingHolds)
     for (const bool braced : {true, false}) {
         const std::string zeroed = countsZeroed(listed(bytes, braced));
         ASSERT_EQ(zeroed.find("0x00000002"), std::string::npos) << zeroed;
-        const std::vector<TextLine> lines = splitLines(zeroed);
-        ListingLines taken(lines);
+        ListingLines taken(zeroed);
         EXPECT_EQ(assembleClass(taken, {true}).bytes, bytes) << zeroed;
         // As written, the counts of zero leave the rest of the listing unread.
         EXPECT_THROW(assembleText(zeroed), TextFault);

@@ -37,11 +37,18 @@ std::string value(std::string_view label, std::string_view number)
 }
 const std::string switchEnd(44, ' ');
 
+std::string joined(const std::vector<std::string>& texts)
+{
+    std::string text;
+    for (const std::string& line : texts)
+        text += line + "\n";
+    return text;
+}
+
 Bytes assembled(const std::vector<std::string>& texts, bool style)
 {
-    std::vector<TextLine> lines;
-    for (const std::string& text : texts)
-        lines.push_back({text, static_cast<std::uint32_t>(lines.size() + 1)});
+    const std::string text = joined(texts);
+    ListingLines lines(text);
     return assembleCode(lines, style);
 }
 
@@ -131,11 +138,10 @@ INSTANTIATE_TEST_SUITE_P(
 class FlatLines : public testing::TestWithParam<LinesCase> {};
 TEST_P(FlatLines, GiveTheirBytesColumn)
 {
-    std::vector<TextLine> lines;
-    for (const std::string& text : GetParam().lines)
-        lines.push_back({text, static_cast<std::uint32_t>(lines.size() + 1)});
-    EXPECT_EQ(flatCodeLines(lines), lines.size());
+    const std::string text = joined(GetParam().lines);
+    ListingLines lines(text);
     EXPECT_EQ(assembleCode(lines, false), GetParam().code);
+    EXPECT_EQ(lines.peekLine(), nullptr);
 }
 
 // What follows the bytes is comment: the mnemonic and operands of a flat
@@ -172,14 +178,15 @@ TEST(FlatCodeLines, EndAtTheFirstLineOfAnotherKind)
 {
     const std::vector<std::string> texts = {
         "00000000 AB000000         lookupswitch", "      00000014            // default              20",
-        "      00000000            // no of pairs           0", switchEnd, "", "00000014 B1               return",
+        "      00000000            // no of pairs           0", switchEnd, "00000014 B1               return",
         "    excep_length          0x0000", "00000000 B1"};
-    std::vector<TextLine> lines;
-    for (const std::string& text : texts)
-        lines.push_back({text, static_cast<std::uint32_t>(lines.size() + 1)});
-    EXPECT_EQ(flatCodeLines(lines), 6u);
-    EXPECT_EQ(flatCodeLines(std::span(lines).subspan(6)), 0u);
-    EXPECT_EQ(flatCodeLines({}), 0u);
+    const std::string text = joined(texts);
+    ListingLines lines(text);
+    EXPECT_EQ(assembleCode(lines, false).size(), 13u);
+    ASSERT_NE(lines.peekLine(), nullptr);
+    EXPECT_EQ(lines.peekLine()->number, 6u);
+    EXPECT_TRUE(assembleCode(lines, false).empty());
+    EXPECT_EQ(lines.peekLine()->number, 6u);
 }
 
 struct FaultCase {
@@ -256,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {braced("tableswitch"), value("// default", "0"), value("// low", "-2147483648"),
                    value("// high", "2147483647"), "", value("// offset", "0")},
                   7, 0, "expected an empty line before a switch's offset before the end of the code"},
-        FaultCase{"FlatWithoutOffset", false, {"00000000 00", "0001 00"}, 2, 1,
+        FaultCase{"FlatWithoutOffset", false, {"00000000 00", "", "00000001 00"}, 2, 1,
                   "expected an instruction line: its offset in 8 hexadecimal digits at column 0"},
         FaultCase{"FlatOddDigits", false, {"00000000 2A3  aload_0"}, 1, 10,
                   "expected the instruction's bytes in hexadecimal digits"},
@@ -351,7 +358,7 @@ TEST(CodeRoundTrip, WholeListingWithNamesThatLookLikeOperands)
         const MemoryRun run = runInMemory(b.bytes(), style, Reading::Current);
         const std::string text = instructionLines(run.listing, style);
         ASSERT_NE(text.find("/*a*/,9\\n*/,2"), std::string::npos) << text;
-        const std::vector<TextLine> lines = splitLines(text);
+        ListingLines lines(text);
         EXPECT_EQ(assembleCode(lines, style), code) << text;
     }
 }

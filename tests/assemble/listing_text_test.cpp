@@ -1,20 +1,111 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "assemble/ListingLines.h"
 #include "assemble/ListingText.h"
 
 using namespace assemble;
 
-TEST(ListingText, LinesAreNumberedFromOneWithTheirEndsLeftOut)
+namespace {
+// A text handed out `step` bytes a read.
+class Trickled final : public TextSource {
+public:
+    Trickled(std::string_view text, std::size_t step) : text_(text), step_(step) {}
+    std::size_t read(char* room, std::size_t size) override
+    {
+        const std::size_t given = std::min({size, step_, text_.size()});
+        std::memcpy(room, text_.data(), given);
+        text_.remove_prefix(given);
+        return given;
+    }
+
+private:
+    std::string_view text_;
+    std::size_t step_;
+};
+
+// Every line of every part, "number:text", the parts after "NAME>".
+std::vector<std::string> allLines(ListingLines& lines)
 {
-    const std::vector<TextLine> lines = splitLines("a\n\nb\r\nc");
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[0].text, "a");
-    EXPECT_EQ(lines[1].text, "");
-    EXPECT_EQ(lines[2].text, "b\r");
-    EXPECT_EQ(lines[3].text, "c");
-    EXPECT_EQ(lines[3].number, 4u);
-    EXPECT_EQ(splitLines("a\n").size(), 1u);
-    EXPECT_TRUE(splitLines("").empty());
+    std::vector<std::string> seen;
+    for (;;) {
+        while (const TextLine* line = lines.peekLine()) {
+            EXPECT_EQ(line, lines.peekLine());
+            const TextLine taken = lines.takeLine();
+            seen.push_back(std::to_string(taken.number) + ":" + std::string(taken.text));
+        }
+        const std::optional<std::string> heading = lines.nextPart();
+        if (!heading)
+            return seen;
+        seen.push_back(*heading + ">");
+    }
+}
+}  // namespace
+
+TEST(ListingLines, AreNumberedFromOneWithTheirEndsLeftOutAndPartedByHeadings)
+{
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const std::string longLine(600'000, 'x');
+    const Case cases[] = {
+        {"a\n\nb\r\nc", {"1:a", "2:", "3:b\r", "4:c"}},
+        {"a\n", {"1:a"}},
+        {"", {}},
+        {"==> A.class <==\n  magic\n==> B <==\n==> C <==\nend\n", {"A.class>", "2:  magic", "B>", "C>", "5:end"}},
+        {"==> <==\n==>  <==\n", {"1:==> <==", ">"}},
+        {longLine + "\nshort\n" + longLine, {"1:" + longLine, "2:short", "3:" + longLine}},
+    };
+    for (const Case& c : cases) {
+        ListingLines whole(c.text);
+        EXPECT_EQ(allLines(whole), c.lines) << c.text.substr(0, 40);
+        for (const std::size_t step : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 20}) {
+            Trickled trickled(c.text, step);
+            ListingLines read(trickled);
+            EXPECT_EQ(allLines(read), c.lines) << step << " " << c.text.substr(0, 40);
+        }
+    }
+}
+
+// The line taken last stays as it was while the next one is looked at, the
+// text read a little at a time.
+TEST(ListingLines, KeepTheLineTakenLastWhileTheNextIsRead)
+{
+    std::string text;
+    for (int i = 0; i < 50'000; ++i)
+        text += "line " + std::to_string(i) + (i % 7 == 0 ? std::string(300, ' ') : "") + "\n";
+    Trickled trickled(text, 4093);
+    ListingLines lines(trickled);
+    ASSERT_NE(lines.peekLine(), nullptr);
+    TextLine before = lines.takeLine();
+    for (int i = 1; lines.peekLine(); ++i) {
+        const TextLine line = lines.takeLine();
+        ASSERT_EQ(before.text.substr(0, 5), "line ");
+        ASSERT_EQ(std::to_string(i - 1), before.text.substr(5, before.text.find(' ', 5) - 5));
+        before = line;
+    }
+}
+
+TEST(ListingLines, ValueLinesPassOverCommentsAndBraces)
+{
+    ListingLines lines("  // a comment\n\n   { },\n    magic  0xCAFEBABE\n}\n");
+    ASSERT_NE(lines.peek(), nullptr);
+    EXPECT_EQ(lines.next("magic").number, 4u);
+    EXPECT_EQ(lines.lastValueNumber(), 4u);
+    EXPECT_TRUE(lines.atEnd());
+    try {
+        lines.next("minor_version");
+        FAIL();
+    } catch (const TextFault& fault) {
+        EXPECT_EQ(fault.line, 5u);
+        EXPECT_EQ(fault.what, "the listing ends where minor_version was expected");
+    }
 }
 
 TEST(ListingText, NumbersAreHexWithTheirPrefixOrDecimal)

@@ -183,7 +183,7 @@ TEST_F(AsmRun, RecountedEditsGiveAClassThatReadsWithNoMark)
         }
         const Result checked = list({"--check", "Edited.class"});
         EXPECT_EQ(checked.status, 0) << checked.out << checked.err << edit.to;
-        EXPECT_NE(checked.out.find("written back identical: 1\nwith ? <-- marks: 0\n"), std::string::npos)
+        EXPECT_NE(checked.out.find("written back identical: 1\nassembled back identical: 1\nwith ? <-- marks: 0\n"), std::string::npos)
             << checked.out;
     }
 }

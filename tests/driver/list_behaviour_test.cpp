@@ -96,7 +96,7 @@ TEST_F(Behaviour, ForeignMagicIsMarkedToldOnceAndFails)
 
     r = list({"--check", "in.class"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "failed: in.class (not a class file)\nclasses read: 1\nlisted: 0\nwritten back identical: 0\n"
+    EXPECT_EQ(r.out, "failed: in.class (not a class file)\nclasses read: 1\nlisted: 0\nwritten back identical: 0\nassembled back identical: 0\n"
                      "with ? <-- marks: 0\nfailed: 1 (not a class file: 1)\n");
     EXPECT_EQ(r.err, told);
 
@@ -285,7 +285,7 @@ TEST_F(Behaviour, FolderWalkOpensOnlyRegularFiles)
         EXPECT_EQ(r.out, "==> d/A.class <==\n" + single + "\n\n==> d/L.class <==\n" + single) << jobs;
         r = list({"--check", "-j", jobs, "d"}, bounded);
         EXPECT_EQ(r.status, 0) << jobs;
-        EXPECT_EQ(r.out, "classes read: 2\nlisted: 2\nwritten back identical: 2\nwith ? <-- marks: 0\nfailed: 0\n")
+        EXPECT_EQ(r.out, "classes read: 2\nlisted: 2\nwritten back identical: 2\nassembled back identical: 2\nwith ? <-- marks: 0\nfailed: 0\n")
             << jobs;
     }
 

@@ -345,7 +345,7 @@ TEST_F(ListRun, CheckTellsEveryClassThatFailsOrCarriesMarksAndSumsUp)
               "failed: c/D.class (cut short)\n"
               "classes read: 4\n"
               "listed: 2\n"
-              "written back identical: 2\n"
+              "written back identical: 2\nassembled back identical: 2\n"
               "with ? <-- marks: 1\n"
               "failed: 2 (bytes after the end: 1, cut short: 1)\n");
     EXPECT_NE(r.err.find("tumbex-list: c/C.class: bytes after the end of the class, where the file should end (at offset 0x0044)\n"),
@@ -354,7 +354,7 @@ TEST_F(ListRun, CheckTellsEveryClassThatFailsOrCarriesMarksAndSumsUp)
 
     const Result clean = list({"--check", "c/A.class", "c/B.class"});
     EXPECT_EQ(clean.status, 0);
-    EXPECT_TRUE(clean.out.ends_with("classes read: 2\nlisted: 2\nwritten back identical: 2\nwith ? <-- marks: 1\nfailed: 0\n"))
+    EXPECT_TRUE(clean.out.ends_with("classes read: 2\nlisted: 2\nwritten back identical: 2\nassembled back identical: 2\nwith ? <-- marks: 1\nfailed: 0\n"))
         << clean.out;
     EXPECT_EQ(list({"--check", "-w", "x", "c/A.class"}).status, 2);
 }

@@ -131,7 +131,7 @@ TEST_F(Memory, ListingsAreStreamedNotHeld)
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, marks);
         EXPECT_EQ(r.out, "marked: d/a.class\nmarked: d/b.class\nclasses read: 2\nlisted: 2\n"
-                         "written back identical: 2\nwith ? <-- marks: 2\nfailed: 0\n");
+                         "written back identical: 2\nassembled back identical: 2\nwith ? <-- marks: 2\nfailed: 0\n");
         const std::string output = std::string("j") + jobs + ".lst";
         r = list({"-j", jobs, "-o", output, "d"}, 48 * MiB);
         EXPECT_EQ(r.status, 0) << r.err;
@@ -168,7 +168,7 @@ TEST_F(Memory, AClassThatRunsOutOfMemoryEndsAloneAndTheRunGoesOn)
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, told);
         EXPECT_EQ(r.out, "failed: d/a.class (not enough memory)\nfailed: d/b.class (not enough memory)\n"
-                         "classes read: 3\nlisted: 1\nwritten back identical: 1\nwith ? <-- marks: 0\n"
+                         "classes read: 3\nlisted: 1\nwritten back identical: 1\nassembled back identical: 1\nwith ? <-- marks: 0\n"
                          "failed: 2 (not enough memory: 2)\n");
         r = list({"-j", jobs, "d/a.class", "d/s.class"}, tooLittleToList);
         EXPECT_EQ(r.status, 1);

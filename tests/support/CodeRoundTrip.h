@@ -41,11 +41,11 @@ inline std::vector<std::uint8_t> reassembled(std::span<const std::uint8_t> code,
                                              bool braced)
 {
     const std::string listing = listCode(code, pool, braced);
-    const std::vector<assemble::TextLine> lines = assemble::splitLines(listing);
-    if (!braced && assemble::flatCodeLines(lines) != lines.size())
-        throw assemble::TextFault{static_cast<std::uint32_t>(assemble::flatCodeLines(lines) + 1), 0,
-                                  "a line that flatCodeLines does not count"};
-    return assemble::assembleCode(lines, braced);
+    assemble::ListingLines lines(listing);
+    std::vector<std::uint8_t> assembled = assemble::assembleCode(lines, braced);
+    if (const assemble::TextLine* left = lines.peekLine())
+        throw assemble::TextFault{left->number, 0, "a line after the code that its listing wrote"};
+    return assembled;
 }
 
 struct Counts {

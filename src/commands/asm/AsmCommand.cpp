@@ -1,47 +1,38 @@
 #include "commands/asm/AsmCommand.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "assemble/ClassAssembly.h"
 #include "commands/asm/AsmOutputs.h"
-#include "commands/asm/ListedClasses.h"
 #include "io/Console.h"
 #include "io/FileIdentity.h"
 #include "io/OutputStream.h"
-#include "run/ClassSources.h"
 #include "run/Messages.h"
 
 namespace {
 constexpr std::string_view programName = "tumbex-asm";
 
-// A listing's text, read whole; false, told, when it cannot be.
-bool readListing(Console& console, const std::string& path, const std::string& name, std::vector<std::uint8_t>& text)
-{
-    const bool standardInput = path == "-";
-    std::FILE* file = standardInput ? stdin : std::fopen(path.c_str(), "rb");
-    if (!file) {
-        listing::message(console, name, std::string("cannot open: ") + std::strerror(errno));
-        return false;
+// A listing file read as its lines are taken.
+class FileText final : public assemble::TextSource {
+public:
+    explicit FileText(std::FILE* file) : file_(file) {}
+    std::size_t read(char* room, std::size_t size) override
+    {
+        const std::size_t got = std::fread(room, 1, size, file_);
+        if (got == 0 && std::ferror(file_) && error_ == 0)
+            error_ = errno != 0 ? errno : EIO;
+        return got;
     }
-    // A file's size known, its bytes go to room made once.
-    if (const std::optional<std::uint64_t> size = regularFileSize(file); size && *size < (std::uint64_t{1} << 40))
-        text.reserve(static_cast<std::size_t>(*size));
-    const WholeRead read = readWhole(
-        [file](std::uint8_t* room, std::size_t size) -> std::int64_t {
-            const std::size_t got = std::fread(room, 1, size, file);
-            return got == 0 && std::ferror(file) ? -1 : static_cast<std::int64_t>(got);
-        },
-        text, std::uint64_t{1} << 40);
-    const int error = errno;
-    if (!standardInput)
-        std::fclose(file);
-    if (read != WholeRead::Done) {
-        listing::message(console, name, std::string("cannot read it: ") + std::strerror(error));
-        return false;
-    }
-    return true;
-}
+    bool failed() const { return error_ != 0; }
+    int error() const { return error_; }
+
+private:
+    std::FILE* file_;
+    int error_ = 0;
+};
 
 // "LISTING:LINE:COLUMN", the column left out where the fault is the
 // line's as a whole.
@@ -57,31 +48,54 @@ std::string placeOf(const std::string& name, const assemble::TextFault& fault)
     return place;
 }
 
+// The classes of one part of a listing, each up to its end line; false,
+// told, at the first that cannot be assembled.
+bool assemblePart(Console& console, const std::string& name, const std::string& heading,
+                  assemble::ListingLines& lines, const assemble::AssemblyOptions& options,
+                  std::vector<MadeClass>& classes)
+{
+    try {
+        // A part under a heading holds a class at least.
+        if (!heading.empty() || !lines.atEnd())
+            do
+                classes.push_back({name, heading, assemble::assembleClass(lines, options)});
+            while (!lines.atEnd());
+        return true;
+    } catch (const assemble::TextFault& fault) {
+        listing::message(console, placeOf(name, fault), fault.what);
+        return false;
+    }
+}
+
 // The classes of one listing, assembled; false when any could not be, each
 // fault told.
 bool assembleListing(Console& console, const std::string& file, const assemble::AssemblyOptions& options,
                      std::vector<MadeClass>& classes)
 {
     const std::string name = file == "-" ? "standard input" : file;
-    std::vector<std::uint8_t> bytes;
-    if (!readListing(console, file, name, bytes))
+    const bool standardInput = file == "-";
+    std::FILE* stream = standardInput ? stdin : std::fopen(file.c_str(), "rb");
+    if (!stream) {
+        listing::message(console, name, std::string("cannot open: ") + std::strerror(errno));
         return false;
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    const std::vector<assemble::TextLine> lines = assemble::splitLines(text);
-    bool assembled = true;
-    for (const ListedClass& listed : listedClasses(lines)) {
-        // Classes may follow one another under one heading, each up to its
-        // end line.
-        assemble::ListingLines taken(listed.lines);
-        try {
-            do
-                classes.push_back({name, std::string(listed.heading), assemble::assembleClass(taken, options)});
-            while (!taken.atEnd());
-        } catch (const assemble::TextFault& fault) {
-            listing::message(console, placeOf(name, fault), fault.what);
-            assembled = false;
-        }
     }
+    FileText text(stream);
+    assemble::ListingLines lines(text);
+    bool assembled = true;
+    std::string heading;
+    for (;;) {
+        assembled = assemblePart(console, name, heading, lines, options, classes) && assembled;
+        std::optional<std::string> next = text.failed() ? std::nullopt : lines.nextPart();
+        if (!next)
+            break;
+        heading = std::move(*next);
+    }
+    if (text.failed()) {
+        listing::message(console, name, std::string("cannot read it: ") + std::strerror(text.error()));
+        assembled = false;
+    }
+    if (!standardInput)
+        std::fclose(stream);
     return assembled;
 }
 

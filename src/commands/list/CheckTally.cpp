@@ -27,6 +27,15 @@ void CheckTally::add(OutputStream& out, const std::string& name, const CheckOutc
         ++marked;
         out.write("marked: " + name + "\n");
     }
+    if (outcome.assembled)
+        ++assembled;
+    else if (assembling)
+        out.write("not assembled back: " + name + " (" + outcome.assembly + ")\n");
+}
+
+bool CheckTally::allIdentical() const
+{
+    return failed == 0 && identical == listed && (!assembling || assembled == listed);
 }
 
 void writeSummary(OutputStream& out, const CheckTally& tally)
@@ -34,6 +43,8 @@ void writeSummary(OutputStream& out, const CheckTally& tally)
     std::string summary = "classes read: " + std::to_string(tally.read) + "\n";
     summary += "listed: " + std::to_string(tally.listed) + "\n";
     summary += "written back identical: " + std::to_string(tally.identical) + "\n";
+    if (tally.assembling)
+        summary += "assembled back identical: " + std::to_string(tally.assembled) + "\n";
     summary += "with ? <-- marks: " + std::to_string(tally.marked) + "\n";
     summary += "failed: " + std::to_string(tally.failed);
     const char* separator = " (";

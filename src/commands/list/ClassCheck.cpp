@@ -9,6 +9,7 @@
 
 #include "classfile/ClassFile.h"
 #include "commands/list/ClassPhases.h"
+#include "commands/list/ListingAssembly.h"
 #include "run/OutputFiles.h"
 #include "io/ClassInput.h"
 #include "io/ClassOutput.h"
@@ -125,14 +126,17 @@ CheckOutcome checkWhole(const ClassContext& context, const ClassSource& source, 
         input = fileBytes;
     }
     // Neither the listing nor the class written back is kept: the one is
-    // scanned for marks on its way to its file, if any, and the other
-    // compared with the input as it is made.
+    // scanned for marks on its way to its file, if any, and to the
+    // assembler, and the other compared with the input as it is made.
     std::optional<OutputFile> file;
     if (target.wanted && !target.path.empty())
         file.emplace(context.console, target.folder, target.inside, target.path, source.name);
     OutputStream* const listingFile = file && file->opened() ? &file->stream() : nullptr;
     MarkScan marks;
     SameBytes same(input);
+    std::optional<ListingAssembly> assembly;
+    if (context.options.current())
+        assembly.emplace(input);
     bool foreign = false;
     std::optional<std::string> failure;
     {
@@ -140,6 +144,8 @@ CheckOutcome checkWhole(const ClassContext& context, const ClassSource& source, 
             marks.scan(std::string_view(data, size));
             if (listingFile)
                 listingFile->write(data, size);
+            if (assembly)
+                assembly->feed(data, size);
         });
         OutputStream code([&](const char* data, std::size_t size) { same.compare(data, size); });
         failure = roundTrip(context, source.name, input, listing, code, foreign);
@@ -156,6 +162,10 @@ CheckOutcome checkWhole(const ClassContext& context, const ClassSource& source, 
     CheckOutcome outcome;
     outcome.identical = same.identical();
     outcome.marked = marks.found();
+    if (assembly) {
+        outcome.assembly = assembly->finish();
+        outcome.assembled = outcome.assembly.empty();
+    }
     return outcome;
 }
 }  // namespace

@@ -17,13 +17,14 @@ namespace {
 constexpr std::uint64_t listedFlag = 1;
 constexpr std::uint64_t identicalFlag = 2;
 constexpr std::uint64_t markedFlag = 4;
-constexpr std::uint64_t toldFlag = 8;
-constexpr unsigned flagBits = 4;
+constexpr std::uint64_t assembledFlag = 8;
+constexpr std::uint64_t toldFlag = 16;
+constexpr unsigned flagBits = 5;
 
 bool tellsAnything(const ClassResult& result)
 {
-    return !result.messages.empty() || !result.check.failure.empty() || !result.unreadable.empty() ||
-           !result.note.empty() || result.outputFailed;
+    return !result.messages.empty() || !result.check.failure.empty() || !result.check.assembly.empty() ||
+           !result.unreadable.empty() || !result.note.empty() || result.outputFailed;
 }
 
 std::string resultFrame(const ClassResult& result)
@@ -33,10 +34,10 @@ std::string resultFrame(const ClassResult& result)
     const std::uint64_t none = 0;
     frame.small(static_cast<std::uint64_t>(result.status) << flagBits | (result.listed ? listedFlag : none) |
                 (result.check.identical ? identicalFlag : none) | (result.check.marked ? markedFlag : none) |
-                (told ? toldFlag : none));
+                (result.check.assembled ? assembledFlag : none) | (told ? toldFlag : none));
     if (!told)
         return frame.take();
-    frame.smallText(result.messages).smallText(result.check.failure);
+    frame.smallText(result.messages).smallText(result.check.failure).smallText(result.check.assembly);
     frame.smallText(result.unreadable).smallText(result.note);
     frame.small(result.outputFailed ? 1 : 0);
     if (result.outputFailed)
@@ -77,10 +78,12 @@ ClassResult readResult(std::string_view bytes)
     result.listed = (head & listedFlag) != 0;
     result.check.identical = (head & identicalFlag) != 0;
     result.check.marked = (head & markedFlag) != 0;
+    result.check.assembled = (head & assembledFlag) != 0;
     if ((head & toldFlag) == 0)
         return result;
     result.messages = frame.smallText();
     result.check.failure = frame.smallText();
+    result.check.assembly = frame.smallText();
     result.unreadable = frame.smallText();
     result.note = frame.smallText();
     if (frame.small() != 0) {

@@ -59,13 +59,17 @@ struct CheckOutcome {
     std::string failure;   // its kind; empty when the class was read, listed and written back
     bool identical = false;
     bool marked = false;
+    // Its listing assembled back into the class (in the current reading).
+    bool assembled = false;
+    std::string assembly{};   // why it was not: "differs", or the fault
 
-    bool failed() const { return !failure.empty() || !identical; }
+    bool failed() const { return !failure.empty() || !identical || !assembly.empty(); }
 };
 
 // Reads the class, lists it and writes it back, all in memory, and compares
-// what comes back with its bytes; the listing goes to the target when one
-// is wanted.
+// what comes back with its bytes; in the current reading the listing is
+// assembled too, and the class it gives compared. The listing goes to the
+// target when one is wanted.
 CheckOutcome checkClass(const ClassContext& context, const ClassSource& source, const ListingTarget& target);
 
 }  // namespace listing

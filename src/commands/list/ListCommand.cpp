@@ -295,7 +295,7 @@ int runAndSum(ClassRun& run, std::optional<OutputFile>& outputFile)
     int status = run.status;
     if (run.request.check) {
         writeSummary(run.streams.listing, run.tally);
-        status = run.tally.failed == 0 && run.tally.identical == run.tally.listed ? 0 : 1;
+        status = run.tally.allIdentical() ? 0 : 1;
     }
     if (outputFile)
         outputFile->finish();
@@ -340,6 +340,7 @@ int listAll(const ClassContext& context, const ListRequest& request, std::FILE* 
                  {}};
     if (!request.outputDir.empty())
         run.folder.emplace(OutputFolder{request.outputDir, {}, inputs});
+    run.tally.assembling = context.options.current();
     try {
         return runAndSum(run, outputFile);
     } catch (const OutputFailed& failure) {

@@ -1,0 +1,85 @@
+// --check's assembling of one listing as it is made: held and assembled at
+// its end while it is small, on a thread of its own once it is large.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "commands/list/ListingAssembly.h"
+#include "run/Phases.h"
+#include "support/ClassBuilder.h"
+
+using listing::ListingAssembly;
+
+namespace {
+// Fields each with a ConstantValue attribute: a listing of about 200 bytes
+// a field, over the size held whole once there are many.
+std::vector<std::uint8_t> classOfFields(std::uint16_t fields)
+{
+    ClassBuilder b;
+    b.header(7).utf8("C").utf8("f").utf8("I").classRef(1).utf8("ConstantValue").integer(7);
+    b.classInfo(0x0021, 4, 0).u2(0).u2(fields);
+    for (std::uint32_t f = 0; f < fields; ++f)
+        b.member(0x0019, 2, 3, 1).u2(5).u4(2).u2(6);
+    b.u2(0).u2(0);
+    return b.bytes();
+}
+
+// What the assembly of `listing`, fed in runs of `run` bytes, tells.
+std::string assembled(const std::string& listing, const std::vector<std::uint8_t>& expected, std::size_t run)
+{
+    ListingAssembly assembly(expected);
+    for (std::size_t at = 0; at < listing.size(); at += run)
+        assembly.feed(listing.data() + at, std::min(run, listing.size() - at));
+    return assembly.finish();
+}
+}  // namespace
+
+TEST(ListingAssembly, TellsWhetherTheListingGivesBackTheClassHeldOrStreamed)
+{
+    const std::vector<std::uint8_t> small = classOfFields(3), large = classOfFields(40000);
+    for (const bool braced : {true, false}) {
+        SCOPED_TRACE(braced);
+        const std::string smallListing = runInMemory(small, braced, Reading::Current).listing;
+        const std::string largeListing = runInMemory(large, braced, Reading::Current).listing;
+        ASSERT_GT(largeListing.size(), std::size_t{8} << 20);
+        std::vector<std::uint8_t> otherLarge = large;
+        otherLarge.back() = 1;
+        // A value that no longer fits its field, far into the large listing.
+        std::string badLarge = largeListing;
+        const std::size_t value = badLarge.rfind("0x0005");
+        badLarge.replace(value, 6, "0x10005");
+        const std::uint32_t badLine =
+            static_cast<std::uint32_t>(std::count(badLarge.begin(), badLarge.begin() + value, '\n') + 1);
+        for (const std::size_t run : {std::size_t{7}, std::size_t{65536}}) {
+            SCOPED_TRACE(run);
+            EXPECT_EQ(assembled(smallListing, small, run), "");
+            EXPECT_EQ(assembled(largeListing, large, run), "");
+            EXPECT_EQ(assembled(largeListing, otherLarge, run), "differs");
+            EXPECT_EQ(assembled(smallListing, large, run), "differs");
+            const std::string fault = assembled(badLarge, large, run);
+            EXPECT_TRUE(fault.starts_with(std::to_string(badLine) + ":")) << fault;
+            EXPECT_NE(fault.find("a value that does not fit its field (0x10005 in a u2)"), std::string::npos) << fault;
+        }
+        // A fault at the start leaves the rest to be fed without waiting,
+        // and a listing cut short says where it ends.
+        EXPECT_EQ(assembled("no listing\n" + largeListing, large, 65536).substr(0, 2), "1:");
+        const std::string cut = largeListing.substr(0, largeListing.rfind('\n', largeListing.size() / 2) + 1);
+        const std::string ending = assembled(cut, large, 65536);
+        EXPECT_NE(ending.find("the listing ends where"), std::string::npos) << ending;
+    }
+}
+
+// A run that stops before the listing ends (the class failed) leaves no
+// thread behind, whatever has been fed.
+TEST(ListingAssembly, EndsWithoutFinishingAtAnyPoint)
+{
+    const std::vector<std::uint8_t> large = classOfFields(40000);
+    const std::string listing = runInMemory(large, true, Reading::Current).listing;
+    for (const std::size_t fed : {std::size_t{0}, std::size_t{100}, listing.size() / 2, listing.size()}) {
+        ListingAssembly assembly(large);
+        for (std::size_t at = 0; at < fed; at += 65536)
+            assembly.feed(listing.data() + at, std::min<std::size_t>(65536, fed - at));
+    }
+}
