@@ -245,7 +245,8 @@ InstructionEnd assembleBracedInstruction(const TextLine& line, std::vector<std::
         at.faultAtColumn(nameAt, "unknown mnemonic \"" + shown(name) + "\"");
     at.skipBlanks();
     const std::size_t pc = code.size();
-    if (std::string_view digits; mnemonic->named && markedBytes(at.rest(), digits)) {
+    // Most instructions have no operands: nothing but blanks follows.
+    if (std::string_view digits; mnemonic->named && !at.atEnd() && markedBytes(at.rest(), digits)) {
         appendOwnBytes(code, *mnemonic);
         if (!digits.empty())
             appendHexBytes(digits, code);

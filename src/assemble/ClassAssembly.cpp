@@ -9,11 +9,12 @@ namespace assemble {
 std::uint32_t labelledValue(ClassAssembly& assembly, std::string_view label, std::uint8_t width)
 {
     // Some labels end in a space, which sets their values a column further.
-    label = label.substr(0, label.find_last_not_of(' ') + 1);
+    while (label.ends_with(' '))
+        label.remove_suffix(1);
     LineCursor cursor(assembly.lines.next(label));
     cursor.skipBlanks();
     const std::size_t start = cursor.at();
-    if (cursor.word() != label)
+    if (!cursor.takeWord(label))
         cursor.faultAtColumn(start, "expected " + std::string(label));
     const std::uint32_t value = cursor.fieldValue(width);
     appendValue(assembly.out, value, width);
@@ -163,6 +164,7 @@ AssembledClass assembleClass(ListingLines& lines, const AssemblyOptions& options
 {
     AssembledClass made;
     std::vector<std::uint8_t>& bytes = made.bytes;
+    bytes.reserve(options.expectedSize);
     ClassAssembly assembly(lines, bytes, options);
     PageAssembler page(assembly);
     for (const layouts::Section& section : layouts::page)

@@ -12,6 +12,9 @@ struct AssemblyOptions {
     // Every length and count computed from what the listing holds, rather
     // than taken as written.
     bool recount = false;
+    // The room made for the class's bytes at the start, when their size is
+    // known or guessed.
+    std::size_t expectedSize = 0;
 };
 
 struct AssembledClass {

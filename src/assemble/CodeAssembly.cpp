@@ -86,7 +86,7 @@ private:
         if (!line)
             return nullptr;
         if (braced_)
-            return trimmed(line->text) == "}" ? nullptr : line;
+            return line->text.substr(line->indent).starts_with('}') && trimmed(line->text) == "}" ? nullptr : line;
         return isFlatCodeLine(line->text) ? line : nullptr;
     }
 

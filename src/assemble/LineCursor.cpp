@@ -58,11 +58,21 @@ std::int32_t LineCursor::signedValue(std::string_view token, std::size_t column,
 
 namespace assemble {
 
+namespace {
+// The characters that end a value.
+constexpr std::array<bool, 256> valueEnds = [] {
+    std::array<bool, 256> ends{};
+    for (const char c : {' ', '\t', '\r', ',', ']', '}'})
+        ends[static_cast<std::uint8_t>(c)] = true;
+    return ends;
+}();
+}  // namespace
+
 std::string_view LineCursor::valueToken()
 {
     skipBlanks();
     const std::size_t first = at_;
-    while (at_ < text_.size() && !isBlank(text_[at_]) && text_[at_] != ',' && text_[at_] != ']' && text_[at_] != '}')
+    while (at_ < text_.size() && !valueEnds[static_cast<std::uint8_t>(text_[at_])])
         ++at_;
     return text_.substr(first, at_ - first);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,14 +20,31 @@ constexpr bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\r';
 }
 
-// The text without the blanks around it. Blanks are tested one character
-// at a time: find_first_not_of would search its set once a character, and
-// every code line is looked at so.
+// The first column from `at` on that holds no blank, or the text's size.
+// The listing indents with spaces, passed over eight at a time; every line
+// is indented, most by more than eight.
+inline std::size_t skipBlanksFrom(std::string_view text, std::size_t at)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t spaces = 0x2020202020202020u;
+        for (; at + 8 <= text.size(); at += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + at, 8);
+            if (const std::uint64_t other = word ^ spaces; other != 0) {
+                at += static_cast<std::size_t>(std::countr_zero(other)) / 8;
+                break;
+            }
+        }
+    }
+    while (at < text.size() && isBlank(text[at]))
+        ++at;
+    return at;
+}
+
+// The text without the blanks around it.
 inline std::string_view trimmed(std::string_view text)
 {
-    std::size_t first = 0;
-    while (first < text.size() && isBlank(text[first]))
-        ++first;
+    const std::size_t first = skipBlanksFrom(text, 0);
     std::size_t end = text.size();
     while (end > first && isBlank(text[end - 1]))
         --end;
@@ -71,11 +90,7 @@ public:
     std::size_t at() const { return at_; }
     bool atEnd() const { return at_ == text_.size(); }
     char peek() const { return at_ < text_.size() ? text_[at_] : '\0'; }
-    void skipBlanks()
-    {
-        while (at_ < text_.size() && isBlank(text_[at_]))
-            ++at_;
-    }
+    void skipBlanks() { at_ = skipBlanksFrom(text_, at_ < line_.indent ? line_.indent : at_); }
     // The text from here up to the next blank, `stop` or the end.
     std::string_view token(char stop = ' ')
     {
@@ -96,6 +111,16 @@ public:
     {
         skipBlanks();
         return token();
+    }
+    // Takes the next word, after the blanks before it, when it is `expected`.
+    bool takeWord(std::string_view expected)
+    {
+        skipBlanks();
+        const std::string_view rest = text_.substr(at_);
+        if (!rest.starts_with(expected) || (rest.size() > expected.size() && !isBlank(rest[expected.size()])))
+            return false;
+        at_ += expected.size();
+        return true;
     }
     // A value, after the blanks before it: up to a blank, or a ",", "]" or
     // "}" that closes what holds it.

@@ -19,9 +19,12 @@ bool isHeading(std::string_view text)
 
 bool holdsNoValue(std::string_view text)
 {
-    std::size_t at = 0;
-    while (at < text.size() && isBlank(text[at]))
-        ++at;
+    return holdsNoValue(text, 0);
+}
+
+bool holdsNoValue(std::string_view text, std::size_t indent)
+{
+    std::size_t at = skipBlanksFrom(text, indent);
     if (text.substr(at).starts_with("//"))
         return true;
     for (; at < text.size(); ++at)
@@ -65,7 +68,7 @@ bool ListingLines::findLine()
     if (view_.empty())
         return false;
     const std::string_view text = view_.substr(0, end);
-    shown_ = {text, number_ + 1};
+    shown_ = {text, number_ + 1, static_cast<std::uint32_t>(skipBlanksFrom(text, 0))};
     shownSize_ = end == std::string_view::npos ? view_.size() : end + 1;
     hasShown_ = true;
     shownIsHeading_ = isHeading(text);
@@ -91,7 +94,7 @@ TextLine ListingLines::takeLine()
 const TextLine* ListingLines::peek()
 {
     while (const TextLine* line = peekLine()) {
-        if (shownHoldsValue_ || !holdsNoValue(line->text)) {
+        if (shownHoldsValue_ || !holdsNoValue(line->text, line->indent)) {
             shownHoldsValue_ = true;
             return line;
         }

@@ -13,6 +13,7 @@ namespace assemble {
 struct TextLine {
     std::string_view text;
     std::uint32_t number;
+    std::uint32_t indent = 0;   // where its first character other than a blank stands; any before it
 };
 
 // What is wrong in a listing, and where: line and column from 1 (column 0:

@@ -1,5 +1,6 @@
 #include "assemble/Mnemonics.h"
 
+#include <algorithm>
 #include <array>
 
 #include "bytecode/OpcodeRows.h"
@@ -63,7 +64,7 @@ const Mnemonic* findMnemonic(std::string_view name)
         const Mnemonic& slot = mnemonicSlots[i];
         if (slot.name.empty())
             return nullptr;
-        if (slot.name == name)
+        if (slot.name.size() == name.size() && std::equal(name.begin(), name.end(), slot.name.begin()))
             return &slot;
     }
 }

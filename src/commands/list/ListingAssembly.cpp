@@ -92,7 +92,7 @@ void* ListingAssembly::assembleFromPipe(void* self)
 std::string ListingAssembly::assembleFrom(assemble::ListingLines& lines) const
 {
     try {
-        const assemble::AssembledClass made = assemble::assembleClass(lines, {});
+        const assemble::AssembledClass made = assemble::assembleClass(lines, {false, expected_.size()});
         if (const assemble::TextLine* after = lines.peek())
             return std::to_string(after->number) + ": a line after the class's end";
         const bool same = made.bytes.size() == expected_.size() &&
@@ -106,11 +106,29 @@ std::string ListingAssembly::assembleFrom(assemble::ListingLines& lines) const
 
 void ListingAssembly::feed(const char* data, std::size_t size)
 {
+    // A stream may hand its last bytes over as it is destroyed, where
+    // nothing may be thrown: running out of memory is told by finish.
+    if (feedFailed_)
+        return;
+    try {
+        take(data, size);
+    } catch (const std::bad_alloc&) {
+        feedFailed_ = true;
+        std::string().swap(held_);
+    }
+}
+
+void ListingAssembly::take(const char* data, std::size_t size)
+{
     if (pipe_) {
         pipe_->write(data, size);
         return;
     }
     if (held_.size() + size <= largestHeld) {
+        // Room for the most held, made at once: grown step by step, the
+        // text would be copied and its pages faulted in again at each step.
+        if (held_.empty())
+            held_.reserve(largestHeld);
         held_.append(data, size);
         return;
     }
@@ -136,6 +154,10 @@ void ListingAssembly::feed(const char* data, std::size_t size)
 
 std::string ListingAssembly::finish()
 {
+    if (feedFailed_) {
+        join();
+        throw std::bad_alloc();
+    }
     if (!pipe_) {
         assemble::ListingLines lines(held_);
         return assembleFrom(lines);

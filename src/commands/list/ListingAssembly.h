@@ -47,6 +47,7 @@ public:
     ListingAssembly(const ListingAssembly&) = delete;
     ListingAssembly& operator=(const ListingAssembly&) = delete;
 
+    // Never throws.
     void feed(const char* data, std::size_t size);
     // The listing has ended: empty when it assembles back into the class
     // listed, else why not ("differs", or "LINE:COLUMN: what"). Running out
@@ -54,6 +55,7 @@ public:
     std::string finish();
 
 private:
+    void take(const char* data, std::size_t size);
     std::string assembleFrom(assemble::ListingLines& lines) const;
     static void* assembleFromPipe(void* self);
     void join();
@@ -64,7 +66,8 @@ private:
     pthread_t assembler_{};
     bool running_ = false;
     std::string outcome_;   // the thread's
-    bool outOfMemory_ = false;
+    bool outOfMemory_ = false;   // on the thread
+    bool feedFailed_ = false;
 };
 
 }  // namespace listing
