@@ -23,8 +23,9 @@ FILE is a class file, a folder (every .class file below it), a jar or zip archiv
                           classes in a folder named after it); never outside DIR
   -w, --write-back PATH   also write the class back to PATH (one class file only); nothing is written back otherwise
       --early             the early reading, exactly as Tumbex reads
-      --check             write each class back in memory and compare; one line per class that
-                          differs, fails or carries ? <-- marks, then a summary; no listing
+      --check             write each class back and assemble its listing in memory, and compare;
+                          one line per class that differs, fails or carries ? <-- marks, then
+                          a summary; no listing
   -j, --jobs N            N worker processes for folders, archives and several FILEs
                           (default: one per core); the output is the same for any N
   -h, --help              usage, exit 0
