@@ -15,7 +15,7 @@ bool appendHexBytes(std::string_view digits, std::vector<std::uint8_t>& code)
     return true;
 }
 
-std::int64_t LineCursor::numberAt(std::string_view token, std::size_t column) const
+std::int64_t LineCursor::longNumberAt(std::string_view token, std::size_t column) const
 {
     std::int64_t value = 0;
     if (!parseNumber(token, value))
@@ -35,58 +35,9 @@ void LineCursor::doesNotFit(std::string_view token, std::size_t column, char sig
                               (sign == 'u' ? "a u" : "an s") + std::to_string(bytes) + ")");
 }
 
-std::uint32_t LineCursor::unsignedValue(std::string_view token, std::size_t column, std::uint32_t bytes,
-                                        std::string_view of) const
-{
-    const std::int64_t value = numberAt(token, column);
-    if (value < 0 || static_cast<std::uint64_t>(value) >> (8 * bytes) != 0)
-        doesNotFit(token, column, 'u', bytes, of);
-    return static_cast<std::uint32_t>(value);
-}
-
-std::int32_t LineCursor::signedValue(std::string_view token, std::size_t column, std::uint32_t bytes,
-                                     std::string_view of) const
-{
-    const std::int64_t value = numberAt(token, column);
-    const std::int64_t limit = std::int64_t{1} << (8 * bytes - 1);
-    if (value < -limit || value >= limit)
-        doesNotFit(token, column, 's', bytes, of);
-    return static_cast<std::int32_t>(value);
-}
-
 }  // namespace assemble
 
 namespace assemble {
-
-namespace {
-// The characters that end a value.
-constexpr std::array<bool, 256> valueEnds = [] {
-    std::array<bool, 256> ends{};
-    for (const char c : {' ', '\t', '\r', ',', ']', '}'})
-        ends[static_cast<std::uint8_t>(c)] = true;
-    return ends;
-}();
-}  // namespace
-
-std::string_view LineCursor::valueToken()
-{
-    skipBlanks();
-    const std::size_t first = at_;
-    while (at_ < text_.size() && !valueEnds[static_cast<std::uint8_t>(text_[at_])])
-        ++at_;
-    return text_.substr(first, at_ - first);
-}
-
-std::uint32_t LineCursor::fieldValue(std::uint32_t bytes, bool isSigned)
-{
-    skipBlanks();
-    const std::size_t column = at_;
-    const std::string_view value = valueToken();
-    if (isSigned)
-        return static_cast<std::uint32_t>(signedValue(value, column, bytes, "field")) &
-               static_cast<std::uint32_t>((std::uint64_t{1} << (8 * bytes)) - 1);
-    return unsignedValue(value, column, bytes, "field");
-}
 
 void LineCursor::hexPairs(std::vector<std::uint8_t>& into)
 {

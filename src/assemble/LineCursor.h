@@ -64,6 +64,13 @@ constexpr std::array<std::int8_t, 256> hexValues = [] {
     }
     return values;
 }();
+// The characters that end a value.
+constexpr std::array<bool, 256> valueEnds = [] {
+    std::array<bool, 256> ends{};
+    for (const char c : {' ', '\t', '\r', ',', ']', '}'})
+        ends[static_cast<std::uint8_t>(c)] = true;
+    return ends;
+}();
 }  // namespace cursor_detail
 
 // The value of a hexadecimal digit, or -1.
@@ -72,6 +79,34 @@ inline int hexValue(char c)
     return cursor_detail::hexValues[static_cast<std::uint8_t>(c)];
 }
 
+// The listing's own numbers, in the digits that always fit: "0x" and up to
+// 15 hexadecimal digits, or up to 18 decimal ones. False for any other token.
+inline bool parseShortNumber(std::string_view token, std::int64_t& value)
+{
+    constexpr std::size_t hexDigits = 15, decimalDigits = 18;
+    std::uint64_t magnitude = 0;
+    if (token.size() > 2 && token.size() <= 2 + hexDigits && token[0] == '0' && (token[1] == 'x' || token[1] == 'X')) {
+        for (const char c : token.substr(2)) {
+            const int digit = hexValue(c);
+            if (digit < 0)
+                return false;
+            magnitude = magnitude << 4 | static_cast<std::uint64_t>(digit);
+        }
+        value = static_cast<std::int64_t>(magnitude);
+        return true;
+    }
+    const bool negative = token.starts_with('-');
+    const std::string_view digits = token.substr(negative ? 1 : 0);
+    if (digits.empty() || digits.size() > decimalDigits)
+        return false;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return false;
+        magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    value = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+    return true;
+}
 // Appends the bytes that `digits` spells, two hexadecimal digits each; false
 // (with nothing appended) when it is empty, odd or holds another character.
 bool appendHexBytes(std::string_view digits, std::vector<std::uint8_t>& code);
@@ -85,12 +120,15 @@ inline void appendBigEndian(std::vector<std::uint8_t>& code, std::uint32_t value
 
 class LineCursor {
 public:
-    explicit LineCursor(const TextLine& line, std::size_t at = 0) : line_(line), text_(line.text), at_(at) {}
+    explicit LineCursor(const TextLine& line, std::size_t at = 0)
+        : text_(line.text), at_(at), number_(line.number), indent_(line.indent)
+    {
+    }
 
     std::size_t at() const { return at_; }
     bool atEnd() const { return at_ == text_.size(); }
     char peek() const { return at_ < text_.size() ? text_[at_] : '\0'; }
-    void skipBlanks() { at_ = skipBlanksFrom(text_, at_ < line_.indent ? line_.indent : at_); }
+    void skipBlanks() { at_ = skipBlanksFrom(text_, at_ < indent_ ? indent_ : at_); }
     // The text from here up to the next blank, `stop` or the end.
     std::string_view token(char stop = ' ')
     {
@@ -124,7 +162,14 @@ public:
     }
     // A value, after the blanks before it: up to a blank, or a ",", "]" or
     // "}" that closes what holds it.
-    std::string_view valueToken();
+    std::string_view valueToken()
+    {
+        skipBlanks();
+        const std::size_t first = at_;
+        while (at_ < text_.size() && !cursor_detail::valueEnds[static_cast<std::uint8_t>(text_[at_])])
+            ++at_;
+        return text_.substr(first, at_ - first);
+    }
     // Takes `literal`, or throws "expected " and `what`.
     void expect(std::string_view literal, std::string_view what)
     {
@@ -149,19 +194,32 @@ public:
             fault("unexpected text after the operands");
     }
 
-    [[noreturn]] void fault(std::string what) const { faultAt(line_, at_, std::move(what)); }
+    [[noreturn]] void fault(std::string what) const { faultAtColumn(at_, std::move(what)); }
     [[noreturn]] void faultAtColumn(std::size_t column, std::string what) const
     {
-        faultAt(line_, column, std::move(what));
+        faultAt(TextLine{text_, number_, indent_}, column, std::move(what));
     }
 
     // The value of the number `token` that stands at `column`, for an
     // operand of `bytes` bytes, unsigned or signed; throws when it is no
     // number or does not fit.
     std::uint32_t unsignedValue(std::string_view token, std::size_t column, std::uint32_t bytes,
-                                std::string_view of = "operand") const;
+                                std::string_view of = "operand") const
+    {
+        const std::int64_t value = numberAt(token, column);
+        if (value < 0 || static_cast<std::uint64_t>(value) >> (8 * bytes) != 0)
+            doesNotFit(token, column, 'u', bytes, of);
+        return static_cast<std::uint32_t>(value);
+    }
     std::int32_t signedValue(std::string_view token, std::size_t column, std::uint32_t bytes,
-                             std::string_view of = "operand") const;
+                             std::string_view of = "operand") const
+    {
+        const std::int64_t value = numberAt(token, column);
+        const std::int64_t limit = std::int64_t{1} << (8 * bytes - 1);
+        if (value < -limit || value >= limit)
+            doesNotFit(token, column, 's', bytes, of);
+        return static_cast<std::int32_t>(value);
+    }
     // The next token as an operand value.
     std::uint32_t unsignedOperand(std::uint32_t bytes, char stop = ' ')
     {
@@ -176,7 +234,16 @@ public:
 
     // The next value as a field of `bytes` bytes, unsigned or signed (a Java
     // byte, short or int), as its bytes in two's complement.
-    std::uint32_t fieldValue(std::uint32_t bytes, bool isSigned = false);
+    std::uint32_t fieldValue(std::uint32_t bytes, bool isSigned = false)
+    {
+        skipBlanks();
+        const std::size_t column = at_;
+        const std::string_view value = valueToken();
+        if (isSigned)
+            return static_cast<std::uint32_t>(signedValue(value, column, bytes, "field")) &
+                   static_cast<std::uint32_t>((std::uint64_t{1} << (8 * bytes)) - 1);
+        return unsignedValue(value, column, bytes, "field");
+    }
     // A run of hex pairs up to the end of the line, blanks between them or
     // not, appended to `into`.
     void hexPairs(std::vector<std::uint8_t>& into);
@@ -189,11 +256,20 @@ public:
                                  std::string_view of = "operand") const;
 
 private:
-    std::int64_t numberAt(std::string_view token, std::size_t column) const;
+    std::int64_t numberAt(std::string_view token, std::size_t column) const
+    {
+        std::int64_t value = 0;
+        if (!parseShortNumber(token, value))
+            value = longNumberAt(token, column);
+        return value;
+    }
+    // A number in a form longer than the short ones, or the fault.
+    std::int64_t longNumberAt(std::string_view token, std::size_t column) const;
 
-    TextLine line_;
     std::string_view text_;
     std::size_t at_ = 0;
+    std::uint32_t number_;
+    std::uint32_t indent_;   // the line's: blanks before it
 };
 
 }  // namespace assemble

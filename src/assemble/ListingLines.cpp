@@ -76,22 +76,7 @@ bool ListingLines::findLine()
     return true;
 }
 
-const TextLine* ListingLines::peekLine()
-{
-    if (!hasShown_ && !findLine())
-        return nullptr;
-    return shownIsHeading_ ? nullptr : &shown_;
-}
-
-TextLine ListingLines::takeLine()
-{
-    hasShown_ = false;
-    view_.remove_prefix(shownSize_);
-    ++number_;
-    return shown_;
-}
-
-const TextLine* ListingLines::peek()
+const TextLine* ListingLines::peekOver()
 {
     while (const TextLine* line = peekLine()) {
         if (shownHoldsValue_ || !holdsNoValue(line->text, line->indent)) {
@@ -103,12 +88,9 @@ const TextLine* ListingLines::peek()
     return nullptr;
 }
 
-TextLine ListingLines::next(std::string_view expected)
+void ListingLines::endsWhere(std::string_view expected) const
 {
-    if (!peek())
-        throw TextFault{lastNumber(), 0, "the listing ends where " + std::string(expected) + " was expected"};
-    lastValue_ = number_ + 1;
-    return takeLine();
+    throw TextFault{lastNumber(), 0, "the listing ends where " + std::string(expected) + " was expected"};
 }
 
 std::optional<std::string> ListingLines::nextPart()

@@ -47,15 +47,32 @@ public:
     // The lines as they stand, those that hold no value included, for the
     // jobs that read lines of their own form (the code); null at the end of
     // the part.
-    const TextLine* peekLine();
+    const TextLine* peekLine()
+    {
+        if (!hasShown_ && !findLine())
+            return nullptr;
+        return shownIsHeading_ ? nullptr : &shown_;
+    }
     // The line peekLine shows, taken; it must show one.
-    TextLine takeLine();
+    TextLine takeLine()
+    {
+        hasShown_ = false;
+        view_.remove_prefix(shownSize_);
+        ++number_;
+        return shown_;
+    }
 
     // The next line that holds a value; at the end, a fault that says the
     // listing ends where `expected` was expected.
-    TextLine next(std::string_view expected);
+    TextLine next(std::string_view expected)
+    {
+        if (!peek())
+            endsWhere(expected);
+        lastValue_ = number_ + 1;
+        return takeLine();
+    }
     // The same, left to be taken again; null at the end of the part.
-    const TextLine* peek();
+    const TextLine* peek() { return hasShown_ && shownHoldsValue_ ? &shown_ : peekOver(); }
     bool atEnd() { return peek() == nullptr; }
     // The number of the line `next` took last; 0 before the first.
     std::uint32_t lastValueNumber() const { return lastValue_; }
@@ -71,6 +88,8 @@ private:
     // whole line in view; false at the text's end.
     bool findLine();
     void readMore();
+    const TextLine* peekOver();
+    [[noreturn]] void endsWhere(std::string_view expected) const;
 
     std::string_view view_;   // the text not taken yet
     TextSource* source_ = nullptr;

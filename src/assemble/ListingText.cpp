@@ -12,37 +12,6 @@ void faultAt(const TextLine& line, std::size_t column, std::string what)
     throw TextFault{line.number, static_cast<std::uint32_t>(column + 1), std::move(what)};
 }
 
-namespace {
-// The listing's own numbers, in the digits that always fit: "0x" and up to
-// 15 hexadecimal digits, or up to 18 decimal ones. False for any other token.
-bool parseShortNumber(std::string_view token, std::int64_t& value)
-{
-    constexpr std::size_t hexDigits = 15, decimalDigits = 18;
-    std::uint64_t magnitude = 0;
-    if (token.size() > 2 && token.size() <= 2 + hexDigits && token[0] == '0' && (token[1] == 'x' || token[1] == 'X')) {
-        for (const char c : token.substr(2)) {
-            const int digit = hexValue(c);
-            if (digit < 0)
-                return false;
-            magnitude = magnitude << 4 | static_cast<std::uint64_t>(digit);
-        }
-        value = static_cast<std::int64_t>(magnitude);
-        return true;
-    }
-    const bool negative = token.starts_with('-');
-    const std::string_view digits = token.substr(negative ? 1 : 0);
-    if (digits.empty() || digits.size() > decimalDigits)
-        return false;
-    for (const char c : digits) {
-        if (c < '0' || c > '9')
-            return false;
-        magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    value = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
-    return true;
-}
-}  // namespace
-
 bool parseNumber(std::string_view token, std::int64_t& value)
 {
     if (parseShortNumber(token, value))

@@ -22,9 +22,9 @@ struct Mnemonic {
     std::uint32_t ownBytes() const { return wide ? 2 : 1; }
 };
 
-// The mnemonic of the current reading named `name`, or null: one hash and,
-// mostly, one comparison, in a table made at compile time from the opcode
-// tables.
+// The mnemonic of the current reading named `name`, or null: the name
+// packed into two words, one hash and, mostly, one comparison of the words,
+// in a table made at compile time from the opcode tables.
 const Mnemonic* findMnemonic(std::string_view name);
 
 }  // namespace assemble
