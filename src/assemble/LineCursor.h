@@ -25,6 +25,9 @@ constexpr bool isBlank(char c)
 // is indented, most by more than eight.
 inline std::size_t skipBlanksFrom(std::string_view text, std::size_t at)
 {
+    // Mostly asked where no blank stands.
+    if (at < text.size() && !isBlank(text[at]))
+        return at;
     if constexpr (std::endian::native == std::endian::little) {
         constexpr std::uint64_t spaces = 0x2020202020202020u;
         for (; at + 8 <= text.size(); at += 8) {
@@ -150,10 +153,9 @@ public:
         skipBlanks();
         return token();
     }
-    // Takes the next word, after the blanks before it, when it is `expected`.
+    // Takes the word here when it is `expected`.
     bool takeWord(std::string_view expected)
     {
-        skipBlanks();
         const std::string_view rest = text_.substr(at_);
         if (!rest.starts_with(expected) || (rest.size() > expected.size() && !isBlank(rest[expected.size()])))
             return false;
@@ -165,6 +167,11 @@ public:
     std::string_view valueToken()
     {
         skipBlanks();
+        return valueHere();
+    }
+    // The same from here, with no blanks before it.
+    std::string_view valueHere()
+    {
         const std::size_t first = at_;
         while (at_ < text_.size() && !cursor_detail::valueEnds[static_cast<std::uint8_t>(text_[at_])])
             ++at_;
@@ -238,7 +245,7 @@ public:
     {
         skipBlanks();
         const std::size_t column = at_;
-        const std::string_view value = valueToken();
+        const std::string_view value = valueHere();
         if (isSigned)
             return static_cast<std::uint32_t>(signedValue(value, column, bytes, "field")) &
                    static_cast<std::uint32_t>((std::uint64_t{1} << (8 * bytes)) - 1);
