@@ -31,6 +31,7 @@
 #include "assemble/ClassAssembly.h"
 #include "assemble/CodeAssembly.h"
 #include "run/Phases.h"
+#include "support/TrickledText.h"
 
 namespace {
 // Expanded classes stay small enough for the fuzzer's time and memory limits.
@@ -83,23 +84,6 @@ void runRepeated(std::span<const std::uint8_t> input)
     expanded.insert(expanded.end(), bytes.begin() + static_cast<std::ptrdiff_t>(prefix + item), bytes.end());
     runBothStyles(expanded);
 }
-// A text handed out a few bytes a read, so that its lines straddle the reads.
-class TrickledText final : public assemble::TextSource {
-public:
-    TrickledText(std::string_view text, std::size_t step) : text_(text), step_(step) {}
-    std::size_t read(char* room, std::size_t size) override
-    {
-        const std::size_t given = std::min({size, step_, text_.size()});
-        std::memcpy(room, text_.data(), given);
-        text_.remove_prefix(given);
-        return given;
-    }
-
-private:
-    std::string_view text_;
-    std::size_t step_;
-};
-
 // What the text assembles into, part by part until a class is not a
 // listing: the classes' bytes, then the fault's place and text.
 std::string assembledFrom(assemble::ListingLines& lines, bool recount)

@@ -8,27 +8,11 @@
 
 #include "assemble/ListingLines.h"
 #include "assemble/ListingText.h"
+#include "support/TrickledText.h"
 
 using namespace assemble;
 
 namespace {
-// A text handed out `step` bytes a read.
-class Trickled final : public TextSource {
-public:
-    Trickled(std::string_view text, std::size_t step) : text_(text), step_(step) {}
-    std::size_t read(char* room, std::size_t size) override
-    {
-        const std::size_t given = std::min({size, step_, text_.size()});
-        std::memcpy(room, text_.data(), given);
-        text_.remove_prefix(given);
-        return given;
-    }
-
-private:
-    std::string_view text_;
-    std::size_t step_;
-};
-
 // Every line of every part, "number:text", the parts after "NAME>".
 std::vector<std::string> allLines(ListingLines& lines)
 {
@@ -66,7 +50,7 @@ TEST(ListingLines, AreNumberedFromOneWithTheirEndsLeftOutAndPartedByHeadings)
         ListingLines whole(c.text);
         EXPECT_EQ(allLines(whole), c.lines) << c.text.substr(0, 40);
         for (const std::size_t step : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 20}) {
-            Trickled trickled(c.text, step);
+            TrickledText trickled(c.text, step);
             ListingLines read(trickled);
             EXPECT_EQ(allLines(read), c.lines) << step << " " << c.text.substr(0, 40);
         }
@@ -80,7 +64,7 @@ TEST(ListingLines, KeepTheLineTakenLastWhileTheNextIsRead)
     std::string text;
     for (int i = 0; i < 50'000; ++i)
         text += "line " + std::to_string(i) + (i % 7 == 0 ? std::string(300, ' ') : "") + "\n";
-    Trickled trickled(text, 4093);
+    TrickledText trickled(text, 4093);
     ListingLines lines(trickled);
     ASSERT_NE(lines.peekLine(), nullptr);
     TextLine before = lines.takeLine();
