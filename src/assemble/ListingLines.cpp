@@ -42,7 +42,8 @@ void ListingLines::readMore()
     const std::size_t kept = view_.size();
     if (room.size() < kept + readSize)
         room.resize(std::max(kept + readSize, 2 * room.size()));
-    std::memmove(room.data(), view_.data(), kept);
+    if (kept > 0)
+        std::memmove(room.data(), view_.data(), kept);
     std::size_t filled = kept;
     while (!sourceEnded_) {
         if (filled == room.size())

@@ -15,7 +15,8 @@ public:
     std::size_t read(char* room, std::size_t size) override
     {
         const std::size_t given = std::min({size, step_, text_.size()});
-        std::memcpy(room, text_.data(), given);
+        if (given > 0)
+            std::memcpy(room, text_.data(), given);
         text_.remove_prefix(given);
         return given;
     }
