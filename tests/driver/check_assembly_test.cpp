@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "commands/list/CheckTally.h"
 #include "commands/list/ListingAssembly.h"
+#include "io/OutputStream.h"
 #include "run/Phases.h"
 #include "support/ClassBuilder.h"
 
@@ -81,5 +83,31 @@ TEST(ListingAssembly, EndsWithoutFinishingAtAnyPoint)
         ListingAssembly assembly(large);
         for (std::size_t at = 0; at < fed; at += 65536)
             assembly.feed(listing.data() + at, std::min<std::size_t>(65536, fed - at));
+    }
+}
+
+// A class whose listing does not assemble back is told on a line of its own
+// and fails the run; without assembling (the early reading) the summary has
+// no line for it.
+TEST(CheckTally, TellsAClassNotAssembledBackAndLeavesTheLineOutWithoutAssembling)
+{
+    for (const bool assembling : {true, false}) {
+        std::string text;
+        {
+            OutputStream out(&text);
+            listing::CheckTally tally;
+            tally.assembling = assembling;
+            listing::CheckOutcome same{"", true, false, true, ""};
+            listing::CheckOutcome other{"", true, false, false, assembling ? "12:5: expected magic" : ""};
+            tally.add(out, "A.class", same);
+            tally.add(out, "B.class", other);
+            listing::writeSummary(out, tally);
+            EXPECT_EQ(tally.allIdentical(), !assembling);
+        }
+        EXPECT_EQ(text, assembling ? "not assembled back: B.class (12:5: expected magic)\nclasses read: 2\nlisted: 2\n"
+                                     "written back identical: 2\nassembled back identical: 1\nwith ? <-- marks: 0\n"
+                                     "failed: 0\n"
+                                   : "classes read: 2\nlisted: 2\nwritten back identical: 2\nwith ? <-- marks: 0\n"
+                                     "failed: 0\n");
     }
 }
