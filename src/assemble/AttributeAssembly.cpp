@@ -1,3 +1,7 @@
+#include <array>
+#include <cstdint>
+#include <string_view>
+
 #include "assemble/AssemblyState.h"
 #include "assemble/CodeAssembly.h"
 #include "attributes/AttributeInfo.h"
@@ -130,15 +134,27 @@ void assembleAttribute(ClassAssembly& assembly)
 }  // namespace
 
 namespace {
+// Each character's kind on a raw line: a digit of the listing's hex (1), a
+// blank (2), or neither (0). By a table, as digits and letters come in no
+// order a branch could foresee, and a raw line may hold a megabyte.
+constexpr std::array<std::uint8_t, 256> rawKinds = [] {
+    std::array<std::uint8_t, 256> kinds{};
+    for (const char c : std::string_view("0123456789ABCDEF"))
+        kinds[static_cast<std::uint8_t>(c)] = 1;
+    for (const char c : {' ', '\t', '\r'})
+        kinds[static_cast<std::uint8_t>(c)] = 2;
+    return kinds;
+}();
+
 // A body held raw, on one line: hex pairs, spaced (braced) or not (flat).
 bool isRawLine(std::string_view text)
 {
     std::size_t digits = 0;
     for (const char c : text) {
-        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))
-            ++digits;
-        else if (!isBlank(c))
+        const std::uint8_t kind = rawKinds[static_cast<std::uint8_t>(c)];
+        if (kind == 0)
             return false;
+        digits += kind & 1;
     }
     return digits > 0 && digits % 2 == 0;
 }
@@ -149,8 +165,7 @@ bool rawLine(ClassAssembly& assembly)
     const TextLine* line = assembly.lines.peek();
     if (!line || !isRawLine(line->text))
         return false;
-    assembly.lines.next("");
-    LineCursor(*line).hexPairs(assembly.out);
+    LineCursor(assembly.lines.next("")).hexPairs(assembly.out);
     return true;
 }
 

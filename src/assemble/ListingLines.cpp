@@ -38,25 +38,36 @@ bool holdsNoValue(std::string_view text, std::size_t indent)
 // left as it is.
 void ListingLines::readMore()
 {
-    std::vector<char>& room = rooms_[room_ ^ 1];
+    Room& room = rooms_[room_ ^ 1];
     const std::size_t kept = view_.size();
-    if (room.size() < kept + readSize)
-        room.resize(std::max(kept + readSize, 2 * room.size()));
+    if (room.size < kept + readSize)
+        room.grow(std::max(kept + readSize, 2 * room.size), 0);
     if (kept > 0)
-        std::memmove(room.data(), view_.data(), kept);
+        std::memcpy(room.bytes.get(), view_.data(), kept);
     std::size_t filled = kept;
     while (!sourceEnded_) {
-        if (filled == room.size())
-            room.resize(2 * room.size());
-        const std::size_t got = source_->read(room.data() + filled, room.size() - filled);
+        if (filled == room.size)
+            room.grow(2 * room.size, filled);
+        const std::size_t got = source_->read(room.bytes.get() + filled, room.size - filled);
         sourceEnded_ = got == 0;
-        const bool lineEnds = std::memchr(room.data() + filled, '\n', got) != nullptr;
+        const bool lineEnds = std::memchr(room.bytes.get() + filled, '\n', got) != nullptr;
         filled += got;
         if (lineEnds)
             break;
     }
     room_ ^= 1;
-    view_ = std::string_view(room.data(), filled);
+    view_ = std::string_view(room.bytes.get(), filled);
+}
+
+// Room that is written before it is read: not cleared first, which a line
+// of a hundred megabytes would pay for at each step of its growth.
+void ListingLines::Room::grow(std::size_t newSize, std::size_t keep)
+{
+    std::unique_ptr<char[]> more = std::make_unique_for_overwrite<char[]>(newSize);
+    if (keep > 0)
+        std::memcpy(more.get(), bytes.get(), keep);
+    bytes = std::move(more);
+    size = newSize;
 }
 
 bool ListingLines::findLine()

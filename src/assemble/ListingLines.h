@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -96,7 +97,13 @@ private:
     bool sourceEnded_ = false;
     // The text read, in one room while the other still holds the line
     // taken before.
-    std::array<std::vector<char>, 2> rooms_;
+    struct Room {
+        std::unique_ptr<char[]> bytes;
+        std::size_t size = 0;
+        // At least `newSize` bytes, the first `keep` of them kept.
+        void grow(std::size_t newSize, std::size_t keep);
+    };
+    std::array<Room, 2> rooms_;
     std::size_t room_ = 0;
     TextLine shown_{};
     std::size_t shownSize_ = 0;   // the line and its end
