@@ -327,7 +327,8 @@ TEST_F(ListRun, JarsAndFoldersListEveryClassTheyHold)
 }
 
 // --check lists nothing: one line per class that fails, differs or carries
-// marks, then the summary, and the status 1 when any failed or differs.
+// marks, then the summary, and the status 1 when any failed or differs. The
+// listings are assembled back in the current reading, not in the early one.
 TEST_F(ListRun, CheckTellsEveryClassThatFailsOrCarriesMarksAndSumsUp)
 {
     fs::create_directory(cwd / "c");
@@ -356,6 +357,9 @@ TEST_F(ListRun, CheckTellsEveryClassThatFailsOrCarriesMarksAndSumsUp)
     EXPECT_EQ(clean.status, 0);
     EXPECT_TRUE(clean.out.ends_with("classes read: 2\nlisted: 2\nwritten back identical: 2\nassembled back identical: 2\nwith ? <-- marks: 1\nfailed: 0\n"))
         << clean.out;
+    const Result early = list({"--early", "--check", "c/A.class"});
+    EXPECT_EQ(early.status, 0);
+    EXPECT_EQ(early.out, "classes read: 1\nlisted: 1\nwritten back identical: 1\nwith ? <-- marks: 0\nfailed: 0\n");
     EXPECT_EQ(list({"--check", "-w", "x", "c/A.class"}).status, 2);
 }
 
