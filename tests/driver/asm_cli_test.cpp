@@ -108,7 +108,8 @@ TEST_F(AsmRun, WhatCannotBeDoneIsRefusedBeforeAnythingIsWritten)
 // Each class of the listings goes below the output folder: at the entry or
 // file its heading names, else at its own name; never outside the folder,
 // through a link or over another class; a class that fails is told and the
-// others are written.
+// others are written, each as soon as it is made, its messages in the
+// listings' order.
 TEST_F(AsmRun, AnOutputFolderTakesEachClassAtItsOwnPath)
 {
     const std::vector<std::uint8_t> point = classWithFields();
@@ -125,9 +126,9 @@ TEST_F(AsmRun, AnOutputFolderTakesEachClassAtItsOwnPath)
     std::filesystem::create_symlink(root / "elsewhere", cwd / "out" / "p");
     const Result made = assemble({"--output-dir", "out", "All.lst", "Point.lst"});
     EXPECT_EQ(made.status, 1);
-    EXPECT_EQ(made.err, "tumbex-asm: All.lst:" + std::to_string(std::count(one.begin(), one.end(), '\n') * 3 + 11) +
+    EXPECT_EQ(made.err, "tumbex-asm: ../Up.class: its folder out/p is a link; not written\n"
+                        "tumbex-asm: All.lst:" + std::to_string(std::count(one.begin(), one.end(), '\n') * 3 + 11) +
                             ":5: expected magic\n"
-                            "tumbex-asm: ../Up.class: its folder out/p is a link; not written\n"
                             "tumbex-asm: Point.lst: its class file out/p/Point.class would replace an earlier class's;"
                             " not written\n");
     EXPECT_EQ(bytesOf("out/q/Entry.class"), point);

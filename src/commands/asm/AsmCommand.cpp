@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 #include "assemble/ClassAssembly.h"
@@ -14,6 +15,8 @@
 
 namespace {
 constexpr std::string_view programName = "tumbex-asm";
+// What becomes of each class assembled.
+using ClassTaker = std::function<void(MadeClass&&)>;
 
 // A listing file read as its lines are taken.
 class FileText final : public assemble::TextSource {
@@ -51,14 +54,13 @@ std::string placeOf(const std::string& name, const assemble::TextFault& fault)
 // The classes of one part of a listing, each up to its end line; false,
 // told, at the first that cannot be assembled.
 bool assemblePart(Console& console, const std::string& name, const std::string& heading,
-                  assemble::ListingLines& lines, const assemble::AssemblyOptions& options,
-                  std::vector<MadeClass>& classes)
+                  assemble::ListingLines& lines, const assemble::AssemblyOptions& options, const ClassTaker& take)
 {
     try {
         // A part under a heading holds a class at least.
         if (!heading.empty() || !lines.atEnd())
             do
-                classes.push_back({name, heading, assemble::assembleClass(lines, options)});
+                take({name, heading, assemble::assembleClass(lines, options)});
             while (!lines.atEnd());
         return true;
     } catch (const assemble::TextFault& fault) {
@@ -70,7 +72,7 @@ bool assemblePart(Console& console, const std::string& name, const std::string& 
 // The classes of one listing, assembled; false when any could not be, each
 // fault told.
 bool assembleListing(Console& console, const std::string& file, const assemble::AssemblyOptions& options,
-                     std::vector<MadeClass>& classes)
+                     const ClassTaker& take)
 {
     const std::string name = file == "-" ? "standard input" : file;
     const bool standardInput = file == "-";
@@ -84,7 +86,7 @@ bool assembleListing(Console& console, const std::string& file, const assemble::
     bool assembled = true;
     std::string heading;
     for (;;) {
-        assembled = assemblePart(console, name, heading, lines, options, classes) && assembled;
+        assembled = assemblePart(console, name, heading, lines, options, take) && assembled;
         std::optional<std::string> next = text.failed() ? std::nullopt : lines.nextPart();
         if (!next)
             break;
@@ -100,14 +102,14 @@ bool assembleListing(Console& console, const std::string& file, const assemble::
 }
 
 // -o: the one class, once every listing assembled.
-bool writeOne(Console& console, const AsmRequest& request, const std::vector<MadeClass>& classes, std::FILE* out)
+bool writeOne(Console& console, const AsmRequest& request, std::size_t count, const MadeClass& first, std::FILE* out)
 {
-    if (classes.size() == 1)
-        return writeClassTo(console, request.output, classes.front(), out);
+    if (count == 1)
+        return writeClassTo(console, request.output, first, out);
     listing::message(console, request.output == "-" ? "standard output" : request.output,
-                     classes.empty() ? "the listings hold no class; nothing written"
-                                     : "the listings hold " + std::to_string(classes.size()) +
-                                           " classes, and -o takes one; nothing written");
+                     count == 0 ? "the listings hold no class; nothing written"
+                                : "the listings hold " + std::to_string(count) +
+                                      " classes, and -o takes one; nothing written");
     return false;
 }
 
@@ -138,20 +140,25 @@ int runAsm(const AsmRequest& request, std::FILE* out, std::FILE* errors)
         errorStream.flush();
         return 1;
     }
-    std::vector<MadeClass> classes;
-    bool assembled = true;
+    bool assembled = true, written = true;
     const assemble::AssemblyOptions options{request.recount};
-    for (const std::string& name : request.listings)
-        assembled = assembleListing(console, name, options, classes) && assembled;
-    bool written = assembled;
-    if (!request.outputDir.empty()) {
-        // Each class that assembled is written, whatever became of the others.
-        ClassFolder folder(request.outputDir, request.listings);
-        for (const MadeClass& made : classes)
+    // With an output folder each class is written as soon as it is made,
+    // whatever becomes of the others; with -o only the first is kept, to be
+    // written once every listing is assembled and it is the only one.
+    ClassFolder folder(request.outputDir, request.listings);
+    std::size_t count = 0;
+    MadeClass first;
+    const ClassTaker take = [&](MadeClass&& made) {
+        if (!request.outputDir.empty())
             written = folder.write(console, made) && written;
-    } else if (assembled) {
-        written = writeOne(console, request, classes, out);
-    }
+        else if (count == 0)
+            first = std::move(made);
+        ++count;
+    };
+    for (const std::string& name : request.listings)
+        assembled = assembleListing(console, name, options, take) && assembled;
+    if (request.outputDir.empty())
+        written = assembled && writeOne(console, request, count, first, out);
     errorStream.flush();
-    return written ? 0 : 1;
+    return assembled && written ? 0 : 1;
 }
