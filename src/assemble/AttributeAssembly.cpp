@@ -19,7 +19,7 @@ void code(ClassAssembly& assembly)
     std::vector<std::uint8_t> bytes;
     if (assembly.braced) {
         const TextLine* line = lines.peekLine();
-        for (; line && trimmed(line->text).empty(); line = lines.peekLine())
+        for (; line && isBlankLine(*line); line = lines.peekLine())
             lines.takeLine();
         if (!line || trimmed(line->text) != "{")
             failAtLast(assembly, "expected the code's block, \"{\", after this line");

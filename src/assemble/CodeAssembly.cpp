@@ -11,14 +11,6 @@ using namespace std::string_view_literals;
 
 namespace assemble {
 namespace {
-bool isBlankLine(std::string_view text)
-{
-    for (const char c : text)
-        if (!isBlank(c))
-            return false;
-    return true;
-}
-
 // `count` hexadecimal digits from the start of `text`, then a blank or the end.
 bool startsWithHexWord(std::string_view text, std::size_t count)
 {
@@ -34,12 +26,9 @@ constexpr std::size_t offsetDigits = 8;
 constexpr std::size_t valueDigits = 8;
 
 // An indented value of a switch, flat: 4 bytes.
-bool isFlatValueLine(std::string_view text)
+bool isFlatValueLine(const TextLine& line)
 {
-    std::size_t first = 0;
-    while (first < text.size() && isBlank(text[first]))
-        ++first;
-    return first > 0 && startsWithHexWord(text.substr(first), valueDigits);
+    return line.indent > 0 && startsWithHexWord(line.text.substr(line.indent), valueDigits);
 }
 
 bool isSwitch(OperandKind kind)
@@ -48,9 +37,9 @@ bool isSwitch(OperandKind kind)
 }
 
 // A line of flat code: an instruction's, a switch value's or a blank one.
-bool isFlatCodeLine(std::string_view text)
+bool isFlatCodeLine(const TextLine& line)
 {
-    return isBlankLine(text) || startsWithHexWord(text, offsetDigits) || isFlatValueLine(text);
+    return isBlankLine(line) || startsWithHexWord(line.text, offsetDigits) || isFlatValueLine(line);
 }
 
 // The instruction lines of one Code attribute, read one after the other, and
@@ -86,8 +75,8 @@ private:
         if (!line)
             return nullptr;
         if (braced_)
-            return line->text.substr(line->indent).starts_with('}') && trimmed(line->text) == "}" ? nullptr : line;
-        return isFlatCodeLine(line->text) ? line : nullptr;
+            return trimmed(line->text.substr(line->indent)) == "}" ? nullptr : line;
+        return isFlatCodeLine(*line) ? line : nullptr;
     }
 
     // True when the wide prefix has a wide form of `opcode`.
@@ -116,7 +105,7 @@ private:
         const OperandKind kind = formatOf(currentOpcodeTable[code_[pc]]).kind;
         const std::size_t head = 1 + (4 - (pc + 1) % 4) % 4;
         const TextLine* following = codeLine();
-        const bool valuesFollow = following && isFlatValueLine(following->text);
+        const bool valuesFollow = following && isFlatValueLine(*following);
         if (isSwitch(kind) && code_.size() - pc == head && valuesFollow)
             return {kind};
         if (valuesFollow)
@@ -164,7 +153,7 @@ private:
     void blankLine(std::string_view expected)
     {
         const TextLine line = nextLine(expected);
-        if (!isBlankLine(line.text))
+        if (!isBlankLine(line))
             faultAt(line, 0, "expected " + std::string(expected));
     }
 

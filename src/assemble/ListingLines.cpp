@@ -15,13 +15,9 @@ bool isHeading(std::string_view text)
     return text.size() >= headingStart.size() + headingEnd.size() && text.starts_with(headingStart) &&
            text.ends_with(headingEnd);
 }
-}  // namespace
 
-bool holdsNoValue(std::string_view text)
-{
-    return holdsNoValue(text, 0);
-}
-
+// Whether a line holds nothing to read: it is empty, a comment, or braces
+// and commas alone; its first `indent` characters are blanks.
 bool holdsNoValue(std::string_view text, std::size_t indent)
 {
     std::size_t at = skipBlanksFrom(text, indent);
@@ -32,6 +28,7 @@ bool holdsNoValue(std::string_view text, std::size_t indent)
             return false;
     return true;
 }
+}  // namespace
 
 // Moves the text not taken yet to the other room, then reads until a line
 // end is in view or the source ends. The room of the line taken last is

@@ -17,12 +17,6 @@
 // it is taken, never held whole.
 namespace assemble {
 
-// Whether a line holds nothing to read: it is empty, a comment, or braces
-// and commas alone.
-bool holdsNoValue(std::string_view text);
-// The same for a text whose first `indent` characters are blanks.
-bool holdsNoValue(std::string_view text, std::size_t indent);
-
 // Where a listing's text comes from when it is not in memory: its bytes in
 // order, a run at a time.
 class TextSource {

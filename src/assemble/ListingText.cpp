@@ -12,6 +12,14 @@ void faultAt(const TextLine& line, std::size_t column, std::string what)
     throw TextFault{line.number, static_cast<std::uint32_t>(column + 1), std::move(what)};
 }
 
+std::string placeOf(const TextFault& fault)
+{
+    std::string place = std::to_string(fault.line);
+    if (fault.column != 0)
+        place += ':' + std::to_string(fault.column);
+    return place;
+}
+
 bool parseNumber(std::string_view token, std::int64_t& value)
 {
     if (parseShortNumber(token, value))

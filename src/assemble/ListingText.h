@@ -13,7 +13,9 @@ namespace assemble {
 struct TextLine {
     std::string_view text;
     std::uint32_t number;
-    std::uint32_t indent = 0;   // where its first character other than a blank stands; any before it
+    // Where its first character other than a blank stands, its size for a
+    // blank line: so ListingLines makes it, once a line; 0 when unknown.
+    std::uint32_t indent = 0;
 };
 
 // What is wrong in a listing, and where: line and column from 1 (column 0:
@@ -23,6 +25,15 @@ struct TextFault {
     std::uint32_t column;
     std::string what;
 };
+
+// Whether a line of ListingLines holds nothing but blanks.
+inline bool isBlankLine(const TextLine& line)
+{
+    return line.indent == line.text.size();
+}
+
+// Where a fault stands, "LINE:COLUMN", or "LINE" for a line as a whole.
+std::string placeOf(const TextFault& fault);
 
 // Throws the fault at `column` (from 0) of `line`.
 [[noreturn]] void faultAt(const TextLine& line, std::size_t column, std::string what);

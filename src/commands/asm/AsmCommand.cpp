@@ -37,20 +37,6 @@ private:
     int error_ = 0;
 };
 
-// "LISTING:LINE:COLUMN", the column left out where the fault is the
-// line's as a whole.
-std::string placeOf(const std::string& name, const assemble::TextFault& fault)
-{
-    std::string place = name;
-    place += ':';
-    place += std::to_string(fault.line);
-    if (fault.column != 0) {
-        place += ':';
-        place += std::to_string(fault.column);
-    }
-    return place;
-}
-
 // The classes of one part of a listing, each up to its end line; false,
 // told, at the first that cannot be assembled.
 bool assemblePart(Console& console, const std::string& name, const std::string& heading,
@@ -64,7 +50,7 @@ bool assemblePart(Console& console, const std::string& name, const std::string& 
             while (!lines.atEnd());
         return true;
     } catch (const assemble::TextFault& fault) {
-        listing::message(console, placeOf(name, fault), fault.what);
+        listing::message(console, name + ":" + assemble::placeOf(fault), fault.what);
         return false;
     }
 }

@@ -99,8 +99,7 @@ std::string ListingAssembly::assembleFrom(assemble::ListingLines& lines) const
                           std::equal(made.bytes.begin(), made.bytes.end(), expected_.begin());
         return same ? std::string() : "differs";
     } catch (const assemble::TextFault& fault) {
-        return std::to_string(fault.line) + (fault.column != 0 ? ":" + std::to_string(fault.column) : "") + ": " +
-               fault.what;
+        return assemble::placeOf(fault) + ": " + fault.what;
     }
 }
 
