@@ -60,12 +60,6 @@ inline std::string_view textAt(const ClassAssembly& assembly, std::uint32_t inde
     return {reinterpret_cast<const char*>(assembly.out.data()) + offset, length};
 }
 
-inline void appendValue(std::vector<std::uint8_t>& out, std::uint32_t value, std::uint8_t width)
-{
-    for (int shift = 8 * (width - 1); shift >= 0; shift -= 8)
-        out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
-
 // A labelled value on the next line: "label  value ...".
 std::uint32_t labelledValue(ClassAssembly& assembly, std::string_view label, std::uint8_t width);
 // A count, braced "name [count] =" or flat "label  count".

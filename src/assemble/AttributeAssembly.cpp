@@ -52,7 +52,7 @@ public:
         } else {
             LineCursor cursor(assembly_.lines.next("a value"));
             value = cursor.fieldValue(part.width);
-            appendValue(assembly_.out, value, part.width);
+            appendBigEndian(assembly_.out, value, part.width);
         }
         if (part.kind == PartKind::Table || part.kind == PartKind::List || part.kind == PartKind::Bytes)
             openCount(assembly_, part.width);

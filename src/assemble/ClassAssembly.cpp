@@ -17,7 +17,7 @@ std::uint32_t labelledValue(ClassAssembly& assembly, std::string_view label, std
     if (!cursor.takeWord(label))
         cursor.faultAtColumn(start, "expected " + std::string(label));
     const std::uint32_t value = cursor.fieldValue(width);
-    appendValue(assembly.out, value, width);
+    appendBigEndian(assembly.out, value, width);
     return value;
 }
 
@@ -36,7 +36,7 @@ std::uint32_t arrayCount(ClassAssembly& assembly, std::string_view bracedName, s
     } else {
         cursor.faultAtColumn(start, "expected " + std::string(label));
     }
-    appendValue(assembly.out, count, 2);
+    appendBigEndian(assembly.out, count, 2);
     return count;
 }
 
@@ -140,7 +140,7 @@ private:
             cursor.expect("]", "\"]\" after the interface's place");
         }
         const std::uint32_t index = cursor.fieldValue(2);
-        appendValue(assembly_.out, index, 2);
+        appendBigEndian(assembly_.out, index, 2);
         return index;
     }
 

@@ -43,7 +43,7 @@ void quotedText(LineCursor& cursor, std::vector<std::uint8_t>& out, std::pair<st
         cursor.faultAtColumn(quote, "a text with no closing quote");
     const std::string_view text = rest.substr(0, end);
     const std::size_t lengthAt = out.size();
-    appendValue(out, 0, 2);
+    appendBigEndian(out, 0, 2);
     if (const std::size_t bad = utf8::appendUnescaped(out, text); bad != std::string_view::npos)
         cursor.faultAtColumn(quote + 1 + bad, "an escape that the listing does not write");
     const std::size_t length = out.size() - lengthAt - 2;
@@ -92,8 +92,8 @@ void longValue(LineCursor& cursor, std::vector<std::uint8_t>& out)
     const auto [end, error] = std::from_chars(word.data() + (prefixed ? 2 : 0), word.data() + word.size(), value, 16);
     if (!prefixed || error != std::errc() || end != word.data() + word.size())
         cursor.faultAtColumn(start, "expected a long as 0x and 16 hex digits");
-    appendValue(out, static_cast<std::uint32_t>(value >> 32), 4);
-    appendValue(out, static_cast<std::uint32_t>(value), 4);
+    appendBigEndian(out, static_cast<std::uint32_t>(value >> 32), 4);
+    appendBigEndian(out, static_cast<std::uint32_t>(value), 4);
 }
 
 // The first field, on the entry's line.
@@ -103,15 +103,15 @@ void firstField(ClassAssembly& assembly, LineCursor& cursor, const Entry& entry,
     std::vector<std::uint8_t>& out = assembly.out;
     switch (entry.fields[0].form) {
     case Form::Text: quotedText(cursor, out, text); return;
-    case Form::Index: appendValue(out, cursor.fieldValue(2), 2); return;
-    case Form::Kind: appendValue(out, cursor.fieldValue(1), 1); return;
-    case Form::Integer: appendValue(out, cursor.fieldValue(4, true), 4); return;
-    case Form::Float: appendValue(out, exactBits<float, std::uint32_t>(cursor), 4); return;
+    case Form::Index: appendBigEndian(out, cursor.fieldValue(2), 2); return;
+    case Form::Kind: appendBigEndian(out, cursor.fieldValue(1), 1); return;
+    case Form::Integer: appendBigEndian(out, cursor.fieldValue(4, true), 4); return;
+    case Form::Float: appendBigEndian(out, exactBits<float, std::uint32_t>(cursor), 4); return;
     case Form::Long: longValue(cursor, out); return;
     case Form::Double: {
         const std::uint64_t bits = exactBits<double, std::uint64_t>(cursor);
-        appendValue(out, static_cast<std::uint32_t>(bits >> 32), 4);
-        appendValue(out, static_cast<std::uint32_t>(bits), 4);
+        appendBigEndian(out, static_cast<std::uint32_t>(bits >> 32), 4);
+        appendBigEndian(out, static_cast<std::uint32_t>(bits), 4);
         return;
     }
     case Form::Low: return;
@@ -151,7 +151,7 @@ std::uint32_t entry(ClassAssembly& assembly, std::uint32_t index)
     }
     if (row->entry.count > 1 && row->entry.fields[1].form == Form::Index) {
         LineCursor second(assembly.lines.next("the entry's second index"));
-        appendValue(assembly.out, second.fieldValue(2), 2);
+        appendBigEndian(assembly.out, second.fieldValue(2), 2);
     }
     return row->entry.slots;
 }
