@@ -157,7 +157,7 @@ Record readOnWorker(const std::string& input, std::uint64_t& named)
             std::vector<std::uint8_t> bytes;
             std::string reason;
             if (source.entry) {
-                if (entries.read(source.path, *source.entry, bytes, reason))
+                if (entries.read(source.path, source.within, *source.entry, bytes, reason))
                     record.push_back(classLine(source.name, bytes));
                 else
                     record.push_back(messageLine(source.name, reason, true));

@@ -1,16 +1,12 @@
 #include "run/Archives.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <set>
 #include <vector>
+
+#include "run/MultiRelease.h"
 
 namespace fs = std::filesystem;
 
@@ -33,142 +29,11 @@ std::string safeEntryPath(const std::string& entry)
     return path;
 }
 
-struct EntryClose {
-    void operator()(zip_file_t* entry) const { zipLibrary().fclose(entry); }
-};
-
-std::string zipErrorText(int code)
-{
-    zip_error_t error;
-    zipLibrary().error_init_with_code(&error, code);
-    std::string text = zipLibrary().error_strerror(&error);
-    zipLibrary().error_fini(&error);
-    return text;
-}
-
-// A jar may follow a launcher script that its offsets do not count. Its
-// central directory ends where the end record starts, and the end record
-// tells the directory's size and its offset from the archive's start; what
-// lies before that start is the prefix, skipped as unzip and java -jar skip
-// it. Zero when there is none, or for a zip64 archive.
-constexpr std::size_t endRecordLength = 22;
-constexpr std::size_t tailLength = endRecordLength + 0xFFFF;   // the end record and the longest comment
-
-std::uint32_t littleEndian(const std::uint8_t* at, int length)
-{
-    std::uint32_t value = 0;
-    for (int i = length; i-- > 0;)
-        value = value << 8 | at[i];
-    return value;
-}
-
-// The end record in the last bytes of an archive: the last one whose comment
-// reaches the end exactly, else the last one.
-std::optional<std::size_t> endRecordIn(std::span<const std::uint8_t> tail)
-{
-    std::optional<std::size_t> last;
-    for (std::size_t at = tail.size() < endRecordLength ? 0 : tail.size() - endRecordLength + 1; at-- > 0;) {
-        if (std::memcmp(tail.data() + at, "PK\x05\x06", 4) != 0)
-            continue;
-        if (at + endRecordLength + littleEndian(tail.data() + at + 20, 2) == tail.size())
-            return at;
-        if (!last)
-            last = at;
-    }
-    return last;
-}
-
-// The prefix before the archive whose last bytes are `tail`, which starts
-// at `tailStart` in the whole.
-std::uint64_t archivePrefix(std::span<const std::uint8_t> tail, std::uint64_t tailStart)
-{
-    const std::optional<std::size_t> at = endRecordIn(tail);
-    if (!at)
-        return 0;
-    const std::uint64_t size = littleEndian(tail.data() + *at + 12, 4);
-    const std::uint64_t offset = littleEndian(tail.data() + *at + 16, 4);
-    const bool zip64 = size == 0xFFFFFFFF || offset == 0xFFFFFFFF ||
-                       (*at >= 20 && std::memcmp(tail.data() + *at - 20, "PK\x06\x07", 4) == 0);
-    const std::uint64_t end = tailStart + *at;
-    return zip64 || end < size + offset ? 0 : end - size - offset;
-}
-
-// The prefix of the archive file at `path`; zero for anything but a regular
-// file, which is never waited on.
-std::uint64_t archivePrefix(const std::string& path)
-{
-    const int opened = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (opened < 0)
-        return 0;
-    struct stat status;
-    std::uint64_t prefix = 0;
-    if (::fstat(opened, &status) == 0 && S_ISREG(status.st_mode)) {
-        const auto fileSize = static_cast<std::uint64_t>(status.st_size);
-        const std::uint64_t tailStart = fileSize - std::min<std::uint64_t>(fileSize, tailLength);
-        std::vector<std::uint8_t> tail(fileSize - tailStart);
-        const ssize_t got = ::pread(opened, tail.data(), tail.size(), static_cast<off_t>(tailStart));
-        if (got == static_cast<ssize_t>(tail.size()))
-            prefix = archivePrefix(tail, tailStart);
-    }
-    ::close(opened);
-    return prefix;
-}
-
-// The archive in the file at `path` from byte `start` on; null with libzip's
-// reason when it cannot be opened.
-Archive openArchiveFrom(const std::string& path, std::uint64_t start, std::string& reason)
-{
-    zip_error_t error;
-    zipLibrary().error_init(&error);
-    zip_source_t* source = zipLibrary().source_file_create(path.c_str(), start, -1, &error);
-    zip_t* archive = source ? zipLibrary().open_from_source(source, ZIP_RDONLY, &error) : nullptr;
-    if (!archive) {
-        zipLibrary().source_free(source);
-        reason = zipErrorText(zipLibrary().error_code_zip(&error));
-    }
-    zipLibrary().error_fini(&error);
-    return Archive(archive);
-}
-
-// The bytes of entry `index`, at most largestEntry of them; false with the
-// reason when they cannot be read.
-bool readEntry(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat, std::vector<std::uint8_t>& bytes,
-               std::string& reason)
-{
-    if ((stat.valid & ZIP_STAT_SIZE) && stat.size > largestEntry) {
-        reason = "its size of " + std::to_string(stat.size) + " bytes is more than a class can be (256 MiB); not read";
-        return false;
-    }
-    std::unique_ptr<zip_file_t, EntryClose> entry(zipLibrary().fopen_index(archive, index, 0));
-    if (!entry) {
-        reason = std::string("cannot read it: ") + zipLibrary().strerror(archive);
-        return false;
-    }
-    // Never more than it declares: an entry that inflates to more is refused
-    // as soon as it does.
-    const bool sizeKnown = stat.valid & ZIP_STAT_SIZE;
-    const std::uint64_t most = sizeKnown ? stat.size : largestEntry;
-    const auto read = [&](std::uint8_t* room, std::size_t size) { return zipLibrary().fread(entry.get(), room, size); };
-    switch (readWhole(read, bytes, most)) {
-    case WholeRead::Done: break;
-    case WholeRead::Failed: reason = std::string("cannot read it: ") + zipLibrary().file_strerror(entry.get()); return false;
-    case WholeRead::TooLarge:
-        reason = sizeKnown ? "it inflates to more than the " + std::to_string(stat.size) + " bytes it declares; not read"
-                           : "it inflates to more than a class can be (256 MiB); not read";
-        return false;
-    }
-    if (sizeKnown && bytes.size() != stat.size) {
-        reason = "it inflates to " + std::to_string(bytes.size()) + " bytes, fewer than the " +
-                 std::to_string(stat.size) + " it declares; not read";
-        return false;
-    }
-    return true;
-}
-
 constexpr const char* duplicateText = "a second entry of this name; not read (the first is kept)";
 
-// The archive's entries whose names end in ".class", by their index; an
-// entry of a name seen before goes to `duplicate` instead.
+// The archive's entries whose names end in ".class", and those that are
+// archives of classes, by their index; an entry of a name seen before goes
+// to `duplicate` instead.
 template <class Each, class Duplicate>
 void forEachClassEntry(zip_t* archive, Each each, Duplicate duplicate)
 {
@@ -177,87 +42,152 @@ void forEachClassEntry(zip_t* archive, Each each, Duplicate duplicate)
     for (zip_int64_t i = 0; i < entries; ++i) {
         zip_stat_t stat;
         zipLibrary().stat_init(&stat);
-        if (zipLibrary().stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME) ||
-            !std::string_view(stat.name).ends_with(".class"))
+        if (zipLibrary().stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME))
+            continue;
+        const std::string_view name = stat.name;
+        const bool isClass = name.ends_with(".class");
+        if (!isClass && !namesAnArchive(name))
             continue;
         if (names.insert(stat.name).second)
-            each(static_cast<zip_uint64_t>(i), stat);
+            each(static_cast<zip_uint64_t>(i), stat, isClass);
         else
             duplicate(stat);
     }
 }
 
-// The archive held in `bytes`; null with why in `reason` when it cannot be
-// opened.
-Archive openBytes(std::span<const std::uint8_t> bytes, std::string& reason)
+}  // namespace
+
+bool namesAnArchive(std::string_view entry)
 {
-    zip_error_t error;
-    zipLibrary().error_init(&error);
-    zip_source_t* source = zipLibrary().source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-    zip_t* archive = source ? zipLibrary().open_from_source(source, ZIP_RDONLY, &error) : nullptr;
-    if (!archive) {
-        // The archive owns its source once it is open, and only then.
-        zipLibrary().source_free(source);
-        reason = zipLibrary().error_strerror(&error);
+    for (const std::string_view end : {".jar", ".zip", ".war", ".ear"})
+        if (entry.ends_with(end))
+            return true;
+    return false;
+}
+
+namespace {
+// An archive that lies in another, read into memory and opened; it keeps
+// the bytes it is opened over.
+struct InnerArchive {
+    std::vector<std::uint8_t> bytes;
+    Archive archive;
+};
+
+// Entry `index` of `outer` opened as an archive, or why it cannot be.
+bool openInner(const OpenArchive& outer, std::uint64_t index, const zip_stat_t& stat, InnerArchive& inner,
+               std::string& reason)
+{
+    if (outer.within.size() + 1 >= deepestArchive) {
+        reason = "an archive inside " + std::to_string(deepestArchive - 1) + " others; not read";
+        return false;
     }
-    zipLibrary().error_fini(&error);
-    return Archive(archive);
+    const EntryLimit limit{mostHeldArchives - outer.held, "the archives inside archives may hold in memory (256 MiB in all)"};
+    if (!readEntry(outer.archive, index, stat, inner.bytes, reason, limit))
+        return false;
+    inner.archive = openArchiveInMemory(inner.bytes, reason);
+    if (!inner.archive)
+        reason = "cannot read it as an archive: " + reason;
+    return inner.archive != nullptr;
+}
+
+// The archive that lies in `outer` at `entry`, as listed.
+OpenArchive innerOf(const OpenArchive& outer, const InnerArchive& inner, std::uint64_t index,
+                    const std::string& entry)
+{
+    std::vector<std::uint64_t> within = outer.within;
+    within.push_back(index);
+    const std::string inside = safeEntryPath(entry);
+    return OpenArchive{inner.archive.get(),
+                       outer.path + "!/" + entry,
+                       inside.empty() ? std::string() : outer.folder + "/" + inside,
+                       outer.belowInput.empty() ? entry : outer.belowInput + "!/" + entry,
+                       outer.file,
+                       std::move(within),
+                       outer.held + inner.bytes.size()};
+}
+
+// A class entry of an archive as a source: read, or with Contents::Named
+// told by where it is.
+void listEntry(const OpenArchive& open, std::uint64_t index, const zip_stat_t& stat,
+               const std::function<void(const ClassSource&)>& each, const SourceMessage& message, Contents contents,
+               std::vector<std::uint8_t>& bytes)
+{
+    const std::string entryName = stat.name;
+    const std::string inside = safeEntryPath(entryName);
+    ClassSource source{open.path + "!/" + entryName, nullptr, std::nullopt, {},
+                       inside.empty() || open.folder.empty() ? std::string() : open.folder + "/" + inside,
+                       {}, std::nullopt};
+    if (contents == Contents::Named) {
+        source.path = open.file;
+        source.entry = index;
+        source.within = open.within;
+        each(source);
+        return;
+    }
+    std::string reason;
+    if (!readEntry(open.archive, index, stat, bytes, reason)) {
+        message(source.name, reason, true);
+        return;
+    }
+    source.bytes = bytes;
+    each(source);
+}
+
+// Whether the archive holds a class entry, or an archive that holds one.
+bool listClassesOf(const OpenArchive& open, const std::function<void(const ClassSource&)>& each,
+                   const SourceMessage& message, Contents contents, const ClassChoice& choice);
+
+bool listInner(const OpenArchive& outer, std::uint64_t index, const zip_stat_t& stat,
+               const std::function<void(const ClassSource&)>& each, const SourceMessage& message, Contents contents,
+               const ClassChoice& choice)
+{
+    InnerArchive inner;
+    std::string reason;
+    if (!openInner(outer, index, stat, inner, reason)) {
+        message(outer.path + "!/" + stat.name, reason, true);
+        return true;
+    }
+    const OpenArchive open = innerOf(outer, inner, index, stat.name);
+    const bool anyClass = listClassesOf(open, each, message, contents, choice);
+    if (!anyClass)
+        message(open.path, "no class files in it", false);
+    return anyClass;
+}
+
+bool listClassesOf(const OpenArchive& open, const std::function<void(const ClassSource&)>& each,
+                   const SourceMessage& message, Contents contents, const ClassChoice& choice)
+{
+    std::optional<ReleaseEntries> release;
+    if (choice.release)
+        release.emplace(open.archive, *choice.release);
+    std::vector<std::uint8_t> bytes;
+    bool anyClass = false;
+    forEachClassEntry(open.archive, [&](zip_uint64_t index, const zip_stat_t& stat, bool isClass) {
+        if (!isClass) {
+            anyClass = listInner(open, index, stat, each, message, contents, choice) || anyClass;
+            return;
+        }
+        anyClass = true;
+        const std::string_view name = stat.name;
+        if (release && !release->takes(index, name))
+            return;
+        if (!choice.takes(open.belowInput.empty() ? std::string(name) : open.belowInput + "!/" + std::string(name)))
+            return;
+        listEntry(open, index, stat, each, message, contents, bytes);
+    }, [&](const zip_stat_t& stat) { message(open.path + "!/" + stat.name, duplicateText, true); });
+    return anyClass;
 }
 }  // namespace
 
-Archive openArchiveFile(const std::string& path, std::string& reason)
-{
-    const std::uint64_t prefix = archivePrefix(path);
-    if (prefix > 0) {
-        auto archive = openArchiveFrom(path, prefix, reason);
-        if (archive)
-            return archive;
-    }
-    return openArchiveFrom(path, 0, reason);
-}
-
-std::uint64_t classEntries(zip_t* archive)
-{
-    std::uint64_t count = 0;
-    const auto counted = [&](auto&&...) { ++count; };
-    forEachClassEntry(archive, counted, counted);
-    return count;
-}
-
 void listOpenArchive(const OpenArchive& open, const std::function<void(const ClassSource&)>& each,
-                     const SourceMessage& message, Contents contents)
+                     const SourceMessage& message, Contents contents, const ClassChoice& choice)
 {
-    zip_t* archive = open.archive;
-    const std::string& path = open.path;
-    std::vector<std::uint8_t> bytes;
-    bool anyClass = false;
-    forEachClassEntry(archive, [&](zip_uint64_t index, const zip_stat_t& stat) {
-        anyClass = true;
-        const std::string entryName = stat.name;
-        const std::string name = path + "!/" + entryName;
-        const std::string inside = safeEntryPath(entryName);
-        ClassSource source{name, nullptr, std::nullopt, {}, inside.empty() ? std::string() : open.folder + "/" + inside,
-                           {}, std::nullopt};
-        if (contents == Contents::Named) {
-            source.path = path;
-            source.entry = index;
-            each(source);
-            return;
-        }
-        std::string reason;
-        if (!readEntry(archive, index, stat, bytes, reason)) {
-            message(name, reason, true);
-            return;
-        }
-        source.bytes = bytes;
-        each(source);
-    }, [&](const zip_stat_t& stat) { message(path + "!/" + stat.name, duplicateText, true); });
-    if (!anyClass)
-        message(path, "no class files in it", false);
+    if (!listClassesOf(open, each, message, contents, choice))
+        message(open.path, "no class files in it", false);
 }
 
 void listArchive(const std::string& path, const std::function<void(const ClassSource&)>& each,
-                 const SourceMessage& message, Contents contents)
+                 const SourceMessage& message, Contents contents, const ClassChoice& choice)
 {
     std::string reason;
     const auto archive = openArchiveFile(path, reason);
@@ -265,31 +195,126 @@ void listArchive(const std::string& path, const std::function<void(const ClassSo
         message(path, "cannot read it as an archive: " + reason, true);
         return;
     }
-    listOpenArchive(OpenArchive{archive.get(), path, fs::path(path).filename().string()}, each, message, contents);
+    listOpenArchive(OpenArchive{archive.get(), path, fs::path(path).filename().string(), {}, path, {}, 0}, each,
+                    message, contents, choice);
 }
 
-Archive openArchiveInMemory(std::span<const std::uint8_t> bytes, std::string& reason)
+namespace {
+// The parts of an entry path: the archive file, then each entry in turn.
+std::vector<std::string> entryPathParts(const std::string& input)
 {
-    const std::size_t tailStart = bytes.size() - std::min(bytes.size(), tailLength);
-    const std::uint64_t prefix = archivePrefix(bytes.subspan(tailStart), tailStart);
-    if (prefix > 0) {
-        auto archive = openBytes(bytes.subspan(prefix), reason);
-        if (archive)
-            return archive;
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    for (std::size_t at; (at = input.find("!/", from)) != std::string::npos; from = at + 2)
+        parts.push_back(input.substr(from, at - from));
+    parts.push_back(input.substr(from));
+    return parts;
+}
+
+// Entry `name` of an open archive, or why there is none.
+bool locate(const OpenArchive& open, const std::string& name, std::uint64_t& index, zip_stat_t& stat,
+            std::string& reason)
+{
+    const zip_int64_t found = zipLibrary().name_locate(open.archive, name.c_str(), 0);
+    if (found < 0) {
+        reason = "no entry " + name + " in " + open.path;
+        return false;
     }
-    return openBytes(bytes, reason);
+    index = static_cast<std::uint64_t>(found);
+    return statEntry(open.archive, index, stat, reason);
+}
+}  // namespace
+
+void listEntryPath(const std::string& input, const std::function<void(const ClassSource&)>& each,
+                   const SourceMessage& message, Contents contents, const ClassChoice& choice)
+{
+    const std::vector<std::string> parts = entryPathParts(input);
+    std::string reason;
+    const Archive file = openArchiveFile(parts.front(), reason);
+    if (!file) {
+        message(input, "cannot read " + parts.front() + " as an archive: " + reason, true);
+        return;
+    }
+    OpenArchive open{file.get(), parts.front(), fs::path(parts.front()).filename().string(), {}, parts.front(), {}, 0};
+    // Each archive on the way stays open, over its bytes, while those in it are read.
+    std::vector<InnerArchive> inners;
+    inners.reserve(parts.size());
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        const std::string& part = parts[i];
+        if (part.empty() && i + 1 == parts.size())
+            break;
+        std::uint64_t index = 0;
+        zip_stat_t stat;
+        if (!locate(open, part, index, stat, reason)) {
+            message(input, reason, true);
+            return;
+        }
+        if (i + 1 == parts.size() && part.ends_with(".class")) {
+            std::vector<std::uint8_t> bytes;
+            listEntry(open, index, stat, each, message, contents, bytes);
+            return;
+        }
+        if (!namesAnArchive(part)) {
+            message(input, open.path + "!/" + part + " is neither a class nor an archive", true);
+            return;
+        }
+        InnerArchive& inner = inners.emplace_back();
+        if (!openInner(open, index, stat, inner, reason)) {
+            message(open.path + "!/" + part, reason, true);
+            return;
+        }
+        open = innerOf(open, inner, index, part);
+        open.belowInput.clear();
+    }
+    listOpenArchive(open, each, message, contents, choice);
+}
+
+zip_t* NestedArchives::open(zip_t* outer, const std::vector<std::uint64_t>& within, std::string& reason)
+{
+    if (outer != outer_) {
+        held_.clear();
+        outer_ = outer;
+    }
+    std::size_t kept = 0;
+    while (kept < held_.size() && kept < within.size() && held_[kept].index == within[kept])
+        ++kept;
+    held_.resize(kept);
+    std::uint64_t heldBytes = 0;
+    for (const Held& each : held_)
+        heldBytes += each.bytes.size();
+    for (std::size_t level = kept; level < within.size(); ++level) {
+        zip_t* archive = level == 0 ? outer : held_.back().archive.get();
+        zip_stat_t stat;
+        Held next{within[level], {}, nullptr};
+        const EntryLimit limit{mostHeldArchives - heldBytes, "the archives inside archives may hold in memory (256 MiB in all)"};
+        if (level + 1 >= deepestArchive || !statEntry(archive, next.index, stat, reason) ||
+            !readEntry(archive, next.index, stat, next.bytes, reason, limit)) {
+            if (level + 1 >= deepestArchive)
+                reason = "an archive inside too many others; not read";
+            return nullptr;
+        }
+        next.archive = openArchiveInMemory(next.bytes, reason);
+        if (!next.archive) {
+            reason = "cannot read it as an archive: " + reason;
+            return nullptr;
+        }
+        heldBytes += next.bytes.size();
+        held_.push_back(std::move(next));
+    }
+    return held_.empty() || within.empty() ? outer : held_.back().archive.get();
 }
 
 struct EntryReader::Open {
     std::string path;
     Archive archive;
+    NestedArchives nested;
 };
 
 EntryReader::EntryReader() = default;
 EntryReader::~EntryReader() = default;
 
-bool EntryReader::read(const std::string& archive, std::uint64_t index, std::vector<std::uint8_t>& bytes,
-                       std::string& reason)
+bool EntryReader::read(const std::string& archive, const std::vector<std::uint64_t>& within, std::uint64_t index,
+                       std::vector<std::uint8_t>& bytes, std::string& reason)
 {
     if (!open_ || open_->path != archive) {
         open_.reset();
@@ -298,13 +323,9 @@ bool EntryReader::read(const std::string& archive, std::uint64_t index, std::vec
             reason = "cannot read it as an archive: " + reason;
             return false;
         }
-        open_ = std::make_unique<Open>(Open{archive, std::move(opened)});
+        open_ = std::make_unique<Open>(Open{archive, std::move(opened), {}});
     }
+    zip_t* holder = open_->nested.open(open_->archive.get(), within, reason);
     zip_stat_t stat;
-    zipLibrary().stat_init(&stat);
-    if (zipLibrary().stat_index(open_->archive.get(), index, 0, &stat) != 0) {
-        reason = std::string("cannot read it: ") + zipLibrary().strerror(open_->archive.get());
-        return false;
-    }
-    return readEntry(open_->archive.get(), index, stat, bytes, reason);
+    return holder && statEntry(holder, index, stat, reason) && readEntry(holder, index, stat, bytes, reason);
 }

@@ -35,7 +35,7 @@ bool startsLikeAnArchive(std::span<const std::uint8_t> bytes)
 // A zip archive by its name or its first four bytes.
 bool isArchive(const std::string& input)
 {
-    if (endsWith(input, ".jar") || endsWith(input, ".zip"))
+    if (endsWith(input, ".jar") || endsWith(input, ".zip") || endsWith(input, ".jmod"))
         return true;
     // Only a regular file is looked into: what is read from a pipe is gone
     // for the class, and a FIFO would wait for a writer.
@@ -98,8 +98,10 @@ std::vector<FolderWalk::Found> classFilesBelow(const std::string& folder, const 
 }
 
 void listFound(FolderWalk::Found& found, std::size_t below, const std::function<void(const ClassSource&)>& each,
-               const SourceMessage& message, Contents contents)
+               const SourceMessage& message, Contents contents, const ClassChoice& choice)
 {
+    if (!choice.takes(std::string_view(found.path).substr(below)))
+        return;
     if (!found.regular) {
         message(found.path, notRegularNote, false);
         return;
@@ -111,8 +113,11 @@ void listFound(FolderWalk::Found& found, std::size_t below, const std::function<
 // A class found by a walk, given by its path only, in `source`: kept from
 // class to class, so that its strings keep their room.
 void listNamed(const FolderWalk::Found& found, std::size_t below, ClassSource& source,
-               const std::function<void(const ClassSource&)>& each, const SourceMessage& message)
+               const std::function<void(const ClassSource&)>& each, const SourceMessage& message,
+               const ClassChoice& choice)
 {
+    if (!choice.takes(std::string_view(found.path).substr(below)))
+        return;
     if (!found.regular) {
         message(found.path, notRegularNote, false);
         return;
@@ -126,7 +131,7 @@ void listNamed(const FolderWalk::Found& found, std::size_t below, ClassSource& s
 
 // The first classes as the walk finds them, the rest once it is over.
 void listAsItGoes(const std::string& folder, std::size_t below, const std::function<void(const ClassSource&)>& each,
-                  const SourceMessage& message, const WalkAsItGoes& asItGoes)
+                  const SourceMessage& message, const WalkAsItGoes& asItGoes, const ClassChoice& choice)
 {
     FolderWalk walk(folder);
     std::vector<FolderWalk::Found> later;
@@ -134,7 +139,7 @@ void listAsItGoes(const std::string& folder, std::size_t below, const std::funct
     ClassSource source;
     for (FolderWalk::Found next; walk.next(next); ++found) {
         if (found < asItGoes.ahead)
-            listNamed(next, below, source, each, message);
+            listNamed(next, below, source, each, message, choice);
         else
             later.push_back(next);
         if (found >= asItGoes.ahead && (found - asItGoes.ahead) % 64 == 63 && asItGoes.waiting)
@@ -146,27 +151,48 @@ void listAsItGoes(const std::string& folder, std::size_t below, const std::funct
     if (found == 0)
         message(folder, "no class files in it", false);
     for (const FolderWalk::Found& next : later)
-        listNamed(next, below, source, each, message);
+        listNamed(next, below, source, each, message, choice);
 }
 
 void listFolder(const std::string& folder, const std::function<void(const ClassSource&)>& each,
-                const SourceMessage& message, Contents contents, const WalkAsItGoes& asItGoes)
+                const SourceMessage& message, Contents contents, const WalkAsItGoes& asItGoes,
+                const ClassChoice& choice)
 {
     // Each path found is the folder's, a slash unless it ends in one, and
     // the path below it.
     const std::size_t below = folder.ends_with('/') ? folder.size() : folder.size() + 1;
     if (contents == Contents::Named && asItGoes.unread) {
-        listAsItGoes(folder, below, each, message, asItGoes);
+        listAsItGoes(folder, below, each, message, asItGoes, choice);
         return;
     }
     std::vector<FolderWalk::Found> classes = classFilesBelow(folder, message);
     if (classes.empty())
         message(folder, "no class files in it", false);
     for (FolderWalk::Found& found : classes)
-        listFound(found, below, each, message, contents);
+        listFound(found, below, each, message, contents, choice);
 }
 
 constexpr const char* standardInputName = "standard input";
+
+OpenArchive standardInputArchive(zip_t* archive)
+{
+    return OpenArchive{archive, standardInputName, "standard-input", {}, {}, {}, 0};
+}
+
+// Counts the entries refused by name as classes: each takes a class's turn.
+SourceMessage entriesRefused(std::uint64_t& count)
+{
+    return [&count](const std::string& name, const std::string&, bool fault) {
+        count += fault && name.find("!/") != std::string::npos ? 1 : 0;
+    };
+}
+
+// An input that names an entry of an archive rather than a file.
+bool isEntryPath(const std::string& input)
+{
+    std::error_code error;
+    return input.find("!/") != std::string::npos && !fs::exists(fs::symlink_status(input, error));
+}
 }  // namespace
 
 OpenedClassFile openClassFile(const std::string& path, bool regularOnly)
@@ -234,7 +260,7 @@ StandardInput readStandardInput(std::FILE* input)
 }
 
 void forEachStandardInputClass(const StandardInput& input, const std::function<void(const ClassSource&)>& each,
-                               const SourceMessage& message)
+                               const SourceMessage& message, const ClassChoice& choice)
 {
     if (input.read == WholeRead::Failed) {
         message(standardInputName, std::string("cannot read it: ") + std::strerror(input.error), true);
@@ -255,59 +281,60 @@ void forEachStandardInputClass(const StandardInput& input, const std::function<v
         message(standardInputName, "cannot read it as an archive: " + reason, true);
         return;
     }
-    listOpenArchive(OpenArchive{archive.get(), standardInputName, "standard-input"}, each, message, Contents::Read);
+    listOpenArchive(standardInputArchive(archive.get()), each, message, Contents::Read, choice);
 }
 
-std::uint64_t countClasses(const StandardInput& input)
+std::uint64_t countClasses(const StandardInput& input, const ClassChoice& choice)
 {
     std::string reason;
     const auto archive = input.isArchive() ? openArchiveInMemory(input.bytes, reason) : nullptr;
+    if (!archive)
+        return 1;
     std::uint64_t count = 0;
-    if (archive)
-        count = classEntries(archive.get());
-    return archive ? count : 1;
+    listOpenArchive(standardInputArchive(archive.get()), [&](const ClassSource&) { ++count; },
+                    entriesRefused(count), Contents::Named, choice);
+    return count;
+}
+
+std::string fileOfInput(const std::string& input)
+{
+    return isEntryPath(input) ? input.substr(0, input.find("!/")) : input;
 }
 
 bool holdsManyClasses(const std::string& input)
 {
     std::error_code error;
+    if (isEntryPath(input))
+        return !input.ends_with(".class");
     return input != "-" && (fs::is_directory(input, error) || isArchive(input));
 }
 
-std::uint64_t countClasses(const std::string& input)
+std::uint64_t countClasses(const std::string& input, const ClassChoice& choice)
 {
-    std::error_code error;
-    if (input == "-")
-        return 1;
-    if (fs::is_directory(input, error)) {
-        const std::vector<FolderWalk::Found> found = classFilesBelow(input, {});
-        return static_cast<std::uint64_t>(
-            std::count_if(found.begin(), found.end(), [](const FolderWalk::Found& each) { return each.regular; }));
-    }
-    if (!isArchive(input))
-        return 1;
-    std::string reason;
-    const auto archive = openArchiveFile(input, reason);
-    return archive ? classEntries(archive.get()) : 0;
+    std::uint64_t count = 0;
+    forEachClass(input, [&](const ClassSource&) { ++count; }, entriesRefused(count), Contents::Named, choice);
+    return count;
 }
 
 void forEachClass(const std::string& input, const std::function<void(const ClassSource&)>& each,
-                  const SourceMessage& message, Contents contents, const WalkAsItGoes& asItGoes)
+                  const SourceMessage& message, Contents contents, const WalkAsItGoes& asItGoes,
+                  const ClassChoice& choice)
 {
     std::error_code error;
     if (input == "-")
         each(ClassSource{"standard input", stdin, std::nullopt, {}, "standard-input.class", {}, std::nullopt});
     else if (fs::is_directory(input, error))
-        listFolder(input, each, message, contents, asItGoes);
+        listFolder(input, each, message, contents, asItGoes, choice);
+    else if (isEntryPath(input))
+        listEntryPath(input, each, message, contents, choice);
     else if (isArchive(input))
-        listArchive(input, each, message, contents);
+        listArchive(input, each, message, contents, choice);
     else
         listClassFile(input, fs::path(input).filename().string(), each, message, contents, false);
 }
 
-
 void forEachClass(const std::string& input, const std::function<void(const ClassSource&)>& each,
-                  const SourceMessage& message, Contents contents)
+                  const SourceMessage& message, Contents contents, const ClassChoice& choice)
 {
-    forEachClass(input, each, message, contents, WalkAsItGoes{});
+    forEachClass(input, each, message, contents, WalkAsItGoes{}, choice);
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "run/ClassChoice.h"
+
 // One class to list: its name in messages and headings, and where its bytes
 // are: an open file (a class file, standard input) or memory (an entry of an
 // archive).
@@ -29,6 +31,9 @@ struct ClassSource {
     // Found by a folder walk: only a regular file is opened, never one that
     // could keep the run waiting (a FIFO, a device).
     bool regularOnly = false;
+    // For an entry of an archive that lies in others: the entries, from the
+    // file's inward, of the archives that hold it.
+    std::vector<std::uint64_t> within{};
 };
 
 // Whether forEachClass() gives each class's bytes (an open file or the bytes
@@ -114,8 +119,11 @@ StandardInput readStandardInput(std::FILE* input);
 // named "standard input!/entry" and listed below an output folder as those
 // of an archive named "standard-input".
 void forEachStandardInputClass(const StandardInput& input, const std::function<void(const ClassSource&)>& each,
-                               const SourceMessage& message);
-std::uint64_t countClasses(const StandardInput& input);
+                               const SourceMessage& message, const ClassChoice& choice = {});
+std::uint64_t countClasses(const StandardInput& input, const ClassChoice& choice = {});
+
+// The file that `input` reads: itself, or of an entry path the archive file.
+std::string fileOfInput(const std::string& input);
 
 // True when `input` is a folder or an archive, which hold many classes.
 bool holdsManyClasses(const std::string& input);
@@ -123,7 +131,10 @@ bool holdsManyClasses(const std::string& input);
 // Calls `each` for every class that `input` names, in order: a class file or
 // "-" (standard input) itself; for a folder, every ".class" file below it, in
 // sorted path order; for a jar or zip archive, every entry whose name ends in
-// ".class", in archive order, read into memory and named "ARCHIVE!/entry".
+// ".class", in archive order, read into memory and named "ARCHIVE!/entry",
+// and the classes of the archives in it, named "ARCHIVE!/inner.jar!/entry";
+// for an entry path ("ARCHIVE!/entry", see listEntryPath), what it names.
+// Of folders and archives, only the classes that `choice` takes.
 // What cannot be read is told to `message`, and the rest goes on.
 // With Contents::Named, files are not opened and entries not read: each
 // source has only its path (and entry), and what cannot be read is found by
@@ -131,9 +142,10 @@ bool holdsManyClasses(const std::string& input);
 // given as its walk finds them (see WalkAsItGoes).
 struct WalkAsItGoes;
 void forEachClass(const std::string& input, const std::function<void(const ClassSource&)>& each,
-                  const SourceMessage& message, Contents contents, const WalkAsItGoes& asItGoes);
+                  const SourceMessage& message, Contents contents, const WalkAsItGoes& asItGoes,
+                  const ClassChoice& choice = {});
 void forEachClass(const std::string& input, const std::function<void(const ClassSource&)>& each,
-                  const SourceMessage& message, Contents contents = Contents::Read);
+                  const SourceMessage& message, Contents contents = Contents::Read, const ClassChoice& choice = {});
 
 // A folder's walk told as it goes: its first `ahead` classes are given as it
 // finds them; once it is over, the folders it could not read are told to
@@ -159,13 +171,15 @@ public:
 
     // The bytes of entry `index` of `archive`, at most largestEntry of them;
     // false, with the reason as forEachClass() tells it, when they cannot be read.
-    bool read(const std::string& archive, std::uint64_t index, std::vector<std::uint8_t>& bytes, std::string& reason);
+    // An entry of an archive in others, `within` as ClassSource holds it.
+    bool read(const std::string& archive, const std::vector<std::uint64_t>& within, std::uint64_t index,
+              std::vector<std::uint8_t>& bytes, std::string& reason);
 
 private:
     struct Open;
     std::unique_ptr<Open> open_;
 };
 
-// How many classes forEachClass() would give for `input`, counted without
-// reading any of them.
-std::uint64_t countClasses(const std::string& input);
+// How many classes forEachClass() would give for `input`, and entries it
+// would tell unreadable, counted without reading any class.
+std::uint64_t countClasses(const std::string& input, const ClassChoice& choice = {});

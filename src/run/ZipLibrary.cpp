@@ -45,6 +45,8 @@ ZipLibrary load()
     bind(library, zip.get_num_entries, "zip_get_num_entries");
     bind(library, zip.stat_init, "zip_stat_init");
     bind(library, zip.stat_index, "zip_stat_index");
+    bind(library, zip.name_locate, "zip_name_locate");
+    bind(library, zip.get_name, "zip_get_name");
     return zip;
 }
 }  // namespace

@@ -25,6 +25,8 @@ struct ZipLibrary {
     decltype(&::zip_get_num_entries) get_num_entries;
     decltype(&::zip_stat_init) stat_init;
     decltype(&::zip_stat_index) stat_index;
+    decltype(&::zip_name_locate) name_locate;
+    decltype(&::zip_get_name) get_name;
 };
 
 // Loaded once. A libzip that cannot be loaded ends the program, as it would

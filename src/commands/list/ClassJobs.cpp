@@ -1,10 +1,12 @@
 #include "commands/list/ClassJobs.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "io/ClassOutput.h"
 #include "io/Console.h"
 #include "io/OutputStream.h"
+#include "run/Archives.h"
 #include "run/WorkerPool.h"
 
 namespace listing {
@@ -96,13 +98,15 @@ ClassResult readResult(std::string_view bytes)
 }
 
 // A job's first number holds its flags; what most classes have none of, a
-// path apart from the name (an archive's), an entry, a listing target,
-// follows the name only when there is one.
+// path apart from the name (an archive's), an entry, the entries of the
+// archives it lies in, a listing target, follows the name only when there
+// is one.
 constexpr std::uint64_t inArchiveJob = 1;
 constexpr std::uint64_t wantedJob = 2;
 constexpr std::uint64_t regularOnlyJob = 4;
 constexpr std::uint64_t pathApartJob = 8;
 constexpr std::uint64_t targetJob = 16;
+constexpr std::uint64_t nestedJob = 32;
 
 void jobFrame(FrameWriter& frame, const ClassSource& source, const ListingTarget& target)
 {
@@ -112,12 +116,17 @@ void jobFrame(FrameWriter& frame, const ClassSource& source, const ListingTarget
     frame.clear();
     frame.small((source.entry ? inArchiveJob : none) | (target.wanted ? wantedJob : none) |
                 (source.regularOnly ? regularOnlyJob : none) | (pathApart ? pathApartJob : none) |
-                (targetTold ? targetJob : none));
+                (targetTold ? targetJob : none) | (source.within.empty() ? none : nestedJob));
     frame.smallText(source.name);
     if (pathApart)
         frame.smallText(source.path);
     if (source.entry)
         frame.small(*source.entry);
+    if (!source.within.empty()) {
+        frame.small(source.within.size());
+        for (const std::uint64_t index : source.within)
+            frame.small(index);
+    }
     if (targetTold)
         frame.smallText(target.path).smallText(target.folder).smallText(target.inside);
 }
@@ -131,6 +140,9 @@ std::string workOn(std::string_view job, const ListingOptions& options, bool che
     const std::string path((flags & pathApartJob) != 0 ? frame.smallText() : std::string_view(name));
     const bool inArchive = (flags & inArchiveJob) != 0;
     const std::uint64_t entry = inArchive ? frame.small() : 0;
+    std::vector<std::uint64_t> within((flags & nestedJob) != 0 ? std::min<std::uint64_t>(frame.small(), deepestArchive) : 0);
+    for (std::uint64_t& index : within)
+        index = frame.small();
     ListingTarget target;
     target.wanted = (flags & wantedJob) != 0;
     if ((flags & targetJob) != 0) {
@@ -145,10 +157,10 @@ std::string workOn(std::string_view job, const ListingOptions& options, bool che
     Console console(&messages);
     console.setProgram(programName);
     const ClassContext context{options, console};
-    ClassSource source{name, nullptr, std::nullopt, {}, {}, path, std::nullopt};
+    ClassSource source{name, nullptr, std::nullopt, {}, {}, path, std::nullopt, false, within};
     std::vector<std::uint8_t> bytes;
     if (inArchive) {
-        if (entries.read(path, entry, bytes, result.unreadable)) {
+        if (entries.read(path, within, entry, bytes, result.unreadable)) {
             source.bytes = bytes;
             workOnSource(context, source, target, check, headings, result, piece);
         }

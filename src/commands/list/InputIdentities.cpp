@@ -39,7 +39,7 @@ InputIdentities::InputIdentities(const ListRequest& request)
                 names_.emplace(std::pair(status.st_dev, status.st_ino), "standard input");
             continue;
         }
-        add(file, file.c_str());
+        add(file, fileOfInput(file).c_str());
         std::error_code error;
         if (std::filesystem::is_directory(file, error))
             folders_.push_back(file);

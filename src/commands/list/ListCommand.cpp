@@ -19,6 +19,7 @@
 #include "core/ListingOptions.h"
 #include "io/Console.h"
 #include "io/OutputStream.h"
+#include "run/ClassPath.h"
 #include "run/ClassSources.h"
 #include "run/Progress.h"
 #include "run/ClassMemory.h"
@@ -45,6 +46,8 @@ struct ClassRun {
     NameQueue names;
     std::string turnName;
     FrameWriter job;   // the last job given, its room kept for the next
+    // By FILE, why the class it names is not found; empty where it is.
+    std::vector<std::string> notFound{};
 };
 
 // After each class: the first failed write to the listing ends the run.
@@ -218,7 +221,7 @@ void runInputOnWorkers(ClassRun& run, WorkerPool& pool, const std::string& file)
         [&](const std::string& name, const std::string& text, bool fault) {
             pool.then([&run, name, text, fault] { sourceMessage(run, name, text, fault); });
         },
-        Contents::Named, WalkAsItGoes{tellFirst, open, 8192, [&pool] { pool.poll(); }});
+        Contents::Named, WalkAsItGoes{tellFirst, open, 8192, [&pool] { pool.poll(); }}, run.request.choice);
     if (held)
         open();
 }
@@ -240,12 +243,12 @@ void forEachClassHere(ClassRun& run, const std::string& file, const std::functio
                       const SourceMessage& message)
 {
     if (file != "-" || !run.context.options.current()) {
-        forEachClass(file, each, message);
+        forEachClass(file, each, message, Contents::Read, run.request.choice);
         return;
     }
     const StandardInput input = run.standardInput ? std::move(*run.standardInput) : readStandardInput(stdin);
     run.standardInput.reset();
-    forEachStandardInputClass(input, each, message);
+    forEachStandardInputClass(input, each, message, run.request.choice);
 }
 
 void runClasses(ClassRun& run)
@@ -254,12 +257,18 @@ void runClasses(ClassRun& run)
     const unsigned jobs = request.jobs > 0 ? request.jobs : coreCount();
     if (!onWorkers(request, jobs)) {
         keepClassMemoryAlike();
-        for (const std::string& file : request.files)
+        for (std::size_t i = 0; i < request.files.size(); ++i) {
+            const std::string& file = request.files[i];
+            if (!run.notFound[i].empty()) {
+                sourceMessage(run, file, run.notFound[i], true);
+                continue;
+            }
             forEachClassHere(
                 run, file, [&](const ClassSource& source) { runHere(run, source); },
                 [&](const std::string& name, const std::string& text, bool fault) {
                     sourceMessage(run, name, text, fault);
                 });
+        }
         return;
     }
     const bool headings = run.streams.headings;
@@ -272,8 +281,12 @@ void runClasses(ClassRun& run)
                               std::string_view job, const WorkerPool::Piece& piece) {
         return workOn(job, options, check, headings, *entries, piece);
     }, request.check ? nullptr : &run.streams.listing);
-    for (const std::string& file : request.files)
-        runInputOnWorkers(run, pool, file);
+    for (std::size_t i = 0; i < request.files.size(); ++i) {
+        if (run.notFound[i].empty())
+            runInputOnWorkers(run, pool, request.files[i]);
+        else
+            pool.then([&run, file = request.files[i], text = run.notFound[i]] { sourceMessage(run, file, text, true); });
+    }
     pool.finish();
 }
 
@@ -282,7 +295,8 @@ std::uint64_t classesIn(const ListRequest& request, const std::optional<Standard
 {
     std::uint64_t total = 0;
     for (const std::string& file : request.files)
-        total += file == "-" && standardInput ? countClasses(*standardInput) : countClasses(file);
+        total += file == "-" && standardInput ? countClasses(*standardInput, request.choice)
+                                              : countClasses(file, request.choice);
     return total;
 }
 
@@ -306,7 +320,8 @@ int runAndSum(ClassRun& run, std::optional<OutputFile>& outputFile)
 }
 
 int listAll(const ClassContext& context, const ListRequest& request, std::FILE* out, OutputStream& errors,
-            std::FILE* errorFile, std::optional<StandardInput>& standardInput, const InputIdentities& inputs)
+            std::FILE* errorFile, std::optional<StandardInput>& standardInput, const InputIdentities& inputs,
+            std::vector<std::string> notFound)
 {
     std::optional<OutputStream> standardOutput;
     std::optional<OutputFile> outputFile;
@@ -338,6 +353,7 @@ int listAll(const ClassContext& context, const ListRequest& request, std::FILE* 
                  {},
                  {},
                  {}};
+    run.notFound = std::move(notFound);
     if (!request.outputDir.empty())
         run.folder.emplace(OutputFolder{request.outputDir, {}, inputs});
     run.tally.assembling = context.options.current();
@@ -357,8 +373,10 @@ int usageError(std::FILE* errors, const std::string& text)
     return listing::usageError(errors, programName, text);
 }
 
-int runList(const ListRequest& request, std::FILE* out, std::FILE* errors)
+int runList(const ListRequest& given, std::FILE* out, std::FILE* errors)
 {
+    ListRequest request = given;
+    std::vector<std::string> notFound = findClassesNamed(request.files, request.classPath, request.choice.release);
     OutputStream errorStream(errors, false);
     Console console(&errorStream);
     console.setProgram(programName);
@@ -376,7 +394,7 @@ int runList(const ListRequest& request, std::FILE* out, std::FILE* errors)
     int status = 1;
     const InputIdentities inputs(request);
     if (outputsAreFree(console, request, inputs))
-        status = listAll(context, request, out, errorStream, errors, standardInput, inputs);
+        status = listAll(context, request, out, errorStream, errors, standardInput, inputs, std::move(notFound));
     errorStream.flush();
     return status;
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "run/ClassChoice.h"
+
 // What a `tumbex-list` command line asks for, once its options are parsed.
 struct ListRequest {
     bool braced = true;
@@ -14,6 +16,10 @@ struct ListRequest {
     std::string outputDir;       // one listing file per class below it; empty: none
     unsigned jobs = 0;           // worker processes; 0: one per core
     std::vector<std::string> files;   // "-" is standard input
+    // Where a FILE that names a class ("java.lang.String", "a/b/C") is
+    // looked for, in order; empty: $CLASSPATH, else the current folder.
+    std::vector<std::string> classPath;
+    ClassChoice choice;   // the classes taken of folders and archives
 };
 
 // Lists every file of the request in turn on `out` (or the output file),

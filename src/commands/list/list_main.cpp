@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -15,7 +16,9 @@ namespace {
 constexpr const char* usage = R"(Usage: tumbex-list [OPTION]... FILE...
 List Java class files: every byte of each, annotated and column-aligned.
 FILE is a class file, a folder (every .class file below it), a jar or zip archive
-(every .class entry), or - for standard input.
+(every .class entry, and those of the archives in it), an entry ARCHIVE!/ENTRY (also
+inside an inner archive: app.jar!/lib/b.jar!/a/C.class), a class name (java.lang.String,
+a/b/C) looked for on the class path, or - for standard input.
 
   -f, --flat              flat style: offsets and raw bytes beside each instruction (default: braced)
   -o, --output PATH       write the listing to PATH (default: standard output)
@@ -26,6 +29,13 @@ FILE is a class file, a folder (every .class file below it), a jar or zip archiv
       --check             write each class back and assemble its listing in memory, and compare;
                           one line per class that differs, fails or carries ? <-- marks, then
                           a summary; no listing
+  -cp, --class-path PATH  where class names are looked for: folders and archives, ":"-separated,
+                          DIR/* for every jar of DIR (default: $CLASSPATH, else the current folder)
+      --include GLOB      of folders and archives, only the classes whose path below the FILE
+                          matches GLOB ("*" matches "/" too; repeatable)
+      --exclude GLOB      leave out the classes whose path matches GLOB (repeatable)
+      --release N         of multi-release jars, the entries a Java N runtime loads
+                          (default: every entry)
   -j, --jobs N            N worker processes for folders, archives and several FILEs
                           (default: one per core); the output is the same for any N
   -h, --help              usage, exit 0
@@ -41,7 +51,72 @@ int usageError(const std::string& text)
 {
     return usageError(stderr, text);
 }
+
+// The arguments with "-cp", as java and javap spell it, given as
+// --class-path: CLI11 takes one letter only after a single dash.
+std::vector<std::string> spelledForCli(int argc, char* argv[])
+{
+    std::vector<std::string> arguments(argv, argv + argc);
+    for (std::size_t i = 1; i < arguments.size() && arguments[i] != "--"; ++i)
+        if (arguments[i] == "-cp")
+            arguments[i] = "--class-path";
+    return arguments;
 }
+
+// The command line as parsed: the request and the flags that are no part of it.
+struct CommandLine {
+    ListRequest request;
+    bool flat = false;
+    bool help = false;
+    bool showVersion = false;
+};
+
+void addOptions(CLI::App& app, CommandLine& line)
+{
+    ListRequest& request = line.request;
+    app.set_help_flag();
+    app.add_flag("-f,--flat", line.flat);
+    app.add_option("-o,--output", request.output);
+    app.add_option("-w,--write-back", request.writeBack);
+    app.add_option("--output-dir", request.outputDir);
+    app.add_flag("--early", request.early);
+    app.add_flag("--check", request.check);
+    // One value for each time an option is given, never the FILEs after it.
+    const auto eachOnce = [](CLI::Option* option) {
+        option->expected(1)->allow_extra_args(false)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    };
+    eachOnce(app.add_option("--class-path", request.classPath));
+    eachOnce(app.add_option("--include", request.choice.include));
+    eachOnce(app.add_option("--exclude", request.choice.exclude));
+    app.add_option("--release", request.choice.release)->check(CLI::Range(1u, 1000u));
+    app.add_option("-j,--jobs", request.jobs)->check(CLI::Range(1u, 1024u));
+    app.add_flag("-h,--help", line.help);
+    app.add_flag("-V,--version", line.showVersion);
+    app.add_option("FILE", request.files);
+}
+
+// What makes a parsed request a usage error; empty when nothing does.
+std::string misuse(const ListRequest& request)
+{
+    if (request.files.empty())
+        return "no FILE given";
+    if (!request.writeBack.empty() && request.files.size() > 1)
+        return "--write-back takes one FILE only";
+    if (!request.writeBack.empty() && holdsManyClasses(request.files.front()))
+        return "--write-back takes one class, and " + request.files.front() + " is a folder or an archive";
+    if (!request.outputDir.empty() && (!request.output.empty() || !request.writeBack.empty()))
+        return "--output-dir goes with neither --output nor --write-back";
+    if (!request.writeBack.empty() && request.check)
+        return "--check writes nothing back; leave out --write-back";
+    return {};
+}
+
+int printed(const char* text)
+{
+    std::fputs(text, stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+}  // namespace
 
 int main(int argc, char* argv[])
 {
@@ -52,45 +127,23 @@ int main(int argc, char* argv[])
         ::setenv("TZ", ":/etc/localtime", 0);
     listing::TemporaryFiles::removeOnSignals();
     CLI::App app{"tumbex-list"};
-    app.set_help_flag();
-    ListRequest request;
-    bool flat = false;
-    bool help = false;
-    bool showVersion = false;
-    app.add_flag("-f,--flat", flat);
-    app.add_option("-o,--output", request.output);
-    app.add_option("-w,--write-back", request.writeBack);
-    app.add_option("--output-dir", request.outputDir);
-    app.add_flag("--early", request.early);
-    app.add_flag("--check", request.check);
-    app.add_option("-j,--jobs", request.jobs)->check(CLI::Range(1u, 1024u));
-    app.add_flag("-h,--help", help);
-    app.add_flag("-V,--version", showVersion);
-    app.add_option("FILE", request.files);
+    CommandLine line;
+    addOptions(app, line);
+    std::vector<std::string> arguments = spelledForCli(argc, argv);
+    std::vector<char*> spelled;
+    for (std::string& argument : arguments)
+        spelled.push_back(argument.data());
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(spelled.size()), spelled.data());
     } catch (const CLI::ParseError& error) {
         return usageError(error.what());
     }
-    if (help) {
-        std::fputs(usage, stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
-    }
-    if (showVersion) {
-        std::fputs(version, stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
-    }
-    if (request.files.empty())
-        return usageError("no FILE given");
-    if (!request.writeBack.empty() && request.files.size() > 1)
-        return usageError("--write-back takes one FILE only");
-    if (!request.writeBack.empty() && holdsManyClasses(request.files.front()))
-        return usageError("--write-back takes one class, and " + request.files.front() +
-                          " is a folder or an archive");
-    if (!request.outputDir.empty() && (!request.output.empty() || !request.writeBack.empty()))
-        return usageError("--output-dir goes with neither --output nor --write-back");
-    if (!request.writeBack.empty() && request.check)
-        return usageError("--check writes nothing back; leave out --write-back");
-    request.braced = !flat;
-    return runList(request, stdout, stderr);
+    if (line.help)
+        return printed(usage);
+    if (line.showVersion)
+        return printed(version);
+    if (const std::string error = misuse(line.request); !error.empty())
+        return usageError(error);
+    line.request.braced = !line.flat;
+    return runList(line.request, stdout, stderr);
 }

@@ -1,0 +1,156 @@
+#include "run/ClassPath.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "run/Archives.h"
+#include "run/MultiRelease.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr std::string_view inModules = "classes/";
+
+std::vector<std::string> split(const std::string& text)
+{
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find(':', from)) != std::string::npos; from = at + 1)
+        parts.push_back(text.substr(from, at - from));
+    parts.push_back(text.substr(from));
+    return parts;
+}
+
+// The jars of the folder that an entry "FOLDER/*" names, in name order.
+std::vector<std::string> jarsIn(const std::string& folder)
+{
+    std::vector<std::string> jars;
+    std::error_code error;
+    for (fs::directory_iterator it(folder.empty() ? "." : folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.ends_with(".jar") || name.ends_with(".JAR"))
+            jars.push_back(folder.empty() ? name : (fs::path(folder) / name).string());
+    }
+    std::sort(jars.begin(), jars.end());
+    return jars;
+}
+
+bool isRegularFile(const std::string& path)
+{
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+std::optional<std::string> findInArchive(const std::string& archivePath, const std::string& path,
+                                         std::optional<unsigned> release)
+{
+    std::string reason;
+    const Archive archive = openArchiveFile(archivePath, reason);
+    if (!archive)
+        return std::nullopt;
+    const bool modular = archivePath.ends_with(".jmod");
+    const std::string inside = modular ? std::string(inModules) + path : path;
+    const std::int64_t index = entryForRelease(archive.get(), inside, modular ? std::nullopt : release);
+    if (index < 0)
+        return std::nullopt;
+    const char* entry = zipLibrary().get_name(archive.get(), static_cast<zip_uint64_t>(index), 0);
+    if (!entry)
+        return std::nullopt;
+    return archivePath + "!/" + entry;
+}
+}  // namespace
+
+bool namesAClass(const std::string& input)
+{
+    if (input.empty() || input == "-" || input.find("!/") != std::string::npos)
+        return false;
+    for (const std::string_view end : {".class", ".jar", ".zip", ".war", ".ear", ".jmod"})
+        if (input.ends_with(end))
+            return false;
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(input, error)))
+        return false;
+    // Every part between dots or slashes holds a character.
+    char before = '.';
+    for (const char c : input) {
+        if ((c == '.' || c == '/') && (before == '.' || before == '/'))
+            return false;
+        before = c;
+    }
+    return before != '.' && before != '/';
+}
+
+std::vector<std::string> classPathEntries(const std::vector<std::string>& given)
+{
+    std::vector<std::string> texts = given;
+    if (texts.empty()) {
+        const char* fromEnvironment = std::getenv("CLASSPATH");
+        texts.push_back(fromEnvironment && *fromEnvironment ? fromEnvironment : ".");
+    }
+    std::vector<std::string> entries;
+    for (const std::string& text : texts) {
+        for (std::string& entry : split(text)) {
+            if (entry == "*" || entry.ends_with("/*")) {
+                const std::vector<std::string> jars = jarsIn(entry.substr(0, entry.size() - (entry == "*" ? 1 : 2)));
+                entries.insert(entries.end(), jars.begin(), jars.end());
+            } else {
+                entries.push_back(entry.empty() ? std::string(".") : std::move(entry));
+            }
+        }
+    }
+    return entries;
+}
+
+std::string classPathText(const std::vector<std::string>& given)
+{
+    std::string text;
+    for (const std::string& each : given)
+        text += (text.empty() ? "" : ":") + each;
+    if (!given.empty())
+        return text;
+    const char* fromEnvironment = std::getenv("CLASSPATH");
+    return fromEnvironment && *fromEnvironment ? fromEnvironment : ".";
+}
+
+std::optional<std::string> findClass(const std::vector<std::string>& classPath, const std::string& name,
+                                     std::optional<unsigned> release)
+{
+    std::string path = name;
+    std::replace(path.begin(), path.end(), '.', '/');
+    path += ".class";
+    for (const std::string& entry : classPath) {
+        std::error_code error;
+        if (fs::is_directory(entry, error)) {
+            const std::string file = entry == "." ? path : (fs::path(entry) / path).string();
+            if (isRegularFile(file))
+                return file;
+        } else if (isRegularFile(entry)) {
+            if (std::optional<std::string> found = findInArchive(entry, path, release))
+                return found;
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> findClassesNamed(std::vector<std::string>& inputs, const std::vector<std::string>& classPath,
+                                          std::optional<unsigned> release)
+{
+    std::vector<std::string> notFound(inputs.size());
+    std::optional<std::vector<std::string>> entries;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        if (!namesAClass(inputs[i]))
+            continue;
+        if (!entries)
+            entries = classPathEntries(classPath);
+        if (std::optional<std::string> path = findClass(*entries, inputs[i], release))
+            inputs[i] = std::move(*path);
+        else
+            notFound[i] = "no such class on the class path (" + classPathText(classPath) + ")";
+    }
+    return notFound;
+}
