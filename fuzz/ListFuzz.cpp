@@ -24,6 +24,8 @@ enum Option : std::uint8_t {
     checkRun = 4,
     outputFolder = 8,
     fromStandardInput = 16,   // archives; for a folder: its first file named as a FILE too
+    chosenClasses = 32,       // --release 17, --include "*a*" and --exclude "*b*"
+    asEntryPath = 64,         // an archive named as the entry path "ARCHIVE!/"
 };
 
 // A fresh folder below the temporary folder, removed with all it holds.
@@ -228,6 +230,8 @@ void listOnce(std::vector<std::string> files, std::uint8_t options, const fs::pa
     request.check = options & checkRun;
     if (options & outputFolder)
         request.outputDir = outputs.string();
+    if (options & chosenClasses)
+        request.choice = ClassChoice{{"*a*"}, {"*b*"}, 17};
     request.jobs = 1;
     request.files = std::move(files);
     runList(request, sink(), sink());
@@ -284,7 +288,7 @@ void runArchive(std::span<const std::uint8_t> input)
             return;
         listOnce({"-"}, options, folder.path() / "out");
     } else {
-        listOnce({path.string()}, options, folder.path() / "out");
+        listOnce({path.string() + (options & asEntryPath ? "!/" : "")}, options, folder.path() / "out");
     }
     unchanged(path, archive);
 }
