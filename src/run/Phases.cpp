@@ -19,9 +19,16 @@ bool runClassPhases(ClassFile& classFile, ClassInput& in, ClassOutput& out, Phas
     // Console texts held back while a listing line was under way, such as
     // the message of a phase that failed in the middle of one, come out
     // however the phases end.
+    // A JSON document begun is ended however the phases end, so that it
+    // stays valid JSON.
     struct ReleaseHeldConsole {
         ClassOutput& out;
-        ~ReleaseHeldConsole() { out.releaseConsole(); }
+        ~ReleaseHeldConsole()
+        {
+            if (out.options().json() && out.json().inDocument())
+                out.json().endDocument();
+            out.releaseConsole();
+        }
     } releaseHeldConsole{out};
     if (!command.runPhase(Phase::Read, [&] { classFile.read(in); }))
         return false;
@@ -53,7 +60,10 @@ bool runClassPhases(ClassFile& classFile, ClassInput& in, ClassOutput& out, Phas
         std::vector<std::uint8_t> rest;
         in.readRest(rest);
         if (!rest.empty()) {
-            page::bytesAfterClass(out, rest);
+            if (out.options().json())
+                page::jsonBytesAfterClass(out, rest, end);
+            else
+                page::bytesAfterClass(out, rest);
             command.notAtEnd(in, end);
             return false;
         }
@@ -61,7 +71,10 @@ bool runClassPhases(ClassFile& classFile, ClassInput& in, ClassOutput& out, Phas
         command.notAtEnd(in, end);
         return false;
     }
-    out.printString("/* --- END --- */");
+    if (out.options().json())
+        out.json().endDocument();
+    else
+        out.printString("/* --- END --- */");
     return true;
 }
 

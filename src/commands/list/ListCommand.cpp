@@ -106,7 +106,7 @@ void runHere(ClassRun& run, const ClassSource& source)
 // class's pieces parts its listing from the one before.
 void takePiece(ClassRun& run, bool& begun, std::string_view piece)
 {
-    if (!begun && run.streams.listed)
+    if (!begun && run.streams.listed && !run.context.options.json())
         run.streams.listing.write("\n\n");
     begun = true;
     run.streams.listed = true;
@@ -141,7 +141,7 @@ void takeResult(ClassRun& run, const std::string& name, std::optional<std::strin
         classDone(run, result.check.failed());
         return;
     }
-    if (result.listed && !begun && run.streams.listed)
+    if (result.listed && !begun && run.streams.listed && !run.context.options.json())
         out.write("\n\n");
     run.streams.listed = run.streams.listed || result.listed;
     run.status = std::max(run.status, result.status);
@@ -339,7 +339,7 @@ int listAll(const ClassContext& context, const ListRequest& request, std::FILE* 
                  {},
                  {}};
     if (!request.outputDir.empty())
-        run.folder.emplace(OutputFolder{request.outputDir, {}, inputs});
+        run.folder.emplace(OutputFolder{request.outputDir, {}, inputs, request.format});
     run.tally.assembling = context.options.current();
     try {
         return runAndSum(run, outputFile);
@@ -362,8 +362,8 @@ int runList(const ListRequest& request, std::FILE* out, std::FILE* errors)
     OutputStream errorStream(errors, false);
     Console console(&errorStream);
     console.setProgram(programName);
-    const ClassContext context{ListingOptions{request.braced, request.early ? Reading::Early : Reading::Current},
-                               console};
+    const ClassContext context{
+        ListingOptions{request.braced, request.early ? Reading::Early : Reading::Current, request.format}, console};
 
     // Read ahead, so that an archive on standard input is known before
     // anything is opened for writing.

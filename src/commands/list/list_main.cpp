@@ -22,6 +22,8 @@ FILE is a class file, a folder (every .class file below it), a jar or zip archiv
       --output-dir DIR    one listing per class below DIR, at its path with .lst (an archive's
                           classes in a folder named after it); never outside DIR
   -w, --write-back PATH   also write the class back to PATH (one class file only); nothing is written back otherwise
+      --format FORMAT     listing (the default) or json: one JSON document per class, of the
+                          listing's items, each document on a line of its own
       --early             the early reading, exactly as Tumbex reads
       --check             write each class back and assemble its listing in memory, and compare;
                           one line per class that differs, fails or carries ? <-- marks, then
@@ -63,6 +65,8 @@ int main(int argc, char* argv[])
     app.add_option("--output-dir", request.outputDir);
     app.add_flag("--early", request.early);
     app.add_flag("--check", request.check);
+    std::string format = "listing";
+    app.add_option("--format", format);
     app.add_option("-j,--jobs", request.jobs)->check(CLI::Range(1u, 1024u));
     app.add_flag("-h,--help", help);
     app.add_flag("-V,--version", showVersion);
@@ -91,6 +95,18 @@ int main(int argc, char* argv[])
         return usageError("--output-dir goes with neither --output nor --write-back");
     if (!request.writeBack.empty() && request.check)
         return usageError("--check writes nothing back; leave out --write-back");
+    if (format == "json")
+        request.format = OutputFormat::Json;
+    else if (format != "listing")
+        return usageError("--format takes listing or json, not '" + format + "'");
+    if (request.format == OutputFormat::Json) {
+        if (flat)
+            return usageError("--flat is a style of the listing; it does not go with --format json");
+        if (request.early)
+            return usageError("--format json shows the current reading; it does not go with --early");
+        if (request.check)
+            return usageError("--check writes no listing; it does not go with --format json");
+    }
     request.braced = !flat;
     return runList(request, stdout, stderr);
 }
