@@ -149,9 +149,16 @@ public:
     }
 
 private:
+    // The name is the label without the spaces some labels carry for the
+    // early listing's columns.
     void beginItem(const Part& part)
     {
-        json_.beginItem(part.label.empty() ? std::string_view("value") : part.label, offsetBehind(part.width),
+        std::string_view name = part.label;
+        while (!name.empty() && name.front() == ' ')
+            name.remove_prefix(1);
+        while (!name.empty() && name.back() == ' ')
+            name.remove_suffix(1);
+        json_.beginItem(name.empty() ? std::string_view("value") : name, offsetBehind(part.width),
                         at_ - part.width, part.width);
     }
 
