@@ -144,25 +144,9 @@ void CodeListing::operands(const Instruction& in)
         resolved(json, unsigned16(b), className(unsigned16(b), in));
         json.member("dimensions", b[2]);
         return;
-    case OperandKind::MemberIndex:
-        if (memberRef(json, unsigned16(b), member(unsigned16(b), in)))
-            json.member("marked", true);
+    case OperandKind::MemberIndex: case OperandKind::InterfaceMember: case OperandKind::DynamicCall:
+        memberOperands(in);
         return;
-    case OperandKind::InterfaceMember: {
-        const bool marked = memberRef(json, unsigned16(b), member(unsigned16(b), in));
-        json.member("nargs", b[2]);
-        json.member("fourth_byte", b[3]);
-        if (marked)
-            json.member("marked", true);
-        return;
-    }
-    case OperandKind::DynamicCall: {
-        const bool marked = memberRef(json, unsigned16(b), dynamicCall(unsigned16(b), in));
-        json.member("zero_bytes", std::uint32_t{unsigned16(b + 2)});
-        if (marked || unsigned16(b + 2) != 0)
-            json.member("marked", true);
-        return;
-    }
     case OperandKind::Branch:
         json.member("branch", in.branchOffset());
         json.member("target", static_cast<std::int64_t>(in.pc) + in.branchOffset());
@@ -173,4 +157,22 @@ void CodeListing::operands(const Instruction& in)
             json.member("type", type);
         return;
     }
+}
+
+void CodeListing::memberOperands(const Instruction& in)
+{
+    JsonWriter& json = out_.json();
+    const std::uint8_t* b = in.operands();
+    const std::uint16_t index = unsigned16(b);
+    const bool dynamic = in.kind == OperandKind::DynamicCall;
+    bool marked = memberRef(json, index, dynamic ? dynamicCall(index, in) : member(index, in));
+    if (in.kind == OperandKind::InterfaceMember) {
+        json.member("nargs", b[2]);
+        json.member("fourth_byte", b[3]);
+    } else if (dynamic) {
+        json.member("zero_bytes", std::uint32_t{unsigned16(b + 2)});
+        marked = marked || unsigned16(b + 2) != 0;
+    }
+    if (marked)
+        json.member("marked", true);
 }

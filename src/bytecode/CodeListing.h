@@ -61,7 +61,10 @@ private:
     std::string_view madeUpName(std::uint16_t slot);
     template <Reading reading>
     void listIn();
+    // The JSON view's members of an instruction's operands, and of a member
+    // reference's.
     void operands(const Instruction& in);
+    void memberOperands(const Instruction& in);
 
     // Where the operands of `in` stand in the file.
     std::uint32_t operandOffset(const Instruction& in) const

@@ -13,6 +13,37 @@
 #include "io/Failure.h"
 #include "io/OutputStream.h"
 
+namespace {
+// The end test: the input ends with the class, and the listing with its end
+// line (a document with its end); what follows the class otherwise.
+bool atEndOfClass(ClassInput& in, ClassOutput& out, PhaseCommand& command)
+{
+    const std::uint32_t end = in.bytesRead();
+    if (in.current()) {
+        // The current reading lists what follows the class, raw, so that the
+        // listing holds every byte of the input.
+        std::vector<std::uint8_t> rest;
+        in.readRest(rest);
+        if (!rest.empty()) {
+            if (out.options().json())
+                page::jsonBytesAfterClass(out, rest, end);
+            else
+                page::bytesAfterClass(out, rest);
+            command.notAtEnd(in, end);
+            return false;
+        }
+    } else if (!in.atEnd()) {
+        command.notAtEnd(in, end);
+        return false;
+    }
+    if (out.options().json())
+        out.json().endDocument();
+    else
+        out.printString("/* --- END --- */");
+    return true;
+}
+}  // namespace
+
 bool runClassPhases(ClassFile& classFile, ClassInput& in, ClassOutput& out, PhaseCommand& command)
 {
     using Phase = PhaseCommand::Phase;
@@ -53,29 +84,7 @@ bool runClassPhases(ClassFile& classFile, ClassInput& in, ClassOutput& out, Phas
         if (!written)
             return false;
     }
-    const std::uint32_t end = in.bytesRead();
-    if (in.current()) {
-        // The current reading lists what follows the class, raw, so that the
-        // listing holds every byte of the input.
-        std::vector<std::uint8_t> rest;
-        in.readRest(rest);
-        if (!rest.empty()) {
-            if (out.options().json())
-                page::jsonBytesAfterClass(out, rest, end);
-            else
-                page::bytesAfterClass(out, rest);
-            command.notAtEnd(in, end);
-            return false;
-        }
-    } else if (!in.atEnd()) {
-        command.notAtEnd(in, end);
-        return false;
-    }
-    if (out.options().json())
-        out.json().endDocument();
-    else
-        out.printString("/* --- END --- */");
-    return true;
+    return atEndOfClass(in, out, command);
 }
 
 namespace {

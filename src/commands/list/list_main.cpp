@@ -43,6 +43,25 @@ int usageError(const std::string& text)
 {
     return usageError(stderr, text);
 }
+
+// The format --format names, into the request, and the options that mean
+// nothing with it: the status of a usage error, or 0.
+int takeFormat(const std::string& format, bool flat, ListRequest& request)
+{
+    if (format == "json")
+        request.format = OutputFormat::Json;
+    else if (format != "listing")
+        return usageError("--format takes listing or json, not '" + format + "'");
+    if (request.format != OutputFormat::Json)
+        return 0;
+    if (flat)
+        return usageError("--flat is a style of the listing; it does not go with --format json");
+    if (request.early)
+        return usageError("--format json shows the current reading; it does not go with --early");
+    if (request.check)
+        return usageError("--check writes no listing; it does not go with --format json");
+    return 0;
+}
 }
 
 int main(int argc, char* argv[])
@@ -95,18 +114,8 @@ int main(int argc, char* argv[])
         return usageError("--output-dir goes with neither --output nor --write-back");
     if (!request.writeBack.empty() && request.check)
         return usageError("--check writes nothing back; leave out --write-back");
-    if (format == "json")
-        request.format = OutputFormat::Json;
-    else if (format != "listing")
-        return usageError("--format takes listing or json, not '" + format + "'");
-    if (request.format == OutputFormat::Json) {
-        if (flat)
-            return usageError("--flat is a style of the listing; it does not go with --format json");
-        if (request.early)
-            return usageError("--format json shows the current reading; it does not go with --early");
-        if (request.check)
-            return usageError("--check writes no listing; it does not go with --format json");
-    }
+    if (const int status = takeFormat(format, flat, request); status != 0)
+        return status;
     request.braced = !flat;
     return runList(request, stdout, stderr);
 }
