@@ -24,6 +24,7 @@ enum Option : std::uint8_t {
     checkRun = 4,
     outputFolder = 8,
     fromStandardInput = 16,   // archives; for a folder: its first file named as a FILE too
+    jsonView = 32,            // --format json (not with the early reading or --check)
 };
 
 // A fresh folder below the temporary folder, removed with all it holds.
@@ -226,6 +227,8 @@ void listOnce(std::vector<std::string> files, std::uint8_t options, const fs::pa
     request.braced = !(options & flatStyle);
     request.early = options & earlyReading;
     request.check = options & checkRun;
+    if ((options & jsonView) && !request.early && !request.check)
+        request.format = OutputFormat::Json;
     if (options & outputFolder)
         request.outputDir = outputs.string();
     request.jobs = 1;

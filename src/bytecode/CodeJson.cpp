@@ -94,7 +94,7 @@ void CodeListing::json()
         const Instruction in = decodeInstruction(code_, pc, decodeRowsFor(Reading::Current));
         json.beginItem("instruction", codeOffset_ + pc, in.bytes, in.length);
         json.member("pc", pc);
-        json.member("mnemonic", in.label);
+        json.memberOwn("mnemonic", in.label);
         if (in.marked)
             json.member("marked", true);
         else

@@ -137,7 +137,7 @@ void jsonIndexed(JsonWriter& json, const pool_layout::Entry& layout, const Const
         for (int byte = layout.fields[i].size - 1; byte >= 0 && size < bytes.size(); --byte)
             bytes[size++] = static_cast<std::uint8_t>(entry.fields[i] >> (8 * byte));
     json.memberHex("hex", bytes.data(), size);
-    json.member("tag", layout.keyword);
+    json.memberOwn("tag", layout.keyword);
     switch (layout.fields[0].form) {
     case Form::Integer: json.member("value", std::int64_t{static_cast<std::int32_t>(entry.fields[0])}); return;
     case Form::Long: {
@@ -184,7 +184,7 @@ void jsonEntry(JsonWriter& json, const ConstantPool& entry, std::uint32_t index)
         json.member("length", 3 + std::uint32_t{text.body.length});
         json.key("hex");
         json.hexRun({head, head + 3}, {text.body.bytes, text.body.bytes + text.body.length});
-        json.member("tag", layout->keyword);
+        json.memberOwn("tag", layout->keyword);
         json.member("value", text.body.text());
     } else {
         std::uint32_t length = 1;

@@ -1,5 +1,8 @@
 #include "io/JsonWriter.h"
 
+#include <array>
+#include <cstring>
+
 #include "core/TextFormat.h"
 
 namespace {
@@ -34,28 +37,20 @@ std::size_t sequenceLength(std::string_view rest)
     return length;
 }
 
-// Whether the byte is written as it is: printable ASCII but '"' and '\'.
-bool plain(char c)
-{
-    const auto byte = static_cast<std::uint8_t>(c);
-    return byte >= 0x20 && byte < 0x80 && c != '"' && c != '\\';
-}
+// The bytes written as they are: printable ASCII but '"' and '\'.
+constexpr std::array<bool, 256> plainBytes = [] {
+    std::array<bool, 256> plain{};
+    for (int byte = 0x20; byte < 0x80; ++byte)
+        plain[static_cast<std::size_t>(byte)] = byte != '"' && byte != '\\';
+    return plain;
+}();
+bool plain(char c) { return plainBytes[static_cast<std::uint8_t>(c)]; }
 }  // namespace
-
-void JsonWriter::key(std::string_view name)
-{
-    separate();
-    out_->put('"');
-    escapedRun(name);
-    out_->write("\":", 2);
-    afterKey_ = true;
-}
 
 void JsonWriter::number(std::int64_t value)
 {
     separate();
-    char digits[text::maxDecimal];
-    out_->write(digits, text::writeSigned(digits, value));
+    out_->advance(text::writeSigned(out_->claim(text::maxDecimal), value));
 }
 
 void JsonWriter::boolean(bool value)
@@ -67,6 +62,17 @@ void JsonWriter::boolean(bool value)
 void JsonWriter::string(std::string_view text)
 {
     separate();
+    // Most texts are names and descriptors, that need no escape: one move.
+    std::size_t plainRun = 0;
+    while (plainRun < text.size() && plain(text[plainRun]))
+        ++plainRun;
+    if (plainRun == text.size() && text.size() + 2 <= OutputStream::claimLimit) {
+        char* room = out_->claim(text.size() + 2);
+        room[0] = '"';
+        text::copyText(room + 1, text)[0] = '"';
+        out_->advance(text.size() + 2);
+        return;
+    }
     out_->put('"');
     escapedRun(text);
     out_->put('"');

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/TextFormat.h"
 #include "io/OutputStream.h"
 
 // The writer of a JSON document, as it is walked: objects and arrays opened
@@ -21,8 +22,20 @@ public:
     void endObject() { close(); }
     void beginArray() { open('[', ']'); }
     void endArray() { close(); }
-    // A member's name; its value follows.
-    void key(std::string_view name);
+    // A member's name, one of the program's own (printable ASCII, no quote
+    // or backslash: written as it is); its value follows.
+    // Inline, with the listing's copy of short texts: every item has several.
+    void key(std::string_view name)
+    {
+        separate();
+        char* room = out_->claim(name.size() + 3);
+        room[0] = '"';
+        char* end = text::copyText(room + 1, name);
+        end[0] = '"';
+        end[1] = ':';
+        out_->advance(name.size() + 3);
+        afterKey_ = true;
+    }
 
     void number(std::int64_t value);
     void boolean(bool value);
@@ -32,6 +45,21 @@ public:
     // escape for it, its backslash escaped), so that any bytes make a valid
     // document.
     void string(std::string_view text);
+    // A JSON string of one of the program's own texts (a label, a mnemonic,
+    // a keyword: printable ASCII with no quote or backslash), as it is.
+    void ownText(std::string_view text)
+    {
+        separate();
+        char* room = out_->claim(text.size() + 2);
+        room[0] = '"';
+        text::copyText(room + 1, text)[0] = '"';
+        out_->advance(text.size() + 2);
+    }
+    void memberOwn(std::string_view name, std::string_view text)
+    {
+        key(name);
+        ownText(text);
+    }
     // A JSON string of the bytes, two upper-case hexadecimal digits each.
     void hex(const std::uint8_t* bytes, std::size_t count);
     // The same of two runs of bytes, one after the other.
@@ -60,7 +88,7 @@ public:
     void beginItem(std::string_view name, std::uint64_t offset, const std::uint8_t* bytes, std::size_t length)
     {
         beginObject();
-        member("name", name);
+        memberOwn("name", name);
         member("offset", static_cast<std::int64_t>(offset));
         member("length", static_cast<std::int64_t>(length));
         memberHex("hex", bytes, length);
@@ -69,7 +97,7 @@ public:
     void beginGroup(std::string_view name, std::uint64_t offset, std::size_t length)
     {
         beginObject();
-        member("name", name);
+        memberOwn("name", name);
         member("offset", static_cast<std::int64_t>(offset));
         member("length", static_cast<std::int64_t>(length));
     }

@@ -154,7 +154,8 @@ namespace {
 // One run with the listing, the console and the code file kept apart in
 // memory; `installInput` sets up the reader.
 template <class InstallInput>
-MemoryRun runKeptInMemory(bool braced, Reading reading, InstallInput installInput)
+MemoryRun runKeptInMemory(bool braced, Reading reading, InstallInput installInput,
+                          OutputFormat format = OutputFormat::Listing)
 {
     MemoryRun run;
     {
@@ -164,7 +165,7 @@ MemoryRun runKeptInMemory(bool braced, Reading reading, InstallInput installInpu
         Console console(&consoleStream);
         ClassInput input(console, reading);
         installInput(input);
-        ClassOutput classOutput(listing, ListingOptions{braced, reading}, console);
+        ClassOutput classOutput(listing, ListingOptions{braced, reading, format}, console);
         run.status = runPhases(input, classOutput, listing, code, "listing");
         listing.flush();
         consoleStream.flush();
@@ -174,9 +175,10 @@ MemoryRun runKeptInMemory(bool braced, Reading reading, InstallInput installInpu
 }
 }
 
-MemoryRun runInMemory(std::span<const std::uint8_t> input, bool braced, Reading reading)
+MemoryRun runInMemory(std::span<const std::uint8_t> input, bool braced, Reading reading, OutputFormat format)
 {
-    return runKeptInMemory(braced, reading, [&](ClassInput& in) { in.setMemory(input.data(), input.size()); });
+    return runKeptInMemory(
+        braced, reading, [&](ClassInput& in) { in.setMemory(input.data(), input.size()); }, format);
 }
 
 MemoryRun runOnFile(std::FILE* input, std::optional<std::uint64_t> size, bool braced, Reading reading)

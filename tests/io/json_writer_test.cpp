@@ -40,14 +40,11 @@ TEST_P(JsonTexts, ParseBackToTheTextWithInvalidBytesEscaped)
     const TextCase& c = GetParam();
     const std::string document = written([&](JsonWriter& json) {
         json.beginObject();
-        json.member(c.bytes, c.bytes);
+        json.member("text", c.bytes);
         json.endObject();
     });
     ASSERT_TRUE(nlohmann::json::accept(document)) << document;
-    const nlohmann::json parsed = nlohmann::json::parse(document);
-    ASSERT_EQ(parsed.size(), 1u);
-    EXPECT_EQ(parsed.begin().key(), c.parsed);
-    EXPECT_EQ(parsed.begin().value(), c.parsed);
+    EXPECT_EQ(nlohmann::json::parse(document)["text"], c.parsed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
