@@ -146,6 +146,55 @@ TEST_F(JsonView, DamagedClassesGiveValidDocuments)
     EXPECT_EQ(notAClass["items"][0]["marked"], true);
 }
 
+// The operands of the instructions: a switch's padding and values, a wide
+// increment, a signed push, a branch back, and one that the end of the code
+// cuts off.
+TEST_F(JsonView, InstructionsHoldTheirOperands)
+{
+    const std::vector<std::uint8_t> code{
+        0x03,                                                 // iconst_0
+        0xAA, 0x00, 0x00,                                     // tableswitch and its padding
+        0x00, 0x00, 0x00, 0x23, 0x00, 0x00, 0x00, 0x00,       //   default 35, low 0
+        0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x17,       //   high 1, 23
+        0x00, 0x00, 0x00, 0x1D,                               //   29
+        0xC4, 0x84, 0x00, 0x05, 0xFF, 0xFE,                   // wide iinc 5, -2
+        0x10, 0xFD,                                           // bipush -3
+        0xA7, 0xFF, 0xE0,                                     // goto back to 0
+        0x11, 0x01};                                          // sipush, cut off
+    ClassBuilder b;
+    b.header(4).utf8("m").utf8("()V").utf8("Code").classInfo(0, 0, 0).u2(0).u2(0);
+    b.u2(1).member(0x0009, 1, 2, 1).code(3, code, 2, 6).u2(0);
+    Result run;
+    const json document = documentOf(b.bytes(), run);
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<json> items;
+    collect(document, items);
+    const json* body = itemNamed(items, "code");
+    ASSERT_NE(body, nullptr);
+    const json& in = (*body)["instructions"];
+    ASSERT_EQ(in.size(), 6u);
+    EXPECT_EQ(in[1]["mnemonic"], "tableswitch");
+    EXPECT_EQ(in[1]["padding"], "0000");
+    EXPECT_EQ(in[1]["length"], 23);
+    const json& values = in[1]["values"];
+    ASSERT_EQ(values.size(), 5u);
+    EXPECT_EQ(values[0]["name"], "default");
+    EXPECT_EQ(values[0]["target"], 36);
+    EXPECT_EQ(values[2]["name"], "high");
+    EXPECT_EQ(values[2]["value"], 1);
+    EXPECT_EQ(values[4]["key"], 1);
+    EXPECT_EQ(values[4]["target"], 30);
+    EXPECT_EQ(in[2]["pc"], 24);
+    EXPECT_EQ(in[2]["local"], 5);
+    EXPECT_EQ(in[2]["increment"], -2);
+    EXPECT_EQ(in[3]["value"], -3);
+    EXPECT_EQ(in[4]["branch"], -32);
+    EXPECT_EQ(in[4]["target"], 0);
+    EXPECT_EQ(in[5]["hex"], "1101");
+    EXPECT_EQ(in[5]["marked"], true);
+    expectBytesOfTheClass(document, b.bytes());
+}
+
 // A class cut short lists nothing, as its listing: no document, the
 // message and the status.
 TEST_F(JsonView, AClassCutShortGivesNoDocument)
