@@ -24,8 +24,9 @@ enum Option : std::uint8_t {
     checkRun = 4,
     outputFolder = 8,
     fromStandardInput = 16,   // archives; for a folder: its first file named as a FILE too
-    chosenClasses = 32,       // --release 17, --include "*a*" and --exclude "*b*"
-    asEntryPath = 64,         // an archive named as the entry path "ARCHIVE!/"
+    jsonView = 32,            // --format json (not with the early reading or --check)
+    chosenClasses = 64,       // --release 17, --include "*a*" and --exclude "*b*"
+    asEntryPath = 128,        // an archive named as the entry path "ARCHIVE!/"
 };
 
 // A fresh folder below the temporary folder, removed with all it holds.
@@ -228,6 +229,8 @@ void listOnce(std::vector<std::string> files, std::uint8_t options, const fs::pa
     request.braced = !(options & flatStyle);
     request.early = options & earlyReading;
     request.check = options & checkRun;
+    if ((options & jsonView) && !request.early && !request.check)
+        request.format = OutputFormat::Json;
     if (options & outputFolder)
         request.outputDir = outputs.string();
     if (options & chosenClasses)

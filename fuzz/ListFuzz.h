@@ -9,7 +9,8 @@
 // removes the folder. The first byte of `input` holds the run's options:
 //   bit 0: flat style;  bit 1: the early reading;  bit 2: --check;
 //   bit 3: --output-dir into a second temporary folder;
-//   bit 4 (archives only): the archive is read from standard input.
+//   bit 4 (archives only): the archive is read from standard input;
+//   bit 5: --format json (not with bits 1 or 2).
 
 // The rest of the input is a zip archive.
 void runArchive(std::span<const std::uint8_t> input);

@@ -1,5 +1,6 @@
 // One fuzz input is one run of all three phases in memory, in the braced
-// and then the flat style, in the early and then the current reading; or a
+// and then the flat style, in the early and then the current reading, and
+// in the JSON view; or a
 // run of the list command over an archive or a folder. runInMemory and
 // runOnFile make the objects of each run afresh and catch the fatal stops,
 // so one process goes through any number of inputs. The first byte
@@ -45,6 +46,7 @@ void runBothStyles(std::span<const std::uint8_t> input)
         runInMemory(input, true, reading);
         runInMemory(input, false, reading);
     }
+    runInMemory(input, true, Reading::Current, OutputFormat::Json);
 }
 
 void runFromFile(std::span<const std::uint8_t> input)

@@ -125,6 +125,10 @@ void readEntries(ClassInput& in, std::uint16_t count, std::size_t entryBytes, Ar
 // Lists the attribute at the listing's indent; `offset` is where it stands
 // in the file, which the reports of its lookups name.
 void printAttribute(ClassOutput& out, const AttributeInfo& attribute, std::uint32_t offset);
+// The attribute's object in the JSON view (OutputFormat::Json), and a JSON
+// array of the attributes, the first of which stands at `offset`.
+void jsonAttribute(ClassOutput& out, const AttributeInfo& attribute, std::uint32_t offset);
+void jsonAttributeList(ClassOutput& out, const AttributeArray& attributes, std::uint32_t offset);
 // Writes the attribute back as it was read.
 void dumpAttribute(CodeSink& sink, const AttributeInfo& attribute);
 void dumpAttributes(CodeSink& sink, const AttributeArray& attributes);

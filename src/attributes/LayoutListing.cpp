@@ -1,11 +1,10 @@
 #include <optional>
 
-#include "attributes/AccessFlags.h"
+#include "attributes/FieldComments.h"
 #include "attributes/LayoutWalk.h"
 #include "attributes/RunListing.h"
 #include "bytecode/CodeListing.h"
 #include "constpool/PoolEntries.h"
-#include "core/ModifiedUtf8.h"
 #include "io/ClassOutput.h"
 
 using namespace layout_walk;
@@ -35,48 +34,6 @@ void endWith(ListingLine& line, std::string_view comment)
     line.newLine();
 }
 
-void endWithWords(ListingLine& line, std::uint16_t flags, FlagContext context, Reading reading)
-{
-    const std::string words = AccessFlags(flags, context).words(reading);
-    if (words.empty())
-        line.newLine();
-    else
-        endWith(line, words);
-}
-
-// The text of the Integer entry at `index` as a value of a narrower type, or
-// the entry described when it is no Integer or its value does not fit.
-std::string narrowValue(const ConstantPoolArray* pool, Says says, std::uint16_t index)
-{
-    const ConstantPool& entry = poolEntry(pool, index);
-    if (entry.getTag() != pool_tag::Integer)
-        return entry.getVirtualConstant();
-    const std::int32_t value = static_cast<const ConstantInteger&>(entry).value();
-    switch (says) {
-    case Says::BooleanValue:
-        if (value == 0 || value == 1)
-            return value ? "true" : "false";
-        break;
-    case Says::CharValue:
-        if (value >= 0 && value <= 0xFFFF) {
-            std::string quoted(1, '\'');
-            quoted += utf8::escapedUnit(static_cast<std::uint16_t>(value));
-            quoted += '\'';
-            return quoted;
-        }
-        break;
-    case Says::ByteValue:
-        if (value >= -128 && value <= 127)
-            return std::to_string(value);
-        break;
-    default:
-        if (value >= -32768 && value <= 32767)
-            return std::to_string(value);
-        break;
-    }
-    return entry.getVirtualConstant();
-}
-
 // Listing: a line for each part.
 class Lister : public KeptBody {
 public:
@@ -86,7 +43,7 @@ public:
     Lister(ClassOutput& out, std::optional<ListingLine>& line, const ConstantPoolArray* pool,
            const WalkedBody& walked, std::uint32_t bodyOffset)
         : KeptBody(walked.body, walked.end, walked.attributesInBody), out_(out), open_(line), line_(&*line),
-          walked_(walked), pool_(pool), bodyOffset_(bodyOffset), lists_(walked.lists)
+          walked_(walked), pool_(pool), bodyOffset_(bodyOffset), lists_(walked.lists), comments_(pool, out.reading())
     {
     }
 
@@ -114,7 +71,7 @@ public:
             endWith(line, found.name);
             return;
         }
-        endWith(line, std::string(found.name) + ", offset " + std::to_string(frameOffset(value - found.base)));
+        endWith(line, comments_.ofTag(found, value));
     }
 
     IndentScope nest() { return IndentScope(out_); }
@@ -193,70 +150,25 @@ private:
         CodeListing(out_, code, pool_, names ? &*names : nullptr, codeOffset).list();
     }
 
-    // Each frame's offset is the last one's plus its delta plus one; the
-    // first frame's is its delta.
-    std::int64_t frameOffset(std::uint32_t delta)
-    {
-        lastFrame_ = lastFrame_ < 0 ? delta : lastFrame_ + delta + 1;
-        return lastFrame_;
-    }
-
     // Where the value of `width` bytes just taken stands in the file.
     std::uint32_t offsetBehind(std::uint8_t width) const
     {
         return bodyOffset_ + static_cast<std::uint32_t>(at_ - walked_.body) - width;
     }
 
-    void lookup(ListingLine& line, IndexComment what, std::uint16_t index, std::uint32_t at)
-    {
-        endWith(line, indexComment(pool_, what, index, at));
-    }
-
     // Ends the line of a field whose value stands at `at` with its comment.
     void comment(ListingLine& line, Says says, std::uint32_t value, std::uint32_t at)
     {
-        const auto index = static_cast<std::uint16_t>(value);
-        const bool none = index == 0;
-        const Reading reading = out_.reading();
-        switch (says) {
-        case Says::Nothing: line.newLine(); return;
-        case Says::ClassName: lookup(line, IndexComment::ClassName, index, at); return;
-        case Says::Utf8: lookup(line, IndexComment::Utf8, index, at); return;
-        case Says::Constant: lookup(line, IndexComment::Constant, index, at); return;
-        case Says::OptionalUtf8: none ? line.newLine() : lookup(line, IndexComment::Utf8, index, at); return;
-        case Says::OptionalClassName:
-            none ? line.newLine() : lookup(line, IndexComment::ClassName, index, at);
-            return;
-        case Says::OptionalConstant:
-            none ? line.newLine() : lookup(line, IndexComment::Constant, index, at);
-            return;
-        case Says::SlashedUtf8: endWith(line, "// " + indexComment(pool_, IndexComment::Utf8, index, at)); return;
-        case Says::CurrentClassName:
-            out_.current() ? lookup(line, IndexComment::ClassName, index, at) : line.newLine();
-            return;
-        case Says::Decimal: endWith(line, std::to_string(value)); return;
-        case Says::CurrentDecimal: out_.current() ? endWith(line, std::to_string(value)) : line.newLine(); return;
-        case Says::ModuleFlags: endWithWords(line, index, FlagContext::Module, reading); return;
-        case Says::RequiresFlags: endWithWords(line, index, FlagContext::Requires, reading); return;
-        case Says::ExportsFlags: endWithWords(line, index, FlagContext::Exports, reading); return;
-        case Says::InnerClassFlags:
-            endWith(line, AccessFlags(index, FlagContext::InnerClass).words(reading));
-            return;
-        case Says::ParameterFlags: endWith(line, AccessFlags(index, FlagContext::Parameter).words(reading)); return;
-        case Says::FrameDelta: endWith(line, "offset " + std::to_string(frameOffset(value))); return;
-        case Says::BooleanValue: case Says::CharValue: case Says::ByteValue: case Says::ShortValue: {
-            LookupSite site(pool_, at, index);
-            endWith(line, narrowValue(pool_, says, index));
+        const FieldComment comment = comments_.of(says, value, at);
+        if (comment.kind == CommentKind::None || (comment.text.empty() && !comment.whenEmpty)) {
+            line.newLine();
             return;
         }
-        case Says::CaughtClass:
-            if (!out_.current())
-                line.newLine();
-            else
-                none ? endWith(line, "any") : lookup(line, IndexComment::ClassName, index, at);
-            return;
-        case Says::RawBytes: case Says::Instructions: case Says::TextLines: line.newLine(); return;
-        }
+        line.toComment();
+        if (comment.slashed)
+            line.text("// ");
+        line.text(comment.text);
+        line.newLine();
     }
 
     ClassOutput& out_;
@@ -266,7 +178,7 @@ private:
     const ConstantPoolArray* pool_;
     std::uint32_t bodyOffset_;
     const AttributeArray* lists_;
-    std::int64_t lastFrame_ = -1;
+    FieldComments comments_;
 };
 }  // namespace
 

@@ -22,19 +22,27 @@ bool namedLocalVariableTable(const AttributeInfo& attribute)
 }
 }  // namespace
 
-void printTextLines(ClassOutput& out, std::span<const std::uint8_t> bytes)
+std::vector<std::string_view> textLines(std::span<const std::uint8_t> bytes)
 {
+    std::vector<std::string_view> lines;
     if (bytes.empty() || !isListableText(bytes))
-        return;
+        return lines;
     std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     while (!text.empty()) {
         const std::size_t end = std::min(text.find('\n'), text.size());
-        const std::string_view line = text.substr(0, end);
+        lines.push_back(text.substr(0, end));
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return lines;
+}
+
+void printTextLines(ClassOutput& out, std::span<const std::uint8_t> bytes)
+{
+    for (const std::string_view line : textLines(bytes)) {
         out.toComment();
         out.printString(line.empty() ? "//" : "// ");
         out.printString(line);
         out.newLine();
-        text.remove_prefix(std::min(end + 1, text.size()));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "attributes/Layout.h"
@@ -13,6 +14,8 @@
 // When the bytes are listable text (printable characters and line ends),
 // its lines, each as a comment; nothing otherwise.
 void printTextLines(ClassOutput& out, std::span<const std::uint8_t> bytes);
+// Those lines, without their line ends; none when the bytes are no such text.
+std::vector<std::string_view> textLines(std::span<const std::uint8_t> bytes);
 
 // The last LocalVariableTable of a list, when that one was read by its
 // layout (not held raw): the code listing names the locals by it.

@@ -368,6 +368,11 @@ void writeLine(ListingLine& line, const Instruction& in, CodeListing& texts, boo
 }
 }  // namespace
 
+std::string_view CodeListing::currentLocalName(std::uint32_t number, const Instruction& in)
+{
+    return localName<Reading::Current>(number, in);
+}
+
 void CodeListing::list()
 {
     if (reading_ == Reading::Current)

@@ -33,6 +33,10 @@ public:
     CodeListing& operator=(const CodeListing&) = delete;
 
     void list();
+    // The JSON view of the code (the current reading): an array of the
+    // instructions, each an object of its bytes and operands
+    // (bytecode/CodeJson.cpp).
+    void json();
 
     // The texts the instruction lines show beside their operands. Each is
     // valid until the next lookup of its kind.
@@ -41,6 +45,7 @@ public:
     // there (the current reading).
     template <Reading reading>
     std::string_view localName(std::uint32_t number, const Instruction& in);
+    std::string_view currentLocalName(std::uint32_t number, const Instruction& in);
     // Of the pool index in the operands of `in`.
     std::string_view className(std::uint32_t index, const Instruction& in);
     MemberTexts member(std::uint32_t index, const Instruction& in);
@@ -56,6 +61,10 @@ private:
     std::string_view madeUpName(std::uint16_t slot);
     template <Reading reading>
     void listIn();
+    // The JSON view's members of an instruction's operands, and of a member
+    // reference's.
+    void operands(const Instruction& in);
+    void memberOperands(const Instruction& in);
 
     // Where the operands of `in` stand in the file.
     std::uint32_t operandOffset(const Instruction& in) const

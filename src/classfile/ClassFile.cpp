@@ -40,11 +40,29 @@ void ClassFile::read(ClassInput& in)
 void ClassFile::print(ClassOutput& out) const
 {
     const PageModel model{&constant_pool, &fields, &methods, &attributes};
+    if (out.options().json()) {
+        printJson(out, model);
+        return;
+    }
     for (std::size_t at = 0; at < page.size(); ++at) {
         listPage(out, *page[at].layout, {kept_[at].bytes, kept_[at].offset, model});
         if (page[at].emptyLineAfter)
             out.newLine();
     }
+}
+
+// The document of the JSON view: the class's name, then the items of every
+// section in a row. The document stays open for what follows the class.
+void ClassFile::printJson(ClassOutput& out, const PageModel& model) const
+{
+    JsonWriter& json = out.json();
+    json.beginObject();
+    json.member("name", out.documentName());
+    json.key("items");
+    json.beginArray();
+    for (std::size_t at = 0; at < page.size(); ++at)
+        jsonPage(out, *page[at].layout, {kept_[at].bytes, kept_[at].offset, model});
+    json.endArray();
 }
 
 void ClassFile::dump(CodeSink& sink) const

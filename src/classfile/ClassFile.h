@@ -7,6 +7,7 @@
 #include "attributes/AttributeInfo.h"
 #include "classfile/ClassLayouts.h"
 #include "classfile/MemberInfo.h"
+#include "classfile/PageWalk.h"
 #include "constpool/ConstantPool.h"
 #include "core/ModelArena.h"
 
@@ -44,6 +45,8 @@ public:
     AttributeArray attributes;
 
 private:
+    void printJson(ClassOutput& out, const PageModel& model) const;
+
     // A section's kept bytes and where they stand in the file. The fixed
     // ones stand in `fixed_`, the interfaces past them in the arena.
     struct Kept {

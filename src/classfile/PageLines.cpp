@@ -25,6 +25,14 @@ void bytesAfterClass(ClassOutput& out, std::span<const std::uint8_t> bytes)
     printRawBody(out, bytes);
 }
 
+void jsonBytesAfterClass(ClassOutput& out, std::span<const std::uint8_t> bytes, std::uint32_t offset)
+{
+    JsonWriter& json = out.json();
+    json.key("bytes_after_end");
+    json.beginItem("bytes_after_end", offset, bytes.data(), bytes.size());
+    json.endObject();
+}
+
 void labelValue(ClassOutput& out, std::string_view label)
 {
     out.toIndent();

@@ -15,6 +15,9 @@ void framedTitle(ClassOutput& out, const char* title);
 void labelValue(ClassOutput& out, std::string_view label);
 // The bytes that follow the class in its input, under their title, raw.
 void bytesAfterClass(ClassOutput& out, std::span<const std::uint8_t> bytes);
+// The same in the JSON view: the member "bytes_after_end" of the class's
+// document, an item of the bytes from `offset` on.
+void jsonBytesAfterClass(ClassOutput& out, std::span<const std::uint8_t> bytes, std::uint32_t offset);
 // The head line of an array block: "name [" count "]" (braced) or its count.
 void arrayHead(ClassOutput& out, const char* name, std::string_view countLabel, std::uint16_t count, const char* close);
 

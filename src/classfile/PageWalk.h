@@ -96,5 +96,8 @@ struct PageValues {
 void readPage(ClassInput& in, const Layout& layout, KeptBytes& into, const PageRoom& room, ModelArena& arena);
 // Lists them: a line for each field, in the form its part gives.
 void listPage(ClassOutput& out, const Layout& layout, const PageValues& values);
+// Writes them as items of the JSON view, into the array open in `out`'s
+// document.
+void jsonPage(ClassOutput& out, const Layout& layout, const PageValues& values);
 // Writes them back as they were read.
 void writePage(CodeSink& sink, const Layout& layout, const PageValues& values);

@@ -1,8 +1,10 @@
 #include "classfile/PoolWalk.h"
 
+#include <array>
 #include <string>
 
 #include "core/TextFormat.h"
+#include "io/ClassOutput.h"
 #include "io/Console.h"
 #include "io/Failure.h"
 
@@ -111,6 +113,101 @@ void listPool(ClassOutput& out, const ConstantPoolArray& pool, std::uint32_t slo
         if (braced && i < slots)
             out.newLine();
     }
+}
+
+namespace {
+// A field's name in the JSON view: the role its comment gives ("class",
+// "name and type"), else what its form says.
+std::string_view fieldName(const Field& field)
+{
+    std::string_view comment = field.comment;
+    if (comment.starts_with(" /* ") && comment.ends_with(" */"))
+        return comment.substr(4, comment.size() - 7);
+    return field.form == Form::Kind ? "reference_kind" : "index";
+}
+
+// An entry of fixed fields: its bytes as its description lays them out.
+void jsonIndexed(JsonWriter& json, const pool_layout::Entry& layout, const ConstantIndexed& entry)
+{
+    std::array<std::uint8_t, 1 + 4 * pool_layout::maxFields> bytes{};
+    bytes[0] = static_cast<std::uint8_t>(entry.getTag());
+    std::size_t size = 1;
+    // The rows hold each entry to at most maxFields fields of at most 4 bytes.
+    for (int i = 0; i < layout.count && i < pool_layout::maxFields; ++i)
+        for (int byte = layout.fields[i].size - 1; byte >= 0 && size < bytes.size(); --byte)
+            bytes[size++] = static_cast<std::uint8_t>(entry.fields[i] >> (8 * byte));
+    json.memberHex("hex", bytes.data(), size);
+    json.memberOwn("tag", layout.keyword);
+    switch (layout.fields[0].form) {
+    case Form::Integer: json.member("value", std::int64_t{static_cast<std::int32_t>(entry.fields[0])}); return;
+    case Form::Long: {
+        const std::uint64_t bits = std::uint64_t{entry.fields[0]} << 32 | entry.fields[1];
+        json.member("value", std::to_string(static_cast<std::int64_t>(bits)));
+        return;
+    }
+    case Form::Float: json.member("value", static_cast<const ConstantFloat&>(entry).getFloat()); return;
+    case Form::Double: json.member("value", static_cast<const ConstantDouble&>(entry).getDouble()); return;
+    default: break;
+    }
+    json.key("fields");
+    json.beginArray();
+    std::uint32_t at = entry.offset + 1;
+    for (int i = 0; i < layout.count; ++i) {
+        const Field& field = layout.fields[i];
+        json.beginItem(fieldName(field), at, bytes.data() + (at - entry.offset), field.size);
+        json.member("value", entry.fields[i]);
+        if (field.form == Form::Kind) {
+            const char* name = referenceKindName(static_cast<std::uint8_t>(entry.fields[0]));
+            json.member("resolved", name ? std::string_view(name) : marker);
+            if (!name)
+                json.member("marked", true);
+        }
+        json.endObject();
+        at += field.size;
+    }
+    json.endArray();
+}
+
+void jsonEntry(JsonWriter& json, const ConstantPool& entry, std::uint32_t index)
+{
+    json.beginObject();
+    json.member("index", index);
+    json.member("offset", entry.offset);
+    const pool_layout::Entry* layout = pool_layout::forTag(static_cast<std::uint8_t>(entry.getTag()));
+    if (!layout) {
+        json.member("tag", earlyTagName(entry.getTag()));
+    } else if (layout->shape == pool_layout::Shape::Text) {
+        const auto& text = static_cast<const ConstantText&>(entry);
+        const std::uint8_t head[3] = {static_cast<std::uint8_t>(entry.getTag()),
+                                      static_cast<std::uint8_t>(text.body.length >> 8),
+                                      static_cast<std::uint8_t>(text.body.length)};
+        json.member("length", 3 + std::uint32_t{text.body.length});
+        json.key("hex");
+        json.hexRun({head, head + 3}, {text.body.bytes, text.body.bytes + text.body.length});
+        json.memberOwn("tag", layout->keyword);
+        json.member("value", text.body.text());
+    } else {
+        std::uint32_t length = 1;
+        for (int i = 0; i < layout->count; ++i)
+            length += layout->fields[i].size;
+        json.member("length", length);
+        jsonIndexed(json, *layout, static_cast<const ConstantIndexed&>(entry));
+    }
+    json.endObject();
+}
+}  // namespace
+
+void jsonPool(ClassOutput& out, const ConstantPoolArray& pool, std::uint32_t slots)
+{
+    JsonWriter& json = out.json();
+    json.beginArray();
+    for (std::uint32_t i = 1; i < slots;) {
+        const ConstantPool& entry = poolEntry(&pool, i);
+        jsonEntry(json, entry, i);
+        const pool_layout::Entry* layout = pool_layout::forTag(static_cast<std::uint8_t>(entry.getTag()));
+        i += layout ? layout->slots : 1;
+    }
+    json.endArray();
 }
 
 void writePool(CodeSink& sink, const ConstantPoolArray& pool, std::uint32_t slots)

@@ -171,6 +171,9 @@ inline std::uint32_t writeEntry(CodeSink& sink, const ConstantPool& entry)
 // with the empty entry), listed with its index, or written back.
 void readPool(ClassInput& in, ConstantPoolArray& pool, std::uint32_t slots, ModelArena& arena);
 void listPool(ClassOutput& out, const ConstantPoolArray& pool, std::uint32_t slots);
+// The JSON view: an array of the entries, each an object of its index,
+// offset, length, bytes in hex and tag, and its value or its fields.
+void jsonPool(ClassOutput& out, const ConstantPoolArray& pool, std::uint32_t slots);
 void writePool(CodeSink& sink, const ConstantPoolArray& pool, std::uint32_t slots);
 
 }  // namespace pool_walk

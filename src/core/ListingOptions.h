@@ -5,11 +5,17 @@
 // files, every attribute bounded by its length).
 enum class Reading { Early, Current };
 
+// What a class's listing is written as: the annotated text listing, or a
+// JSON document of the same items (the current reading only).
+enum class OutputFormat { Listing, Json };
+
 // The listing style and the reading, chosen once per run before the first
 // phase and handed to the listing writer.
 struct ListingOptions {
     bool braced = false;   // true: braced style; false: flat style
     Reading reading = Reading::Early;
+    OutputFormat format = OutputFormat::Listing;
 
     bool current() const { return reading == Reading::Current; }
+    bool json() const { return format == OutputFormat::Json; }
 };

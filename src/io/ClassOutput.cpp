@@ -20,7 +20,8 @@ double doubleFromBits(std::uint32_t high, std::uint32_t low)
 }
 
 ClassOutput::ClassOutput(OutputStream& listing, ListingOptions options, Console& console)
-    : listingFile_(&listing), options_(options), console_(&console), outerWriter_(console.attach(this))
+    : listingFile_(&listing), options_(options), console_(&console), outerWriter_(console.attach(this)),
+      json_(listing)
 {
 }
 

@@ -5,10 +5,12 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/ListingOptions.h"
 #include "core/TextFormat.h"
+#include "io/JsonWriter.h"
 #include "io/OutputStream.h"
 
 class Console;
@@ -38,6 +40,12 @@ public:
     bool braced() const { return options_.braced; }
     Reading reading() const { return options_.reading; }
     bool current() const { return options_.current(); }
+
+    // The JSON view (OutputFormat::Json): the document's writer over the
+    // same stream, and the name the document gives the class.
+    JsonWriter& json() { return json_; }
+    const std::string& documentName() const { return documentName_; }
+    void setDocumentName(std::string name) { documentName_ = std::move(name); }
 
     // Text side. Each adds the characters it writes to the column.
     void printString(std::string_view text)
@@ -118,6 +126,8 @@ private:
     ListingOptions options_;
     Console* console_;
     ClassOutput* outerWriter_;   // the writer the console went to before this one
+    JsonWriter json_;
+    std::string documentName_;
 };
 
 // Lines nested one level deeper while the scope lasts.

@@ -13,15 +13,53 @@
 #include "io/Failure.h"
 #include "io/OutputStream.h"
 
+namespace {
+// The end test: the input ends with the class, and the listing with its end
+// line (a document with its end); what follows the class otherwise.
+bool atEndOfClass(ClassInput& in, ClassOutput& out, PhaseCommand& command)
+{
+    const std::uint32_t end = in.bytesRead();
+    if (in.current()) {
+        // The current reading lists what follows the class, raw, so that the
+        // listing holds every byte of the input.
+        std::vector<std::uint8_t> rest;
+        in.readRest(rest);
+        if (!rest.empty()) {
+            if (out.options().json())
+                page::jsonBytesAfterClass(out, rest, end);
+            else
+                page::bytesAfterClass(out, rest);
+            command.notAtEnd(in, end);
+            return false;
+        }
+    } else if (!in.atEnd()) {
+        command.notAtEnd(in, end);
+        return false;
+    }
+    if (out.options().json())
+        out.json().endDocument();
+    else
+        out.printString("/* --- END --- */");
+    return true;
+}
+}  // namespace
+
 bool runClassPhases(ClassFile& classFile, ClassInput& in, ClassOutput& out, PhaseCommand& command)
 {
     using Phase = PhaseCommand::Phase;
     // Console texts held back while a listing line was under way, such as
     // the message of a phase that failed in the middle of one, come out
     // however the phases end.
+    // A JSON document begun is ended however the phases end, so that it
+    // stays valid JSON.
     struct ReleaseHeldConsole {
         ClassOutput& out;
-        ~ReleaseHeldConsole() { out.releaseConsole(); }
+        ~ReleaseHeldConsole()
+        {
+            if (out.options().json() && out.json().inDocument())
+                out.json().endDocument();
+            out.releaseConsole();
+        }
     } releaseHeldConsole{out};
     if (!command.runPhase(Phase::Read, [&] { classFile.read(in); }))
         return false;
@@ -46,23 +84,7 @@ bool runClassPhases(ClassFile& classFile, ClassInput& in, ClassOutput& out, Phas
         if (!written)
             return false;
     }
-    const std::uint32_t end = in.bytesRead();
-    if (in.current()) {
-        // The current reading lists what follows the class, raw, so that the
-        // listing holds every byte of the input.
-        std::vector<std::uint8_t> rest;
-        in.readRest(rest);
-        if (!rest.empty()) {
-            page::bytesAfterClass(out, rest);
-            command.notAtEnd(in, end);
-            return false;
-        }
-    } else if (!in.atEnd()) {
-        command.notAtEnd(in, end);
-        return false;
-    }
-    out.printString("/* --- END --- */");
-    return true;
+    return atEndOfClass(in, out, command);
 }
 
 namespace {
@@ -132,7 +154,8 @@ namespace {
 // One run with the listing, the console and the code file kept apart in
 // memory; `installInput` sets up the reader.
 template <class InstallInput>
-MemoryRun runKeptInMemory(bool braced, Reading reading, InstallInput installInput)
+MemoryRun runKeptInMemory(bool braced, Reading reading, InstallInput installInput,
+                          OutputFormat format = OutputFormat::Listing)
 {
     MemoryRun run;
     {
@@ -142,7 +165,7 @@ MemoryRun runKeptInMemory(bool braced, Reading reading, InstallInput installInpu
         Console console(&consoleStream);
         ClassInput input(console, reading);
         installInput(input);
-        ClassOutput classOutput(listing, ListingOptions{braced, reading}, console);
+        ClassOutput classOutput(listing, ListingOptions{braced, reading, format}, console);
         run.status = runPhases(input, classOutput, listing, code, "listing");
         listing.flush();
         consoleStream.flush();
@@ -152,9 +175,10 @@ MemoryRun runKeptInMemory(bool braced, Reading reading, InstallInput installInpu
 }
 }
 
-MemoryRun runInMemory(std::span<const std::uint8_t> input, bool braced, Reading reading)
+MemoryRun runInMemory(std::span<const std::uint8_t> input, bool braced, Reading reading, OutputFormat format)
 {
-    return runKeptInMemory(braced, reading, [&](ClassInput& in) { in.setMemory(input.data(), input.size()); });
+    return runKeptInMemory(
+        braced, reading, [&](ClassInput& in) { in.setMemory(input.data(), input.size()); }, format);
 }
 
 MemoryRun runOnFile(std::FILE* input, std::optional<std::uint64_t> size, bool braced, Reading reading)

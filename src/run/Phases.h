@@ -69,7 +69,9 @@ struct MemoryRun {
     std::string console;
     std::string code;
 };
-MemoryRun runInMemory(std::span<const std::uint8_t> input, bool braced, Reading reading = Reading::Early);
+// `format`: the listing, or the JSON view (the current reading's).
+MemoryRun runInMemory(std::span<const std::uint8_t> input, bool braced, Reading reading = Reading::Early,
+                      OutputFormat format = OutputFormat::Listing);
 // The same over an open file read from its current position, as the program
 // reads its input; `size` is the file's size when it is known.
 MemoryRun runOnFile(std::FILE* input, std::optional<std::uint64_t> size, bool braced,

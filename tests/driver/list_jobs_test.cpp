@@ -94,7 +94,8 @@ TEST_F(Jobs, ManyClassesComeOutTheSameOnOneWorkerAndOnMany)
     putManyClasses();
     const std::vector<std::vector<std::string>> modes{
         {"d"}, {"-f", "d"}, {"-o", "all.lst", "d"}, {"--check", "d"}, {"--output-dir", "out", "d"},
-        {"--check", "--output-dir", "out", "d"}, {"--early", "-o", "all.lst", "d/p", "d/q"}};
+        {"--check", "--output-dir", "out", "d"}, {"--early", "-o", "all.lst", "d/p", "d/q"},
+        {"--format", "json", "d"}, {"--format", "json", "--output-dir", "out", "d"}};
     for (const std::vector<std::string>& mode : modes) {
         SCOPED_TRACE(mode.front() + " " + mode.back());
         const Made one = list(mode, "1");

@@ -145,6 +145,28 @@ TEST_F(Memory, ListingsAreStreamedNotHeld)
     }
 }
 
+// The JSON view is streamed too: two classes whose documents are each many
+// times their size come out whole within the same 48 MiB, the same in one
+// process and on two.
+TEST_F(Memory, JsonDocumentsAreStreamedNotHeld)
+{
+    if (!limitsHold)
+        GTEST_SKIP() << "address-space limits do not hold under the sanitizers";
+    const std::vector<std::uint8_t> big = putTwoLargeClasses();
+    ASSERT_EQ(list({"-j", "1", "--format", "json", "-o", "whole.json", "d"}).status, 0);
+    const std::string whole = file(cwd / "whole.json");
+    ASSERT_GT(whole.size(), 40 * big.size());
+    ASSERT_GT(whole.size(), 2 * 48 * MiB);
+    EXPECT_EQ(std::count(whole.begin(), whole.end(), '\n'), 2);
+    for (const char* jobs : {"1", "2"}) {
+        SCOPED_TRACE(jobs);
+        const std::string output = std::string("j") + jobs + ".json";
+        const Result r = list({"-j", jobs, "--format", "json", "-o", output, "d"}, 48 * MiB);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(file(cwd / output) == whole);
+    }
+}
+
 // With too little memory for the large classes, each of them ends as "not
 // enough memory", the small class beside them is listed, and the run gives
 // its summary: in one process as on workers. The limits stand just below

@@ -117,3 +117,8 @@ TEST(DocumentSessions, AsmManPageSessionsGiveWhatTheyShow)
 {
     expectSessionsRun("man/tumbex-asm.1", ".\\\" session:", ".EX", ".EE", true);
 }
+
+TEST(DocumentSessions, ListManPageSessionsGiveWhatTheyShow)
+{
+    expectSessionsRun("man/tumbex-list.1", ".\\\" session:", ".EX", ".EE", true);
+}

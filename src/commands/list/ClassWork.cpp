@@ -40,7 +40,8 @@ public:
 
     void beforeListing() override
     {
-        if (streams_.headings)
+        // A JSON document names its class itself.
+        if (streams_.headings && !context_.options.json())
             writeHeading(streams_, name());
         streams_.listed = true;
     }
@@ -96,6 +97,7 @@ int listWhole(const ClassContext& context, const ClassSource& source, RunStreams
     else if (fromStream)
         classInput.setMemory(streamed.data(), streamed.size());
     ClassOutput classOutput(streams.listing, context.options, context.console);
+    classOutput.setDocumentName(name);
     ListingPhases phases(context, classInput, name, classFile, streams);
     return runClassPhases(classFile, classInput, classOutput, phases) && !phases.foreign ? 0 : 1;
 }

@@ -109,7 +109,7 @@ void runHere(ClassRun& run, const ClassSource& source)
 // class's pieces parts its listing from the one before.
 void takePiece(ClassRun& run, bool& begun, std::string_view piece)
 {
-    if (!begun && run.streams.listed)
+    if (!begun && run.streams.listed && !run.context.options.json())
         run.streams.listing.write("\n\n");
     begun = true;
     run.streams.listed = true;
@@ -144,7 +144,7 @@ void takeResult(ClassRun& run, const std::string& name, std::optional<std::strin
         classDone(run, result.check.failed());
         return;
     }
-    if (result.listed && !begun && run.streams.listed)
+    if (result.listed && !begun && run.streams.listed && !run.context.options.json())
         out.write("\n\n");
     run.streams.listed = run.streams.listed || result.listed;
     run.status = std::max(run.status, result.status);
@@ -355,7 +355,7 @@ int listAll(const ClassContext& context, const ListRequest& request, std::FILE* 
                  {}};
     run.notFound = std::move(notFound);
     if (!request.outputDir.empty())
-        run.folder.emplace(OutputFolder{request.outputDir, {}, inputs});
+        run.folder.emplace(OutputFolder{request.outputDir, {}, inputs, request.format});
     run.tally.assembling = context.options.current();
     try {
         return runAndSum(run, outputFile);
@@ -380,8 +380,8 @@ int runList(const ListRequest& given, std::FILE* out, std::FILE* errors)
     OutputStream errorStream(errors, false);
     Console console(&errorStream);
     console.setProgram(programName);
-    const ClassContext context{ListingOptions{request.braced, request.early ? Reading::Early : Reading::Current},
-                               console};
+    const ClassContext context{
+        ListingOptions{request.braced, request.early ? Reading::Early : Reading::Current, request.format}, console};
 
     // Read ahead, so that an archive on standard input is known before
     // anything is opened for writing.

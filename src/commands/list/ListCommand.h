@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ListingOptions.h"
 #include "run/ClassChoice.h"
 
 // What a `tumbex-list` command line asks for, once its options are parsed.
@@ -11,6 +12,7 @@ struct ListRequest {
     bool braced = true;
     bool early = false;          // the early reading instead of the current one
     bool check = false;          // a round-trip check of every class, no listing
+    OutputFormat format = OutputFormat::Listing;   // --format
     std::string output;          // the listing's file; empty: standard output
     std::string writeBack;       // where the class is written back; empty: nowhere
     std::string outputDir;       // one listing file per class below it; empty: none

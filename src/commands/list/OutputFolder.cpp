@@ -30,10 +30,11 @@ ListingTarget claimListingPath(const ClassSource& source, OutputFolder& folder, 
         return target;
     }
     std::filesystem::path inside = source.outputPath;
+    const char* extension = folder.format == OutputFormat::Json ? ".json" : ".lst";
     if (inside.extension() == ".class")
-        inside.replace_extension(".lst");
+        inside.replace_extension(extension);
     else
-        inside += ".lst";
+        inside += extension;
     std::string path = (folder.root / inside).string();
     if (!folder.written.insert(path).second) {
         refusal = "its listing " + path + " would replace an earlier class's; not listed";

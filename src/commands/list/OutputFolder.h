@@ -4,6 +4,8 @@
 #include <set>
 #include <string>
 
+#include "core/ListingOptions.h"
+
 #include "commands/list/ClassWork.h"
 #include "commands/list/InputIdentities.h"
 #include "run/ClassSources.h"
@@ -16,6 +18,7 @@ struct OutputFolder {
     std::filesystem::path root;
     std::set<std::string> written;
     const InputIdentities& inputs;
+    OutputFormat format = OutputFormat::Listing;   // .lst files, or .json
 };
 
 // Claims the file below the output folder that the class's listing goes

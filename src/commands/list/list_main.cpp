@@ -25,6 +25,8 @@ a/b/C) looked for on the class path, or - for standard input.
       --output-dir DIR    one listing per class below DIR, at its path with .lst (an archive's
                           classes in a folder named after it); never outside DIR
   -w, --write-back PATH   also write the class back to PATH (one class file only); nothing is written back otherwise
+      --format FORMAT     listing (the default) or json: one JSON document per class, of the
+                          listing's items, each document on a line of its own
       --early             the early reading, exactly as Tumbex reads
       --check             write each class back and assemble its listing in memory, and compare;
                           one line per class that differs, fails or carries ? <-- marks, then
@@ -63,12 +65,32 @@ std::vector<std::string> spelledForCli(int argc, char* argv[])
     return arguments;
 }
 
+// The format --format names, into the request, and what means nothing with
+// it: the text of a usage error, or nothing.
+std::string takeFormat(const std::string& format, bool flat, ListRequest& request)
+{
+    if (format == "json")
+        request.format = OutputFormat::Json;
+    else if (format != "listing")
+        return "--format takes listing or json, not '" + format + "'";
+    if (request.format != OutputFormat::Json)
+        return {};
+    if (flat)
+        return "--flat is a style of the listing; it does not go with --format json";
+    if (request.early)
+        return "--format json shows the current reading; it does not go with --early";
+    if (request.check)
+        return "--check writes no listing; it does not go with --format json";
+    return {};
+}
+
 // The command line as parsed: the request and the flags that are no part of it.
 struct CommandLine {
     ListRequest request;
     bool flat = false;
     bool help = false;
     bool showVersion = false;
+    std::string format = "listing";
 };
 
 void addOptions(CLI::App& app, CommandLine& line)
@@ -81,6 +103,7 @@ void addOptions(CLI::App& app, CommandLine& line)
     app.add_option("--output-dir", request.outputDir);
     app.add_flag("--early", request.early);
     app.add_flag("--check", request.check);
+    app.add_option("--format", line.format);
     // One value for each time an option is given, never the FILEs after it.
     const auto eachOnce = [](CLI::Option* option) {
         option->expected(1)->allow_extra_args(false)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
@@ -143,6 +166,8 @@ int main(int argc, char* argv[])
     if (line.showVersion)
         return printed(version);
     if (const std::string error = misuse(line.request); !error.empty())
+        return usageError(error);
+    if (const std::string error = takeFormat(line.format, line.flat, line.request); !error.empty())
         return usageError(error);
     line.request.braced = !line.flat;
     return runList(line.request, stdout, stderr);
