@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "commands/list/ClassDigest.h"
 #include "core/ListingOptions.h"
 #include "run/ClassSources.h"
 #include "run/Messages.h"
@@ -24,6 +26,7 @@ inline constexpr std::string_view programName = "tumbex-list";
 struct ClassContext {
     ListingOptions options;
     Console& console;
+    bool digests = false;   // --check tells each class's size and SHA-256
 };
 
 // Where the listing of the run goes, and the class written back.
@@ -62,6 +65,8 @@ struct CheckOutcome {
     // Its listing assembled back into the class (in the current reading).
     bool assembled = false;
     std::string assembly{};   // why it was not: "differs", or the fault
+    // Its bytes as read, when the context asks for digests and they were read.
+    std::optional<ClassDigest> digest{};
 
     bool failed() const { return !failure.empty() || !identical || !assembly.empty(); }
 };

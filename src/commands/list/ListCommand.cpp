@@ -13,6 +13,7 @@
 #include "commands/list/ClassJobs.h"
 #include "commands/list/ClassWork.h"
 #include "commands/list/InputIdentities.h"
+#include "commands/list/MergeCommand.h"
 #include "commands/list/NameQueue.h"
 #include "run/OutputFiles.h"
 #include "commands/list/OutputFolder.h"
@@ -61,13 +62,34 @@ void classDone(ClassRun& run, bool failed)
     endIfFailed(out, run.streams.listingName);
 }
 
+// The messages that `work` writes on the run's console, on their way to
+// standard error: JSON Lines tell them with their class too.
+template <class Work>
+std::string caughtMessages(ClassRun& run, const Work& work)
+{
+    if (!run.tally.jsonl) {
+        work();
+        return {};
+    }
+    std::string caught;
+    {
+        OutputStream stream(&caught);
+        run.context.console.setStream(&stream);
+        work();
+        stream.flush();
+    }
+    run.context.console.setStream(&run.errors);
+    run.errors.write(caught);
+    return caught;
+}
+
 // What an input says of itself or of an entry it cannot give.
 void sourceMessage(ClassRun& run, const std::string& name, const std::string& text, bool fault)
 {
-    message(run.context.console, name, text);
+    const std::string told = caughtMessages(run, [&] { message(run.context.console, name, text); });
     if (fault) {
         if (run.request.check)
-            run.tally.fail(run.streams.listing, name, "unreadable");
+            run.tally.fail(run.streams.listing, name, "unreadable", told);
         run.status = 1;
     }
     classDone(run, fault);
@@ -89,8 +111,9 @@ void runHere(ClassRun& run, const ClassSource& source)
     if (!refusal.empty())
         message(run.context.console, source.name, refusal);
     if (run.request.check) {
-        const CheckOutcome outcome = checkClass(run.context, source, target);
-        run.tally.add(run.streams.listing, source.name, outcome);
+        CheckOutcome outcome;
+        const std::string told = caughtMessages(run, [&] { outcome = checkClass(run.context, source, target); });
+        run.tally.add(run.streams.listing, source.name, outcome, told);
         classDone(run, outcome.failed());
         return;
     }
@@ -120,9 +143,11 @@ void takeResult(ClassRun& run, const std::string& name, std::optional<std::strin
 {
     OutputStream& out = run.streams.listing;
     if (!frame) {
-        message(run.context.console, name, (run.request.check ? "not checked: " : "not listed: ") + lost);
+        const std::string told = caughtMessages(run, [&] {
+            message(run.context.console, name, (run.request.check ? "not checked: " : "not listed: ") + lost);
+        });
         if (run.request.check)
-            run.tally.add(out, name, CheckOutcome{"worker lost"});
+            run.tally.add(out, name, CheckOutcome{"worker lost"}, told);
         run.status = 1;
         classDone(run, true);
         return;
@@ -137,7 +162,7 @@ void takeResult(ClassRun& run, const std::string& name, std::optional<std::strin
     if (result.outputFailed)
         throw *result.outputFailed;
     if (run.request.check) {
-        run.tally.add(out, name, result.check);
+        run.tally.add(out, name, result.check, result.messages);
         classDone(run, result.check.failed());
         return;
     }
@@ -268,9 +293,9 @@ void runClasses(ClassRun& run)
     keepClassMemoryAlike();
     // Each worker has its own, with the archive it last read from.
     auto entries = std::make_shared<EntryReader>();
-    WorkerPool pool(jobs, [check = request.check, headings, entries, options = run.context.options](
-                              std::string_view job, const WorkerPool::Piece& piece) {
-        return workOn(job, options, check, headings, *entries, piece);
+    const WorkerTerms terms{run.context.options, request.check, run.context.digests, headings};
+    WorkerPool pool(jobs, [terms, entries](std::string_view job, const WorkerPool::Piece& piece) {
+        return workOn(job, terms, *entries, piece);
     }, request.check ? nullptr : &run.streams.listing);
     for (const std::string& file : request.files)
         runInputOnWorkers(run, pool, file);
@@ -341,12 +366,43 @@ int listAll(const ClassContext& context, const ListRequest& request, std::FILE* 
     if (!request.outputDir.empty())
         run.folder.emplace(OutputFolder{request.outputDir, {}, inputs});
     run.tally.assembling = context.options.current();
+    run.tally.jsonl = request.format == OutputFormat::Jsonl;
     try {
         return runAndSum(run, outputFile);
     } catch (const OutputFailed& failure) {
         // Whatever the class under way left in the engine goes with it.
         run.progress.clear();
         message(run.context.console, failure.name, failure.text());
+        return 1;
+    }
+}
+// --merge, onto standard output or the output file; no output file is
+// left when an input cannot be merged.
+int mergeAll(const ClassContext& context, const ListRequest& request, std::FILE* out)
+{
+    std::optional<OutputStream> standardOutput;
+    std::optional<OutputFile> outputFile;
+    if (request.output.empty()) {
+        standardOutput.emplace(out, false);
+    } else {
+        outputFile.emplace(context.console, request.output);
+        if (!outputFile->opened())
+            return 1;
+    }
+    OutputStream& stream = standardOutput ? *standardOutput : outputFile->stream();
+    const std::string name = request.output.empty() ? std::string("standard output") : request.output;
+    try {
+        const int status = mergeRuns(request.files, request.format == OutputFormat::Jsonl, stream, context.console);
+        if (status == 2 && outputFile)
+            return status;
+        if (outputFile)
+            outputFile->finish();
+        else
+            stream.flush();
+        endIfFailed(stream, name);
+        return status;
+    } catch (const OutputFailed& failure) {
+        message(context.console, failure.name, failure.text());
         return 1;
     }
 }
@@ -363,7 +419,13 @@ int runList(const ListRequest& request, std::FILE* out, std::FILE* errors)
     Console console(&errorStream);
     console.setProgram(programName);
     const ClassContext context{ListingOptions{request.braced, request.early ? Reading::Early : Reading::Current},
-                               console};
+                               console, request.check && request.format == OutputFormat::Jsonl};
+    if (request.merge) {
+        const InputIdentities inputs(request);
+        const int status = outputsAreFree(console, request, inputs) ? mergeAll(context, request, out) : 1;
+        errorStream.flush();
+        return status;
+    }
 
     // Read ahead, so that an archive on standard input is known before
     // anything is opened for writing.

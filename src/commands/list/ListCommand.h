@@ -4,11 +4,16 @@
 #include <string>
 #include <vector>
 
+// What --check (and --merge) write: the text for people, or JSON Lines.
+enum class OutputFormat { Listing, Jsonl };
+
 // What a `tumbex-list` command line asks for, once its options are parsed.
 struct ListRequest {
     bool braced = true;
     bool early = false;          // the early reading instead of the current one
     bool check = false;          // a round-trip check of every class, no listing
+    bool merge = false;          // the files are JSON Lines of --check, merged
+    OutputFormat format = OutputFormat::Listing;
     std::string output;          // the listing's file; empty: standard output
     std::string writeBack;       // where the class is written back; empty: nowhere
     std::string outputDir;       // one listing file per class below it; empty: none

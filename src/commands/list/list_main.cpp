@@ -26,6 +26,10 @@ FILE is a class file, a folder (every .class file below it), a jar or zip archiv
       --check             write each class back and assemble its listing in memory, and compare;
                           one line per class that differs, fails or carries ? <-- marks, then
                           a summary; no listing
+      --format FORMAT     what --check writes: listing (text for people, the default) or
+                          jsonl (one JSON object per class, then one for the summary)
+      --merge             FILEs are the JSON Lines of --check --format jsonl runs (- is standard
+                          input): tell them as one --check over all their classes would
   -j, --jobs N            N worker processes for folders, archives and several FILEs
                           (default: one per core); the output is the same for any N
   -h, --help              usage, exit 0
@@ -57,13 +61,16 @@ int main(int argc, char* argv[])
     bool flat = false;
     bool help = false;
     bool showVersion = false;
+    std::string format = "listing";
     app.add_flag("-f,--flat", flat);
     app.add_option("-o,--output", request.output);
     app.add_option("-w,--write-back", request.writeBack);
     app.add_option("--output-dir", request.outputDir);
     app.add_flag("--early", request.early);
     app.add_flag("--check", request.check);
-    app.add_option("-j,--jobs", request.jobs)->check(CLI::Range(1u, 1024u));
+    app.add_option("--format", format)->check(CLI::IsMember({"listing", "jsonl"}));
+    app.add_flag("--merge", request.merge);
+    CLI::Option* jobs = app.add_option("-j,--jobs", request.jobs)->check(CLI::Range(1u, 1024u));
     app.add_flag("-h,--help", help);
     app.add_flag("-V,--version", showVersion);
     app.add_option("FILE", request.files);
@@ -91,6 +98,12 @@ int main(int argc, char* argv[])
         return usageError("--output-dir goes with neither --output nor --write-back");
     if (!request.writeBack.empty() && request.check)
         return usageError("--check writes nothing back; leave out --write-back");
+    request.format = format == "jsonl" ? OutputFormat::Jsonl : OutputFormat::Listing;
+    if (request.format == OutputFormat::Jsonl && !request.check && !request.merge)
+        return usageError("--format jsonl goes with --check or --merge");
+    if (request.merge && (request.check || flat || request.early || !request.writeBack.empty() ||
+                          !request.outputDir.empty() || jobs->count() > 0))
+        return usageError("--merge takes only --format and --output");
     request.braced = !flat;
     return runList(request, stdout, stderr);
 }
