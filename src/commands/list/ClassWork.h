@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,10 @@ struct RunStreams {
 // A failed write to the listing or the written-back class throws
 // OutputFailed, and the written-back class is never put in place.
 int listClass(const ClassContext& context, const ClassSource& source, RunStreams& streams);
+
+// The messages that `work` writes on `console`, caught as they go by and
+// then written on to `errors`, the console's stream. Returns them.
+std::string catchMessages(Console& console, OutputStream& errors, const std::function<void()>& work);
 
 // Where a class's listing goes when there is an output folder: `wanted`,
 // and its path there, empty when it was refused; that path is `inside`

@@ -62,25 +62,10 @@ void classDone(ClassRun& run, bool failed)
     endIfFailed(out, run.streams.listingName);
 }
 
-// The messages that `work` writes on the run's console, on their way to
-// standard error: JSON Lines tell them with their class too.
-template <class Work>
-std::string caughtMessages(ClassRun& run, const Work& work)
+// The messages that `work` writes on the run's console, caught for JSON Lines.
+std::string caughtMessages(ClassRun& run, const std::function<void()>& work)
 {
-    if (!run.tally.jsonl) {
-        work();
-        return {};
-    }
-    std::string caught;
-    {
-        OutputStream stream(&caught);
-        run.context.console.setStream(&stream);
-        work();
-        stream.flush();
-    }
-    run.context.console.setStream(&run.errors);
-    run.errors.write(caught);
-    return caught;
+    return run.tally.jsonl ? catchMessages(run.context.console, run.errors, work) : (work(), std::string());
 }
 
 // What an input says of itself or of an entry it cannot give.
@@ -376,36 +361,6 @@ int listAll(const ClassContext& context, const ListRequest& request, std::FILE* 
         return 1;
     }
 }
-// --merge, onto standard output or the output file; no output file is
-// left when an input cannot be merged.
-int mergeAll(const ClassContext& context, const ListRequest& request, std::FILE* out)
-{
-    std::optional<OutputStream> standardOutput;
-    std::optional<OutputFile> outputFile;
-    if (request.output.empty()) {
-        standardOutput.emplace(out, false);
-    } else {
-        outputFile.emplace(context.console, request.output);
-        if (!outputFile->opened())
-            return 1;
-    }
-    OutputStream& stream = standardOutput ? *standardOutput : outputFile->stream();
-    const std::string name = request.output.empty() ? std::string("standard output") : request.output;
-    try {
-        const int status = mergeRuns(request.files, request.format == OutputFormat::Jsonl, stream, context.console);
-        if (status == 2 && outputFile)
-            return status;
-        if (outputFile)
-            outputFile->finish();
-        else
-            stream.flush();
-        endIfFailed(stream, name);
-        return status;
-    } catch (const OutputFailed& failure) {
-        message(context.console, failure.name, failure.text());
-        return 1;
-    }
-}
 }  // namespace
 
 int usageError(std::FILE* errors, const std::string& text)
@@ -422,7 +377,7 @@ int runList(const ListRequest& request, std::FILE* out, std::FILE* errors)
                                console, request.check && request.format == OutputFormat::Jsonl};
     if (request.merge) {
         const InputIdentities inputs(request);
-        const int status = outputsAreFree(console, request, inputs) ? mergeAll(context, request, out) : 1;
+        const int status = outputsAreFree(console, request, inputs) ? mergeInto(context, request, out) : 1;
         errorStream.flush();
         return status;
     }

@@ -8,7 +8,9 @@
 
 #include "commands/list/CheckRecords.h"
 #include "commands/list/CheckTally.h"
+#include "io/OutputStream.h"
 #include "run/Messages.h"
+#include "run/OutputFiles.h"
 
 namespace listing {
 
@@ -89,7 +91,6 @@ bool mergeInput(Merge& merge, const std::string& file, std::istream& in)
     }
     return true;
 }
-}  // namespace
 
 int mergeRuns(const std::vector<std::string>& files, bool jsonl, OutputStream& out, Console& console)
 {
@@ -113,6 +114,36 @@ int mergeRuns(const std::vector<std::string>& files, bool jsonl, OutputStream& o
     }
     writeSummary(out, total);
     return total.allIdentical() ? 0 : 1;
+}
+}  // namespace
+
+int mergeInto(const ClassContext& context, const ListRequest& request, std::FILE* out)
+{
+    std::optional<OutputStream> standardOutput;
+    std::optional<OutputFile> outputFile;
+    if (request.output.empty()) {
+        standardOutput.emplace(out, false);
+    } else {
+        outputFile.emplace(context.console, request.output);
+        if (!outputFile->opened())
+            return 1;
+    }
+    OutputStream& stream = standardOutput ? *standardOutput : outputFile->stream();
+    const std::string name = request.output.empty() ? std::string("standard output") : request.output;
+    try {
+        const int status = mergeRuns(request.files, request.format == OutputFormat::Jsonl, stream, context.console);
+        if (status == 2 && outputFile)
+            return status;   // the output file goes with it
+        if (outputFile)
+            outputFile->finish();
+        else
+            stream.flush();
+        endIfFailed(stream, name);
+        return status;
+    } catch (const OutputFailed& failure) {
+        message(context.console, failure.name, failure.text());
+        return 1;
+    }
 }
 
 }  // namespace listing
