@@ -148,6 +148,34 @@ TEST_F(JsonlRun, EveryClassHasItsObjectAndTheSummaryIsTheTextCheck)
     EXPECT_EQ(merged.err, "");
 }
 
+// Every message about a class is in its object, the refusal of its
+// listing's path below --output-dir too, whether it ran here or on a worker.
+TEST_F(JsonlRun, ARefusedListingPathIsAmongTheClassesMessages)
+{
+    const std::string whole = bytesAsString(classWithMethod());
+    int error = 0;
+    zip_t* zip = zip_open((cwd / "out.jar").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(zip, nullptr);
+    for (const char* entry : {"p/A.class", "../../x.class", "p/B.class"})
+        zip_file_add(zip, entry, zip_source_buffer(zip, whole.data(), whole.size(), 0), 0);
+    ASSERT_EQ(zip_close(zip), 0);
+    for (const char* jobs : {"1", "4"}) {
+        SCOPED_TRACE(jobs);
+        std::error_code ignored;
+        fs::remove_all(cwd / "out", ignored);
+        const Result r = list({"--check", "--format", "jsonl", "--output-dir", "out", "-j", jobs, "out.jar"});
+        EXPECT_EQ(r.status, 1);
+        const std::vector<json> objects = objectsOf(r.out);
+        ASSERT_EQ(objects.size(), 4u) << r.out;
+        EXPECT_EQ(objects[1]["name"], "out.jar!/../../x.class");
+        EXPECT_EQ(objects[1]["failure"], "listing not written");
+        ASSERT_EQ(objects[1]["messages"].size(), 1u);
+        EXPECT_EQ(objects[1]["messages"][0].get<std::string>() + "\n", r.err);
+        EXPECT_NE(r.err.find("its name leads outside the output folder"), std::string::npos) << r.err;
+        EXPECT_TRUE(fs::exists(cwd / "out/out.jar/p/B.lst"));
+    }
+}
+
 // Two halves of the inputs, checked apart and merged, tell what one run
 // over all of them tells: its lines and summary, its JSON Lines, its
 // status; in both readings, from files and from standard input.

@@ -68,13 +68,14 @@ std::string caughtMessages(ClassRun& run, const std::function<void()>& work)
     return run.tally.jsonl ? catchMessages(run.context.console, run.errors, work) : (work(), std::string());
 }
 
-// What an input says of itself or of an entry it cannot give.
-void sourceMessage(ClassRun& run, const std::string& name, const std::string& text, bool fault)
+// What an input says of itself or of an entry it cannot give, told after `before`.
+void sourceMessage(ClassRun& run, const std::string& name, const std::string& text, bool fault,
+                   const std::string& before = {})
 {
     const std::string told = caughtMessages(run, [&] { message(run.context.console, name, text); });
     if (fault) {
         if (run.request.check)
-            run.tally.fail(run.streams.listing, name, "unreadable", told);
+            run.tally.fail(run.streams.listing, name, "unreadable", before + told);
         run.status = 1;
     }
     classDone(run, fault);
@@ -93,15 +94,15 @@ void runHere(ClassRun& run, const ClassSource& source)
 {
     std::string refusal;
     const ListingTarget target = claimTarget(run, source, refusal);
-    if (!refusal.empty())
-        message(run.context.console, source.name, refusal);
+    const auto refuse = [&] { if (!refusal.empty()) message(run.context.console, source.name, refusal); };
     if (run.request.check) {
         CheckOutcome outcome;
-        const std::string told = caughtMessages(run, [&] { outcome = checkClass(run.context, source, target); });
+        const std::string told = caughtMessages(run, [&] { refuse(); outcome = checkClass(run.context, source, target); });
         run.tally.add(run.streams.listing, source.name, outcome, told);
         classDone(run, outcome.failed());
         return;
     }
+    refuse();
     int status = 1;
     if (!target.wanted)
         status = listClass(run.context, source, run.streams);
@@ -122,17 +123,19 @@ void takePiece(ClassRun& run, bool& begun, std::string_view piece)
 }
 
 // A worker's result, taken into the run in input order after its listing's
-// pieces, if any (`begun`).
+// pieces, if any (`begun`), and the refusal of its listing's path, if any.
 void takeResult(ClassRun& run, const std::string& name, std::optional<std::string_view> frame,
-                const std::string& lost, bool begun)
+                const std::string& lost, bool begun, const std::string& refusal = {})
 {
     OutputStream& out = run.streams.listing;
+    const std::string refused =
+        caughtMessages(run, [&] { if (!refusal.empty()) message(run.context.console, name, refusal); });
     if (!frame) {
         const std::string told = caughtMessages(run, [&] {
             message(run.context.console, name, (run.request.check ? "not checked: " : "not listed: ") + lost);
         });
         if (run.request.check)
-            run.tally.add(out, name, CheckOutcome{"worker lost"}, told);
+            run.tally.add(out, name, CheckOutcome{"worker lost"}, refused + told);
         run.status = 1;
         classDone(run, true);
         return;
@@ -140,14 +143,14 @@ void takeResult(ClassRun& run, const std::string& name, std::optional<std::strin
     const ClassResult result = readResult(*frame);
     if (!result.unreadable.empty() || !result.note.empty()) {
         sourceMessage(run, name, result.unreadable.empty() ? result.note : result.unreadable,
-                      !result.unreadable.empty());
+                      !result.unreadable.empty(), refused);
         return;
     }
     run.errors.write(result.messages);
     if (result.outputFailed)
         throw *result.outputFailed;
     if (run.request.check) {
-        run.tally.add(out, name, result.check, result.messages);
+        run.tally.add(out, name, result.check, refused + result.messages);
         classDone(run, result.check.failed());
         return;
     }
@@ -200,9 +203,7 @@ void runOnWorker(ClassRun& run, WorkerPool& pool, const ClassSource& source)
                     run.names.pop(run.turnName);
                     if (aside && !result && !aside->target.path.empty())
                         removeTemporaries(aside->target.folder, aside->target.inside);
-                    if (aside && !aside->refusal.empty())
-                        message(run.context.console, run.turnName, aside->refusal);
-                    takeResult(run, run.turnName, result, lost, begun && *begun);
+                    takeResult(run, run.turnName, result, lost, begun && *begun, aside ? aside->refusal : "");
                 });
 }
 
