@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 source .ci/lib.sh
-install_missing g++ cmake make mawk pkg-config libcli11-dev libzip-dev
+install_missing g++ cmake make mawk pkg-config libcli11-dev libzip-dev libssl-dev nlohmann-json3-dev
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 source .ci/lib.sh
-install_missing clang libclang-rt-14-dev pkg-config libcli11-dev libzip-dev
+install_missing clang libclang-rt-14-dev pkg-config libcli11-dev libzip-dev libssl-dev nlohmann-json3-dev
 
 jobs=$(nproc)
 CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUMBEX_FUZZ=ON -DTUMBEX_TESTS=OFF

@@ -5,9 +5,10 @@
 // files, every attribute bounded by its length).
 enum class Reading { Early, Current };
 
-// What a class's listing is written as: the annotated text listing, or a
-// JSON document of the same items (the current reading only).
-enum class OutputFormat { Listing, Json };
+// What a run writes: the annotated text listing (and --check's lines for
+// people), a JSON document of the listing's items per class (the current
+// reading only), or --check's results as JSON Lines.
+enum class OutputFormat { Listing, Json, Jsonl };
 
 // The listing style and the reading, chosen once per run before the first
 // phase and handed to the listing writer.

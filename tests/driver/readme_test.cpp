@@ -168,10 +168,10 @@ TEST(DocumentExcerpts, ListManPageShowsTheRealListingInBothStyles)
 namespace {
 
 // The lines tumbex-list --check prints for `path` (below the source tree).
-std::vector<std::string> checkOutput(const std::string& path)
+std::vector<std::string> checkOutput(const std::string& path, const std::string& options)
 {
-    const std::string command = "cd '" + std::string(TUMBEX_SOURCE_DIR) + "' && '" + TUMBEX_LIST_BINARY + "' --check '" +
-                                path + "' 2>&1";
+    const std::string command = "cd '" + std::string(TUMBEX_SOURCE_DIR) + "' && '" + TUMBEX_LIST_BINARY + "' --check" +
+                                options + " '" + path + "' 2>&1";
     std::string output;
     if (std::FILE* pipe = popen(command.c_str(), "r")) {
         char chunk[4096];
@@ -183,7 +183,8 @@ std::vector<std::string> checkOutput(const std::string& path)
 }
 
 // Each "check" excerpt is the whole output of tumbex-list --check on the
-// file its marker names.
+// file its marker names, with the options that follow the file, if any
+// ("check: samples/Samples.jar --format jsonl").
 void expectChecksMatch(const std::vector<std::string>& lines, std::string_view marker, std::string_view open,
                        std::string_view close, bool troff, const std::string& document)
 {
@@ -194,12 +195,15 @@ void expectChecksMatch(const std::vector<std::string>& lines, std::string_view m
         std::istringstream words(lines[i].substr(marker.size()));
         std::string path;
         words >> path;
+        std::string options;
+        for (std::string option; words >> option && option != "-->";)
+            options += " " + option;
         std::size_t j = i + 1;
         ASSERT_TRUE(j < lines.size() && lines[j].starts_with(open)) << document << ":" << i + 1;
         std::vector<std::string> excerpt;
         for (++j; j < lines.size() && !lines[j].starts_with(close); ++j)
             excerpt.push_back(troff ? untroff(lines[j]) : lines[j]);
-        EXPECT_EQ(excerpt, checkOutput(path)) << document << ":" << i + 1 << ": the check of " << path
+        EXPECT_EQ(excerpt, checkOutput(path, options)) << document << ":" << i + 1 << ": the check of " << path
                                               << " no longer prints this; update it";
         ++found;
         i = j;

@@ -1,36 +1,58 @@
 #include "commands/list/CheckTally.h"
 
+#include "commands/list/CheckRecords.h"
 #include "io/OutputStream.h"
 
 namespace listing {
 
-void CheckTally::fail(OutputStream& out, const std::string& name, const std::string& kind)
+namespace {
+void writeLines(OutputStream& out, const std::string& name, const CheckOutcome& outcome, bool assembling)
 {
-    ++failed;
-    ++failures[kind];
-    out.write("failed: " + name + " (" + kind + ")\n");
-}
-
-void CheckTally::add(OutputStream& out, const std::string& name, const CheckOutcome& outcome)
-{
-    ++read;
     if (!outcome.failure.empty()) {
-        fail(out, name, outcome.failure);
+        out.write("failed: " + name + " (" + outcome.failure + ")\n");
+        return;
+    }
+    if (!outcome.identical)
+        out.write("differs: " + name + "\n");
+    if (outcome.marked)
+        out.write("marked: " + name + "\n");
+    if (!outcome.assembled && assembling)
+        out.write("not assembled back: " + name + " (" + outcome.assembly + ")\n");
+}
+}  // namespace
+
+void CheckTally::count(const CheckOutcome& outcome, bool read)
+{
+    this->read += read ? 1 : 0;
+    if (!outcome.failure.empty()) {
+        ++failed;
+        ++failures[outcome.failure];
         return;
     }
     ++listed;
-    if (outcome.identical)
-        ++identical;
+    identical += outcome.identical ? 1 : 0;
+    marked += outcome.marked ? 1 : 0;
+    assembled += outcome.assembled ? 1 : 0;
+}
+
+void CheckTally::fail(OutputStream& out, const std::string& name, const std::string& kind, std::string_view messages)
+{
+    const CheckOutcome outcome{kind};
+    count(outcome, false);
+    if (jsonl)
+        out.write(classObject({name, false, outcome, std::string(messages)}, assembling));
     else
-        out.write("differs: " + name + "\n");
-    if (outcome.marked) {
-        ++marked;
-        out.write("marked: " + name + "\n");
-    }
-    if (outcome.assembled)
-        ++assembled;
-    else if (assembling)
-        out.write("not assembled back: " + name + " (" + outcome.assembly + ")\n");
+        writeLines(out, name, outcome, assembling);
+}
+
+void CheckTally::add(OutputStream& out, const std::string& name, const CheckOutcome& outcome,
+                     std::string_view messages)
+{
+    count(outcome, true);
+    if (jsonl)
+        out.write(classObject({name, true, outcome, std::string(messages)}, assembling));
+    else
+        writeLines(out, name, outcome, assembling);
 }
 
 bool CheckTally::allIdentical() const
@@ -38,8 +60,19 @@ bool CheckTally::allIdentical() const
     return failed == 0 && identical == listed && (!assembling || assembled == listed);
 }
 
+bool CheckTally::sameCounts(const CheckTally& other) const
+{
+    return assembling == other.assembling && read == other.read && listed == other.listed &&
+           identical == other.identical && marked == other.marked && assembled == other.assembled &&
+           failed == other.failed && failures == other.failures;
+}
+
 void writeSummary(OutputStream& out, const CheckTally& tally)
 {
+    if (tally.jsonl) {
+        out.write(summaryObject(tally));
+        return;
+    }
     std::string summary = "classes read: " + std::to_string(tally.read) + "\n";
     summary += "listed: " + std::to_string(tally.listed) + "\n";
     summary += "written back identical: " + std::to_string(tally.identical) + "\n";

@@ -116,15 +116,9 @@ private:
     bool same_ = true;
 };
 
-CheckOutcome checkWhole(const ClassContext& context, const ClassSource& source, const ListingTarget& target)
+CheckOutcome checkBytes(const ClassContext& context, const ClassSource& source, const ListingTarget& target,
+                        std::span<const std::uint8_t> input)
 {
-    std::vector<std::uint8_t> fileBytes;
-    std::span<const std::uint8_t> input = source.bytes;
-    if (source.file) {
-        if (refusedAsTooLarge(context.console, source) || !readClassFile(context.console, source, fileBytes))
-            return {"unreadable"};
-        input = fileBytes;
-    }
     // Neither the listing nor the class written back is kept: the one is
     // scanned for marks on its way to its file, if any, and to the
     // assembler, and the other compared with the input as it is made.
@@ -166,6 +160,21 @@ CheckOutcome checkWhole(const ClassContext& context, const ClassSource& source, 
         outcome.assembly = assembly->finish();
         outcome.assembled = outcome.assembly.empty();
     }
+    return outcome;
+}
+
+CheckOutcome checkWhole(const ClassContext& context, const ClassSource& source, const ListingTarget& target)
+{
+    std::vector<std::uint8_t> fileBytes;
+    std::span<const std::uint8_t> input = source.bytes;
+    if (source.file) {
+        if (refusedAsTooLarge(context.console, source) || !readClassFile(context.console, source, fileBytes))
+            return {"unreadable"};
+        input = fileBytes;
+    }
+    CheckOutcome outcome = checkBytes(context, source, target, input);
+    if (context.digests)
+        outcome.digest = digestOf(input);
     return outcome;
 }
 }  // namespace

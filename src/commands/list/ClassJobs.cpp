@@ -13,15 +13,18 @@ namespace listing {
 
 namespace {
 
-// A result's first number holds its flags and its status; the texts and
-// the failed write follow only when there is one of them, as most classes
-// have nothing to tell: their result is a byte.
+// A result's first number holds its flags and its status; the size and
+// digest of the class's bytes follow when the run asks for them, and the
+// texts and the failed write only when there is one of them, as most
+// classes have nothing to tell: their result is a byte (34 more with a
+// digest).
 constexpr std::uint64_t listedFlag = 1;
 constexpr std::uint64_t identicalFlag = 2;
 constexpr std::uint64_t markedFlag = 4;
 constexpr std::uint64_t assembledFlag = 8;
 constexpr std::uint64_t toldFlag = 16;
-constexpr unsigned flagBits = 5;
+constexpr std::uint64_t digestFlag = 32;
+constexpr unsigned flagBits = 6;
 
 bool tellsAnything(const ClassResult& result)
 {
@@ -36,7 +39,12 @@ std::string resultFrame(const ClassResult& result)
     const std::uint64_t none = 0;
     frame.small(static_cast<std::uint64_t>(result.status) << flagBits | (result.listed ? listedFlag : none) |
                 (result.check.identical ? identicalFlag : none) | (result.check.marked ? markedFlag : none) |
-                (result.check.assembled ? assembledFlag : none) | (told ? toldFlag : none));
+                (result.check.assembled ? assembledFlag : none) | (told ? toldFlag : none) |
+                (result.check.digest ? digestFlag : none));
+    if (const auto& digest = result.check.digest) {
+        const auto& sha256 = digest->sha256;
+        frame.small(digest->size).smallText(std::string_view(reinterpret_cast<const char*>(sha256.data()), sha256.size()));
+    }
     if (!told)
         return frame.take();
     frame.smallText(result.messages).smallText(result.check.failure).smallText(result.check.assembly);
@@ -81,6 +89,14 @@ ClassResult readResult(std::string_view bytes)
     result.check.identical = (head & identicalFlag) != 0;
     result.check.marked = (head & markedFlag) != 0;
     result.check.assembled = (head & assembledFlag) != 0;
+    if ((head & digestFlag) != 0) {
+        ClassDigest digest;
+        digest.size = frame.small();
+        const std::string_view sha256 = frame.smallText();
+        if (sha256.size() == digest.sha256.size())
+            std::copy(sha256.begin(), sha256.end(), digest.sha256.begin());
+        result.check.digest = digest;
+    }
     if ((head & toldFlag) == 0)
         return result;
     result.messages = frame.smallText();
@@ -131,9 +147,11 @@ void jobFrame(FrameWriter& frame, const ClassSource& source, const ListingTarget
         frame.smallText(target.path).smallText(target.folder).smallText(target.inside);
 }
 
-std::string workOn(std::string_view job, const ListingOptions& options, bool check, bool headings,
-                   EntryReader& entries, const std::function<void(std::string_view)>& piece)
+std::string workOn(std::string_view job, const WorkerTerms& terms, EntryReader& entries,
+                   const std::function<void(std::string_view)>& piece)
 {
+    const bool check = terms.check;
+    const bool headings = terms.headings;
     FrameReader frame(job);
     const std::uint64_t flags = frame.small();
     const std::string name(frame.smallText());
@@ -156,7 +174,7 @@ std::string workOn(std::string_view job, const ListingOptions& options, bool che
     OutputStream messages(&result.messages);
     Console console(&messages);
     console.setProgram(programName);
-    const ClassContext context{options, console};
+    const ClassContext context{terms.options, console, terms.digests};
     ClassSource source{name, nullptr, std::nullopt, {}, {}, path, std::nullopt, false, within};
     std::vector<std::uint8_t> bytes;
     if (inArchive) {

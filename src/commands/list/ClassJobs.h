@@ -33,12 +33,22 @@ struct ClassResult {
 // into `frame` in place of what it held, in the room it has.
 void jobFrame(FrameWriter& frame, const ClassSource& source, const ListingTarget& target);
 
+// What every job of a run asks of its worker: how classes are read and
+// listed, whether they are checked (with their digests), and whether each
+// listing has a heading.
+struct WorkerTerms {
+    ListingOptions options;
+    bool check = false;
+    bool digests = false;
+    bool headings = false;
+};
+
 // What a worker does with one class: it reads the bytes, lists or checks
 // the class as this process would, hands the listing to `piece` as it is
 // made, and keeps the messages, for the parent to write in input order.
 // Returns the result's bytes.
-std::string workOn(std::string_view job, const ListingOptions& options, bool check, bool headings,
-                   EntryReader& entries, const std::function<void(std::string_view)>& piece);
+std::string workOn(std::string_view job, const WorkerTerms& terms, EntryReader& entries,
+                   const std::function<void(std::string_view)>& piece);
 
 ClassResult readResult(std::string_view bytes);
 

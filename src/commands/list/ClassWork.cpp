@@ -113,6 +113,25 @@ int listClass(const ClassContext& context, const ClassSource& source, RunStreams
     }
 }
 
+std::string catchMessages(Console& console, OutputStream& errors, const std::function<void()>& work)
+{
+    std::string caught;
+    {
+        OutputStream stream(&caught);
+        // The console's own stream again, whichever way `work` ends.
+        struct Restore {
+            Console& console;
+            OutputStream& errors;
+            ~Restore() { console.setStream(&errors); }
+        } restore{console, errors};
+        console.setStream(&stream);
+        work();
+        stream.flush();
+    }
+    errors.write(caught);
+    return caught;
+}
+
 // The class listed into its own file below the output folder.
 int listIntoFile(const ClassContext& context, const ClassSource& source, const ListingTarget& target,
                  const std::string& writeBackName)

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "commands/list/ClassDigest.h"
 #include "core/ListingOptions.h"
 #include "run/ClassSources.h"
 #include "run/Messages.h"
@@ -24,6 +27,7 @@ inline constexpr std::string_view programName = "tumbex-list";
 struct ClassContext {
     ListingOptions options;
     Console& console;
+    bool digests = false;   // --check tells each class's size and SHA-256
 };
 
 // Where the listing of the run goes, and the class written back.
@@ -39,6 +43,10 @@ struct RunStreams {
 // A failed write to the listing or the written-back class throws
 // OutputFailed, and the written-back class is never put in place.
 int listClass(const ClassContext& context, const ClassSource& source, RunStreams& streams);
+
+// The messages that `work` writes on `console`, caught as they go by and
+// then written on to `errors`, the console's stream. Returns them.
+std::string catchMessages(Console& console, OutputStream& errors, const std::function<void()>& work);
 
 // Where a class's listing goes when there is an output folder: `wanted`,
 // and its path there, empty when it was refused; that path is `inside`
@@ -62,6 +70,8 @@ struct CheckOutcome {
     // Its listing assembled back into the class (in the current reading).
     bool assembled = false;
     std::string assembly{};   // why it was not: "differs", or the fault
+    // Its bytes as read, when the context asks for digests and they were read.
+    std::optional<ClassDigest> digest{};
 
     bool failed() const { return !failure.empty() || !identical || !assembly.empty(); }
 };

@@ -10,9 +10,11 @@
 #include <unistd.h>
 
 #include "commands/list/CheckTally.h"
+#include "commands/list/ClassRun.h"
 #include "commands/list/ClassJobs.h"
 #include "commands/list/ClassWork.h"
 #include "commands/list/InputIdentities.h"
+#include "commands/list/MergeCommand.h"
 #include "commands/list/NameQueue.h"
 #include "run/OutputFiles.h"
 #include "commands/list/OutputFolder.h"
@@ -25,30 +27,7 @@
 #include "run/ClassMemory.h"
 #include "run/WorkerPool.h"
 
-namespace {
-using namespace listing;
-
-// A run over every class of the request, as the parent keeps it: where the
-// listings or the check's lines go, what has been found, and the progress.
-struct ClassRun {
-    const ListRequest& request;
-    const ClassContext& context;
-    RunStreams streams;
-    OutputStream& errors;
-    bool outToTerminal;
-    Progress progress;
-    std::optional<OutputFolder> folder;
-    CheckTally tally;
-    int status = 0;
-    // Standard input read whole ahead of the run, for its first "-".
-    std::optional<StandardInput> standardInput;
-    // The names of the classes on workers, and the one whose result is in.
-    NameQueue names;
-    std::string turnName;
-    FrameWriter job;   // the last job given, its room kept for the next
-    // By FILE, why the class it names is not found; empty where it is.
-    std::vector<std::string> notFound{};
-};
+namespace listing {
 
 // After each class: the first failed write to the listing ends the run.
 void classDone(ClassRun& run, bool failed)
@@ -64,13 +43,20 @@ void classDone(ClassRun& run, bool failed)
     endIfFailed(out, run.streams.listingName);
 }
 
-// What an input says of itself or of an entry it cannot give.
-void sourceMessage(ClassRun& run, const std::string& name, const std::string& text, bool fault)
+// The messages that `work` writes on the run's console, caught for JSON Lines.
+std::string caughtMessages(ClassRun& run, const std::function<void()>& work)
 {
-    message(run.context.console, name, text);
+    return run.tally.jsonl ? catchMessages(run.context.console, run.errors, work) : (work(), std::string());
+}
+
+// What an input says of itself or of an entry it cannot give, told after `before`.
+void sourceMessage(ClassRun& run, const std::string& name, const std::string& text, bool fault,
+                   const std::string& before)
+{
+    const std::string told = caughtMessages(run, [&] { message(run.context.console, name, text); });
     if (fault) {
         if (run.request.check)
-            run.tally.fail(run.streams.listing, name, "unreadable");
+            run.tally.fail(run.streams.listing, name, "unreadable", before + told);
         run.status = 1;
     }
     classDone(run, fault);
@@ -84,19 +70,25 @@ ListingTarget claimTarget(ClassRun& run, const ClassSource& source, std::string&
     return claimListingPath(source, *run.folder, refusal);
 }
 
+}  // namespace listing
+
+namespace {
+using namespace listing;
+
 // One class, listed or checked in this process.
 void runHere(ClassRun& run, const ClassSource& source)
 {
     std::string refusal;
     const ListingTarget target = claimTarget(run, source, refusal);
-    if (!refusal.empty())
-        message(run.context.console, source.name, refusal);
+    const auto refuse = [&] { if (!refusal.empty()) message(run.context.console, source.name, refusal); };
     if (run.request.check) {
-        const CheckOutcome outcome = checkClass(run.context, source, target);
-        run.tally.add(run.streams.listing, source.name, outcome);
+        CheckOutcome outcome;
+        const std::string told = caughtMessages(run, [&] { refuse(); outcome = checkClass(run.context, source, target); });
+        run.tally.add(run.streams.listing, source.name, outcome, told);
         classDone(run, outcome.failed());
         return;
     }
+    refuse();
     int status = 1;
     if (!target.wanted)
         status = listClass(run.context, source, run.streams);
@@ -105,127 +97,6 @@ void runHere(ClassRun& run, const ClassSource& source)
     run.status = std::max(run.status, status);
     classDone(run, status != 0);
 }
-// A piece of a worker's listing, written in input order; the first of a
-// class's pieces parts its listing from the one before.
-void takePiece(ClassRun& run, bool& begun, std::string_view piece)
-{
-    if (!begun && run.streams.listed && !run.context.options.json())
-        run.streams.listing.write("\n\n");
-    begun = true;
-    run.streams.listed = true;
-    run.streams.listing.writeHeld(piece.data(), piece.size());
-}
-
-// A worker's result, taken into the run in input order after its listing's
-// pieces, if any (`begun`).
-void takeResult(ClassRun& run, const std::string& name, std::optional<std::string_view> frame,
-                const std::string& lost, bool begun)
-{
-    OutputStream& out = run.streams.listing;
-    if (!frame) {
-        message(run.context.console, name, (run.request.check ? "not checked: " : "not listed: ") + lost);
-        if (run.request.check)
-            run.tally.add(out, name, CheckOutcome{"worker lost"});
-        run.status = 1;
-        classDone(run, true);
-        return;
-    }
-    const ClassResult result = readResult(*frame);
-    if (!result.unreadable.empty() || !result.note.empty()) {
-        sourceMessage(run, name, result.unreadable.empty() ? result.note : result.unreadable,
-                      !result.unreadable.empty());
-        return;
-    }
-    run.errors.write(result.messages);
-    if (result.outputFailed)
-        throw *result.outputFailed;
-    if (run.request.check) {
-        run.tally.add(out, name, result.check);
-        classDone(run, result.check.failed());
-        return;
-    }
-    if (result.listed && !begun && run.streams.listed && !run.context.options.json())
-        out.write("\n\n");
-    run.streams.listed = run.streams.listed || result.listed;
-    run.status = std::max(run.status, result.status);
-    classDone(run, result.status != 0);
-}
-
-// One class, given to a worker; what it finds is taken in input order.
-void runOnWorker(ClassRun& run, WorkerPool& pool, const ClassSource& source)
-{
-    std::string refusal;
-    ListingTarget target = claimTarget(run, source, refusal);
-    if (!run.request.check && target.wanted && target.path.empty()) {
-        pool.then([&run, name = source.name, refusal] {
-            message(run.context.console, name, refusal);
-            run.status = 1;
-            classDone(run, true);
-        });
-        return;
-    }
-    // Only a listing to the run's stream comes back in pieces.
-    std::shared_ptr<bool> begun;
-    WorkerPool::Piece piece;
-    if (!run.request.check && !target.wanted) {
-        begun = std::make_shared<bool>(false);
-        piece = [&run, begun](std::string_view bytes) { takePiece(run, *begun, bytes); };
-    }
-    jobFrame(run.job, source, target);
-    // What most classes have none of is kept apart, so that what waits
-    // for each class's turn stays small.
-    struct Aside { std::string refusal; ListingTarget target; };
-    std::shared_ptr<const Aside> aside;
-    if (!refusal.empty() || !target.path.empty())
-        aside = std::make_shared<const Aside>(Aside{std::move(refusal), std::move(target)});
-    run.names.push(source.name);
-    if (!aside && !begun) {
-        // What most classes need: nothing the lambda must own.
-        pool.submit(run.job.bytes(), {}, [&run](std::optional<std::string_view> result, const std::string& lost) {
-            run.names.pop(run.turnName);
-            takeResult(run, run.turnName, result, lost, false);
-        });
-        return;
-    }
-    pool.submit(run.job.bytes(), std::move(piece),
-                [&run, aside = std::move(aside), begun = std::move(begun)](std::optional<std::string_view> result,
-                                                                           const std::string& lost) {
-                    run.names.pop(run.turnName);
-                    if (aside && !result && !aside->target.path.empty())
-                        removeTemporaries(aside->target.folder, aside->target.inside);
-                    if (aside && !aside->refusal.empty())
-                        message(run.context.console, run.turnName, aside->refusal);
-                    takeResult(run, run.turnName, result, lost, begun && *begun);
-                });
-}
-
-// The classes of one input, given to the workers as a folder's walk finds
-// them: what it could not read is told before them, once the walk is over.
-void runInputOnWorkers(ClassRun& run, WorkerPool& pool, const std::string& file)
-{
-    struct Told { std::string name, text; bool fault; };
-    std::vector<Told> unread;
-    std::optional<std::uint64_t> held = pool.hold();
-    const auto open = [&] {
-        pool.open(*held, [&run, unread = std::move(unread)] {
-            for (const Told& told : unread)
-                sourceMessage(run, told.name, told.text, told.fault);
-        });
-        held.reset();
-    };
-    const auto tellFirst = [&](const std::string& name, const std::string& text, bool fault) {
-        unread.push_back(Told{name, text, fault});
-    };
-    forEachClass(
-        file, [&](const ClassSource& source) { runOnWorker(run, pool, source); },
-        [&](const std::string& name, const std::string& text, bool fault) {
-            pool.then([&run, name, text, fault] { sourceMessage(run, name, text, fault); });
-        },
-        Contents::Named, WalkAsItGoes{tellFirst, open, 8192, [&pool] { pool.poll(); }}, run.request.choice);
-    if (held)
-        open();
-}
-
 // Workers pay off only where there are many classes, and standard input
 // and a written-back class stay with the one process that has them.
 bool onWorkers(const ListRequest& request, unsigned jobs)
@@ -277,9 +148,9 @@ void runClasses(ClassRun& run)
     keepClassMemoryAlike();
     // Each worker has its own, with the archive it last read from.
     auto entries = std::make_shared<EntryReader>();
-    WorkerPool pool(jobs, [check = request.check, headings, entries, options = run.context.options](
-                              std::string_view job, const WorkerPool::Piece& piece) {
-        return workOn(job, options, check, headings, *entries, piece);
+    const WorkerTerms terms{run.context.options, request.check, run.context.digests, headings};
+    WorkerPool pool(jobs, [terms, entries](std::string_view job, const WorkerPool::Piece& piece) {
+        return workOn(job, terms, *entries, piece);
     }, request.check ? nullptr : &run.streams.listing);
     for (std::size_t i = 0; i < request.files.size(); ++i) {
         if (run.notFound[i].empty())
@@ -357,6 +228,7 @@ int listAll(const ClassContext& context, const ListRequest& request, std::FILE* 
     if (!request.outputDir.empty())
         run.folder.emplace(OutputFolder{request.outputDir, {}, inputs, request.format});
     run.tally.assembling = context.options.current();
+    run.tally.jsonl = request.format == OutputFormat::Jsonl;
     try {
         return runAndSum(run, outputFile);
     } catch (const OutputFailed& failure) {
@@ -376,12 +248,24 @@ int usageError(std::FILE* errors, const std::string& text)
 int runList(const ListRequest& given, std::FILE* out, std::FILE* errors)
 {
     ListRequest request = given;
-    std::vector<std::string> notFound = findClassesNamed(request.files, request.classPath, request.choice.release);
+    // The FILEs of --merge are JSON Lines, never class names.
+    std::vector<std::string> notFound =
+        request.merge ? std::vector<std::string>(request.files.size())
+                      : findClassesNamed(request.files, request.classPath, request.choice.release);
     OutputStream errorStream(errors, false);
     Console console(&errorStream);
     console.setProgram(programName);
-    const ClassContext context{
-        ListingOptions{request.braced, request.early ? Reading::Early : Reading::Current, request.format}, console};
+    // The listing's own format: JSON Lines are --check's, not a listing's.
+    const OutputFormat listingFormat = request.format == OutputFormat::Json ? OutputFormat::Json : OutputFormat::Listing;
+    const ClassContext context{ListingOptions{request.braced, request.early ? Reading::Early : Reading::Current,
+                                              listingFormat},
+                               console, request.check && request.format == OutputFormat::Jsonl};
+    if (request.merge) {
+        const InputIdentities inputs(request);
+        const int status = outputsAreFree(console, request, inputs) ? mergeInto(context, request, out) : 1;
+        errorStream.flush();
+        return status;
+    }
 
     // Read ahead, so that an archive on standard input is known before
     // anything is opened for writing.

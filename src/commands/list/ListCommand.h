@@ -12,6 +12,7 @@ struct ListRequest {
     bool braced = true;
     bool early = false;          // the early reading instead of the current one
     bool check = false;          // a round-trip check of every class, no listing
+    bool merge = false;          // the files are JSON Lines of --check, merged
     OutputFormat format = OutputFormat::Listing;   // --format
     std::string output;          // the listing's file; empty: standard output
     std::string writeBack;       // where the class is written back; empty: nowhere

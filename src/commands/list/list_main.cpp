@@ -25,8 +25,9 @@ a/b/C) looked for on the class path, or - for standard input.
       --output-dir DIR    one listing per class below DIR, at its path with .lst (an archive's
                           classes in a folder named after it); never outside DIR
   -w, --write-back PATH   also write the class back to PATH (one class file only); nothing is written back otherwise
-      --format FORMAT     listing (the default) or json: one JSON document per class, of the
-                          listing's items, each document on a line of its own
+      --format FORMAT     listing (the default); json: one JSON document per class, of the
+                          listing's items, each on a line of its own; with --check or --merge,
+                          jsonl: one JSON object per class, then one for the summary
       --early             the early reading, exactly as Tumbex reads
       --check             write each class back and assemble its listing in memory, and compare;
                           one line per class that differs, fails or carries ? <-- marks, then
@@ -38,6 +39,8 @@ a/b/C) looked for on the class path, or - for standard input.
       --exclude GLOB      leave out the classes whose path matches GLOB (repeatable)
       --release N         of multi-release jars, the entries a Java N runtime loads
                           (default: every entry)
+      --merge             FILEs are the JSON Lines of --check --format jsonl runs (- is standard
+                          input): tell them as one --check over all their classes would
   -j, --jobs N            N worker processes for folders, archives and several FILEs
                           (default: one per core); the output is the same for any N
   -h, --help              usage, exit 0
@@ -71,8 +74,12 @@ std::string takeFormat(const std::string& format, bool flat, ListRequest& reques
 {
     if (format == "json")
         request.format = OutputFormat::Json;
+    else if (format == "jsonl")
+        request.format = OutputFormat::Jsonl;
     else if (format != "listing")
-        return "--format takes listing or json, not '" + format + "'";
+        return "--format takes listing, json or jsonl, not '" + format + "'";
+    if (request.format == OutputFormat::Jsonl && !request.check && !request.merge)
+        return "--format jsonl goes with --check or --merge";
     if (request.format != OutputFormat::Json)
         return {};
     if (flat)
@@ -81,6 +88,8 @@ std::string takeFormat(const std::string& format, bool flat, ListRequest& reques
         return "--format json shows the current reading; it does not go with --early";
     if (request.check)
         return "--check writes no listing; it does not go with --format json";
+    if (request.merge)
+        return "--merge takes only --format and --output";
     return {};
 }
 
@@ -91,6 +100,7 @@ struct CommandLine {
     bool help = false;
     bool showVersion = false;
     std::string format = "listing";
+    CLI::Option* jobs = nullptr;   // whether -j was given
 };
 
 void addOptions(CLI::App& app, CommandLine& line)
@@ -104,6 +114,7 @@ void addOptions(CLI::App& app, CommandLine& line)
     app.add_flag("--early", request.early);
     app.add_flag("--check", request.check);
     app.add_option("--format", line.format);
+    app.add_flag("--merge", request.merge);
     // One value for each time an option is given, never the FILEs after it.
     const auto eachOnce = [](CLI::Option* option) {
         option->expected(1)->allow_extra_args(false)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
@@ -112,7 +123,7 @@ void addOptions(CLI::App& app, CommandLine& line)
     eachOnce(app.add_option("--include", request.choice.include));
     eachOnce(app.add_option("--exclude", request.choice.exclude));
     app.add_option("--release", request.choice.release)->check(CLI::Range(1u, 1000u));
-    app.add_option("-j,--jobs", request.jobs)->check(CLI::Range(1u, 1024u));
+    line.jobs = app.add_option("-j,--jobs", request.jobs)->check(CLI::Range(1u, 1024u));
     app.add_flag("-h,--help", line.help);
     app.add_flag("-V,--version", line.showVersion);
     app.add_option("FILE", request.files);
@@ -131,6 +142,16 @@ std::string misuse(const ListRequest& request)
         return "--output-dir goes with neither --output nor --write-back";
     if (!request.writeBack.empty() && request.check)
         return "--check writes nothing back; leave out --write-back";
+    return {};
+}
+
+// What --merge does not go with: it reads no class.
+std::string mergeMisuse(const CommandLine& line)
+{
+    const ListRequest& request = line.request;
+    if (request.merge && (request.check || line.flat || request.early || !request.writeBack.empty() ||
+                          !request.outputDir.empty() || line.jobs->count() > 0))
+        return "--merge takes only --format and --output";
     return {};
 }
 
@@ -168,6 +189,8 @@ int main(int argc, char* argv[])
     if (const std::string error = misuse(line.request); !error.empty())
         return usageError(error);
     if (const std::string error = takeFormat(line.format, line.flat, line.request); !error.empty())
+        return usageError(error);
+    if (const std::string error = mergeMisuse(line); !error.empty())
         return usageError(error);
     line.request.braced = !line.flat;
     return runList(line.request, stdout, stderr);
