@@ -166,13 +166,8 @@ private:
     // LocalVariableTable of the attributes that follow it, as listed.
     void instructions(std::span<const std::uint8_t> code, std::uint32_t codeOffset)
     {
-        const LayoutAttribute* table = lists_ ? lastLocalVariableTable(*lists_) : nullptr;
         std::optional<LocalNames> names;
-        if (table) {
-            const std::uint32_t first =
-                bodyOffset_ + listOffset(walked_, static_cast<std::size_t>(lists_ - walked_.lists));
-            names.emplace(out_, pool_, localVariableRanges(*table), offsetIn(*lists_, first, table));
-        }
+        nameLocals(names, out_, pool_, walked_, lists_, bodyOffset_);
         CodeListing(out_, code, pool_, names ? &*names : nullptr, codeOffset).json();
     }
 

@@ -139,14 +139,9 @@ private:
     // of the attributes that follow it.
     void instructions(std::span<const std::uint8_t> code, std::uint32_t codeOffset)
     {
-        const LayoutAttribute* table = lists_ ? lastLocalVariableTable(*lists_) : nullptr;
         BlockScope block = openBlock(out_);
         std::optional<LocalNames> names;
-        if (table) {
-            const std::uint32_t first =
-                bodyOffset_ + listOffset(walked_, static_cast<std::size_t>(lists_ - walked_.lists));
-            names.emplace(out_, pool_, localVariableRanges(*table), offsetIn(*lists_, first, table));
-        }
+        nameLocals(names, out_, pool_, walked_, lists_, bodyOffset_);
         CodeListing(out_, code, pool_, names ? &*names : nullptr, codeOffset).list();
     }
 

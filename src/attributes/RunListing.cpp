@@ -84,3 +84,13 @@ std::uint32_t offsetIn(const AttributeArray& attributes, std::uint32_t offset, c
     }
     return offset;
 }
+
+void nameLocals(std::optional<LocalNames>& names, const ClassOutput& out, const ConstantPoolArray* pool,
+                const WalkedBody& walked, const AttributeArray* lists, std::uint32_t bodyOffset)
+{
+    const LayoutAttribute* table = lists ? lastLocalVariableTable(*lists) : nullptr;
+    if (!table)
+        return;
+    const std::uint32_t first = bodyOffset + listOffset(walked, static_cast<std::size_t>(lists - walked.lists));
+    names.emplace(out, pool, localVariableRanges(*table), offsetIn(*lists, first, table));
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -24,3 +25,8 @@ const LayoutAttribute* lastLocalVariableTable(const AttributeArray& list);
 std::vector<LocalVariableRange> localVariableRanges(const LayoutAttribute& table);
 // Where `wanted`, one of the attributes of a list that starts at `offset`, stands.
 std::uint32_t offsetIn(const AttributeArray& attributes, std::uint32_t offset, const AttributeInfo* wanted);
+// The locals' names of the code of a walked Code body at `bodyOffset`, into
+// `names`: by the last LocalVariableTable of `lists`, the body's list of
+// attributes (null: none), left empty when it has none.
+void nameLocals(std::optional<LocalNames>& names, const ClassOutput& out, const ConstantPoolArray* pool,
+                const WalkedBody& walked, const AttributeArray* lists, std::uint32_t bodyOffset);

@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "core/TextParts.h"
 #include "run/MultiRelease.h"
 
 namespace fs = std::filesystem;
@@ -200,17 +201,6 @@ void listArchive(const std::string& path, const std::function<void(const ClassSo
 }
 
 namespace {
-// The parts of an entry path: the archive file, then each entry in turn.
-std::vector<std::string> entryPathParts(const std::string& input)
-{
-    std::vector<std::string> parts;
-    std::size_t from = 0;
-    for (std::size_t at; (at = input.find("!/", from)) != std::string::npos; from = at + 2)
-        parts.push_back(input.substr(from, at - from));
-    parts.push_back(input.substr(from));
-    return parts;
-}
-
 // Entry `name` of an open archive, or why there is none.
 bool locate(const OpenArchive& open, const std::string& name, std::uint64_t& index, zip_stat_t& stat,
             std::string& reason)
@@ -228,7 +218,8 @@ bool locate(const OpenArchive& open, const std::string& name, std::uint64_t& ind
 void listEntryPath(const std::string& input, const std::function<void(const ClassSource&)>& each,
                    const SourceMessage& message, Contents contents, const ClassChoice& choice)
 {
-    const std::vector<std::string> parts = entryPathParts(input);
+    // The archive file, then each entry in turn.
+    const std::vector<std::string> parts = splitAt(input, "!/");
     std::string reason;
     const Archive file = openArchiveFile(parts.front(), reason);
     if (!file) {

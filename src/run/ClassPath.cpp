@@ -8,6 +8,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "core/TextParts.h"
 #include "run/Archives.h"
 #include "run/MultiRelease.h"
 
@@ -15,16 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr std::string_view inModules = "classes/";
-
-std::vector<std::string> split(const std::string& text)
-{
-    std::vector<std::string> parts;
-    std::size_t from = 0;
-    for (std::size_t at; (at = text.find(':', from)) != std::string::npos; from = at + 1)
-        parts.push_back(text.substr(from, at - from));
-    parts.push_back(text.substr(from));
-    return parts;
-}
 
 // The jars of the folder that an entry "FOLDER/*" names, in name order.
 std::vector<std::string> jarsIn(const std::string& folder)
@@ -94,7 +85,7 @@ std::vector<std::string> classPathEntries(const std::vector<std::string>& given)
     }
     std::vector<std::string> entries;
     for (const std::string& text : texts) {
-        for (std::string& entry : split(text)) {
+        for (std::string& entry : splitAt(text, ":")) {
             if (entry == "*" || entry.ends_with("/*")) {
                 const std::vector<std::string> jars = jarsIn(entry.substr(0, entry.size() - (entry == "*" ? 1 : 2)));
                 entries.insert(entries.end(), jars.begin(), jars.end());

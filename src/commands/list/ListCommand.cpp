@@ -17,6 +17,7 @@
 #include "commands/list/MergeCommand.h"
 #include "commands/list/NameQueue.h"
 #include "run/OutputFiles.h"
+#include "run/RunOutput.h"
 #include "commands/list/OutputFolder.h"
 #include "core/ListingOptions.h"
 #include "io/Console.h"
@@ -173,7 +174,7 @@ std::uint64_t classesIn(const ListRequest& request, const std::optional<Standard
 
 // The classes of the run, listed or checked, and the summary of --check.
 // Returns the exit status; a failed write ends the run at once.
-int runAndSum(ClassRun& run, std::optional<OutputFile>& outputFile)
+int runAndSum(ClassRun& run, RunOutput& output)
 {
     runClasses(run);
     run.progress.clear();
@@ -182,11 +183,7 @@ int runAndSum(ClassRun& run, std::optional<OutputFile>& outputFile)
         writeSummary(run.streams.listing, run.tally);
         status = run.tally.allIdentical() ? 0 : 1;
     }
-    if (outputFile)
-        outputFile->finish();
-    else
-        run.streams.listing.flush();
-    endIfFailed(run.streams.listing, run.streams.listingName);
+    output.finish();
     return status;
 }
 
@@ -194,15 +191,9 @@ int listAll(const ClassContext& context, const ListRequest& request, std::FILE* 
             std::FILE* errorFile, std::optional<StandardInput>& standardInput, const InputIdentities& inputs,
             std::vector<std::string> notFound)
 {
-    std::optional<OutputStream> standardOutput;
-    std::optional<OutputFile> outputFile;
-    if (request.output.empty()) {
-        standardOutput.emplace(out, false);
-    } else {
-        outputFile.emplace(context.console, request.output);
-        if (!outputFile->opened())
-            return 1;
-    }
+    RunOutput output;
+    if (!output.open(context.console, request.output, out))
+        return 1;
     const bool outToTerminal = request.output.empty() && ::isatty(::fileno(out));
     // A listing scrolling by on the terminal leaves no room for the line.
     const bool showProgress = ::isatty(::fileno(errorFile)) && (request.check || !request.outputDir.empty() ||
@@ -211,9 +202,7 @@ int listAll(const ClassContext& context, const ListRequest& request, std::FILE* 
                       (standardInput && standardInput->isArchive());
     ClassRun run{request,
                  context,
-                 RunStreams{standardOutput ? *standardOutput : outputFile->stream(),
-                            request.output.empty() ? std::string("standard output") : request.output,
-                            request.writeBack, many},
+                 RunStreams{output.stream(), output.name(), request.writeBack, many},
                  errors,
                  outToTerminal,
                  Progress(showProgress ? errorFile : nullptr, showProgress ? classesIn(request, standardInput) : 0),
@@ -230,7 +219,7 @@ int listAll(const ClassContext& context, const ListRequest& request, std::FILE* 
     run.tally.assembling = context.options.current();
     run.tally.jsonl = request.format == OutputFormat::Jsonl;
     try {
-        return runAndSum(run, outputFile);
+        return runAndSum(run, output);
     } catch (const OutputFailed& failure) {
         // Whatever the class under way left in the engine goes with it.
         run.progress.clear();

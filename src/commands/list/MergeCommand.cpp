@@ -11,6 +11,7 @@
 #include "io/OutputStream.h"
 #include "run/Messages.h"
 #include "run/OutputFiles.h"
+#include "run/RunOutput.h"
 
 namespace listing {
 
@@ -119,26 +120,15 @@ int mergeRuns(const std::vector<std::string>& files, bool jsonl, OutputStream& o
 
 int mergeInto(const ClassContext& context, const ListRequest& request, std::FILE* out)
 {
-    std::optional<OutputStream> standardOutput;
-    std::optional<OutputFile> outputFile;
-    if (request.output.empty()) {
-        standardOutput.emplace(out, false);
-    } else {
-        outputFile.emplace(context.console, request.output);
-        if (!outputFile->opened())
-            return 1;
-    }
-    OutputStream& stream = standardOutput ? *standardOutput : outputFile->stream();
-    const std::string name = request.output.empty() ? std::string("standard output") : request.output;
+    RunOutput output;
+    if (!output.open(context.console, request.output, out))
+        return 1;
     try {
-        const int status = mergeRuns(request.files, request.format == OutputFormat::Jsonl, stream, context.console);
-        if (status == 2 && outputFile)
+        const int status = mergeRuns(request.files, request.format == OutputFormat::Jsonl, output.stream(),
+                                     context.console);
+        if (status == 2 && output.isFile())
             return status;   // the output file goes with it
-        if (outputFile)
-            outputFile->finish();
-        else
-            stream.flush();
-        endIfFailed(stream, name);
+        output.finish();
         return status;
     } catch (const OutputFailed& failure) {
         message(context.console, failure.name, failure.text());
