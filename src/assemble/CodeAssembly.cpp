@@ -36,6 +36,13 @@ bool isSwitch(OperandKind kind)
     return kind == OperandKind::TableSwitch || kind == OperandKind::LookupSwitch;
 }
 
+// The block's closing brace, alone on its line.
+bool closesBlock(const TextLine& line)
+{
+    const std::string_view text = line.text.substr(line.indent);
+    return text.starts_with('}') && trimmed(text) == "}";
+}
+
 // A line of flat code: an instruction's, a switch value's or a blank one.
 bool isFlatCodeLine(const TextLine& line)
 {
@@ -77,7 +84,7 @@ private:
         if (!line)
             return nullptr;
         if (braced_)
-            return trimmed(line->text.substr(line->indent)) == "}" ? nullptr : line;
+            return closesBlock(*line) ? nullptr : line;
         return isFlatCodeLine(*line) ? line : nullptr;
     }
 

@@ -17,10 +17,10 @@ bool isHeading(std::string_view text)
 }
 
 // Whether a line holds nothing to read: it is empty, a comment, or braces
-// and commas alone; its first `indent` characters are blanks.
+// and commas alone; blanks stand before `indent` and none at it.
 bool holdsNoValue(std::string_view text, std::size_t indent)
 {
-    std::size_t at = skipBlanksFrom(text, indent);
+    std::size_t at = indent;
     if (text.substr(at).starts_with("//"))
         return true;
     for (; at < text.size(); ++at)
