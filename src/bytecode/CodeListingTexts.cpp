@@ -43,8 +43,9 @@ CodeListing::~CodeListing() = default;
 
 CodeListing::PoolTexts& CodeListing::poolTexts()
 {
+    // Each slot is set by its own initializers: not cleared first as well.
     if (!poolTexts_)
-        poolTexts_ = std::make_unique<PoolTexts>();
+        poolTexts_ = std::make_unique_for_overwrite<PoolTexts>();
     return *poolTexts_;
 }
 
