@@ -16,7 +16,6 @@ using layout_walk::NoScope;
 void code(ClassAssembly& assembly)
 {
     ListingLines& lines = assembly.lines;
-    std::vector<std::uint8_t> bytes;
     if (assembly.braced) {
         const TextLine* line = lines.peekLine();
         for (; line && isBlankLine(*line); line = lines.peekLine())
@@ -24,14 +23,13 @@ void code(ClassAssembly& assembly)
         if (!line || trimmed(line->text) != "{")
             failAtLast(assembly, "expected the code's block, \"{\", after this line");
         const TextLine open = lines.takeLine();
-        bytes = assembleCode(lines, true);
+        appendCode(lines, true, assembly.out);
         if (!lines.peekLine())
             faultAt(open, 0, "the code's block has no end, \"}\"");
         lines.takeLine();
     } else {
-        bytes = assembleCode(lines, false);
+        appendCode(lines, false, assembly.out);
     }
-    assembly.out.insert(assembly.out.end(), bytes.begin(), bytes.end());
 }
 
 // An attribute's body, part by part as its layout gives them.

@@ -232,7 +232,7 @@ void operands(LineCursor& at, std::vector<std::uint8_t>& code, const FormatInfo&
 }
 }  // namespace
 
-InstructionEnd assembleBracedInstruction(const TextLine& line, std::vector<std::uint8_t>& code)
+InstructionEnd assembleBracedInstruction(const TextLine& line, std::vector<std::uint8_t>& code, std::size_t codeStart)
 {
     LineCursor at(line);
     at.skipBlanks();
@@ -244,7 +244,7 @@ InstructionEnd assembleBracedInstruction(const TextLine& line, std::vector<std::
     if (!mnemonic)
         at.faultAtColumn(nameAt, "unknown mnemonic \"" + shown(name) + "\"");
     at.skipBlanks();
-    const std::size_t pc = code.size();
+    const std::size_t pc = code.size() - codeStart;
     // Most instructions have no operands: nothing but blanks follows.
     if (std::string_view digits; mnemonic->named && !at.atEnd() && markedBytes(at.rest(), digits)) {
         appendOwnBytes(code, *mnemonic);

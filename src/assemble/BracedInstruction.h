@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -17,9 +18,11 @@ struct InstructionEnd {
 };
 
 // Appends the bytes of one braced instruction line of the current reading
-// to `code`, which holds the code before it: the mnemonic's own bytes and
-// those its operands show (see bytecode/CodeListing.cpp). Comments, the
-// names of locals, classes and members, are passed over.
-InstructionEnd assembleBracedInstruction(const TextLine& line, std::vector<std::uint8_t>& code);
+// to `code`, which holds the code before it from `codeStart` on: the
+// mnemonic's own bytes and those its operands show (see
+// bytecode/CodeListing.cpp). Comments, the names of locals, classes and
+// members, are passed over.
+InstructionEnd assembleBracedInstruction(const TextLine& line, std::vector<std::uint8_t>& code,
+                                         std::size_t codeStart = 0);
 
 }  // namespace assemble

@@ -36,6 +36,13 @@ bool isSwitch(OperandKind kind)
     return kind == OperandKind::TableSwitch || kind == OperandKind::LookupSwitch;
 }
 
+// The block's closing brace, alone on its line.
+bool closesBlock(const TextLine& line)
+{
+    const std::string_view text = line.text.substr(line.indent);
+    return text.starts_with('}') && trimmed(text) == "}";
+}
+
 // A line of flat code: an instruction's, a switch value's or a blank one.
 bool isFlatCodeLine(const TextLine& line)
 {
@@ -46,15 +53,18 @@ bool isFlatCodeLine(const TextLine& line)
 // the bytes they give.
 class CodeAssembler {
 public:
-    CodeAssembler(ListingLines& lines, bool braced) : lines_(lines), braced_(braced) {}
+    CodeAssembler(ListingLines& lines, bool braced, std::vector<std::uint8_t>& code)
+        : lines_(lines), braced_(braced), code_(code), start_(code.size())
+    {
+    }
 
-    std::vector<std::uint8_t> run()
+    void run()
     {
         bool afterLoneWide = false;
         while (codeLine()) {
             const TextLine line = lines_.takeLine();
             const std::size_t pc = code_.size();
-            const InstructionEnd end = braced_ ? assembleBracedInstruction(line, code_) : flatInstruction(line);
+            const InstructionEnd end = braced_ ? assembleBracedInstruction(line, code_, start_) : flatInstruction(line);
             if (afterLoneWide && widens(code_[pc]))
                 faultAt(line, 0, "an opcode that the wide prefix before it widens: the prefix is its wide form's");
             afterLoneWide = end.loneWide;
@@ -63,7 +73,6 @@ public:
             if (const TextLine* after = end.cutOff ? codeLine() : nullptr)
                 faultAt(*after, 0, "expected the end of the code after an instruction it cuts off");
         }
-        return std::move(code_);
     }
 
 private:
@@ -75,7 +84,7 @@ private:
         if (!line)
             return nullptr;
         if (braced_)
-            return trimmed(line->text.substr(line->indent)) == "}" ? nullptr : line;
+            return closesBlock(*line) ? nullptr : line;
         return isFlatCodeLine(*line) ? line : nullptr;
     }
 
@@ -97,16 +106,16 @@ private:
             at.fault("expected an instruction line: its offset in 8 hexadecimal digits at column 0");
         at.moveTo(offsetDigits);
         at.skipBlanks();
-        const std::size_t pc = code_.size(), bytesAt = at.at();
+        const std::size_t pc = code_.size() - start_, bytesAt = at.at();
         if (!appendHexBytes(at.token(), code_))
             at.faultAtColumn(bytesAt, "expected the instruction's bytes in hexadecimal digits");
         // A switch's head, opcode and padding, has its values on lines of
         // their own; cut off, its line holds what is left of the code.
-        const OperandKind kind = formatOf(currentOpcodeTable[code_[pc]]).kind;
+        const OperandKind kind = formatOf(currentOpcodeTable[code_[start_ + pc]]).kind;
         const std::size_t head = 1 + (4 - (pc + 1) % 4) % 4;
         const TextLine* following = codeLine();
         const bool valuesFollow = following && isFlatValueLine(*following);
-        if (isSwitch(kind) && code_.size() - pc == head && valuesFollow)
+        if (isSwitch(kind) && code_.size() - start_ - pc == head && valuesFollow)
             return {kind};
         if (valuesFollow)
             faultAt(*following, 0, "expected an instruction line: a switch's values follow only its head");
@@ -184,13 +193,21 @@ private:
 
     ListingLines& lines_;
     bool braced_;
-    std::vector<std::uint8_t> code_;
+    std::vector<std::uint8_t>& code_;
+    std::size_t start_;   // where the code starts in code_
 };
 }  // namespace
 
+void appendCode(ListingLines& lines, bool braced, std::vector<std::uint8_t>& out)
+{
+    CodeAssembler(lines, braced, out).run();
+}
+
 std::vector<std::uint8_t> assembleCode(ListingLines& lines, bool braced)
 {
-    return CodeAssembler(lines, braced).run();
+    std::vector<std::uint8_t> code;
+    appendCode(lines, braced, code);
+    return code;
 }
 
 }  // namespace assemble

@@ -21,5 +21,7 @@ namespace assemble {
 // are read in both. Throws TextFault for text that is not what the listing
 // writes there.
 std::vector<std::uint8_t> assembleCode(ListingLines& lines, bool braced);
+// The same bytes appended to `out`, where the code starts at out.size().
+void appendCode(ListingLines& lines, bool braced, std::vector<std::uint8_t>& out);
 
 }  // namespace assemble

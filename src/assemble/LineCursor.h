@@ -230,6 +230,8 @@ public:
     // The next token as an operand value.
     std::uint32_t unsignedOperand(std::uint32_t bytes, char stop = ' ')
     {
+        if (std::uint32_t value = 0; takeShortHex(value, bytes, [stop](char c) { return isBlank(c) || c == stop; }))
+            return value;
         const std::size_t column = at_;
         return unsignedValue(token(stop), column, bytes);
     }
@@ -244,6 +246,9 @@ public:
     std::uint32_t fieldValue(std::uint32_t bytes, bool isSigned = false)
     {
         skipBlanks();
+        const auto ends = [](char c) { return cursor_detail::valueEnds[static_cast<std::uint8_t>(c)]; };
+        if (std::uint32_t value = 0; !isSigned && takeShortHex(value, bytes, ends))
+            return value;
         const std::size_t column = at_;
         const std::string_view value = valueHere();
         if (isSigned)
@@ -263,6 +268,29 @@ public:
                                  std::string_view of = "operand") const;
 
 private:
+    // The value here in the form the listing writes most, "0x" and up to 15
+    // hexadecimal digits up to a character that `isEnd` or the end of the
+    // line ends it at, read and taken in one pass when it fits `bytes`
+    // bytes; false, with nothing taken, for any other text or value.
+    template <class IsEnd>
+    bool takeShortHex(std::uint32_t& value, std::uint32_t bytes, IsEnd isEnd)
+    {
+        constexpr std::size_t hexDigits = 15;
+        std::size_t at = at_;
+        if (at + 2 >= text_.size() || text_[at] != '0' || (text_[at + 1] != 'x' && text_[at + 1] != 'X'))
+            return false;
+        at += 2;
+        const std::size_t first = at;
+        std::uint64_t magnitude = 0;
+        for (int digit = 0; at < text_.size() && (digit = hexValue(text_[at])) >= 0; ++at)
+            magnitude = magnitude << 4 | static_cast<std::uint64_t>(digit);
+        if (at == first || at - first > hexDigits || (at < text_.size() && !isEnd(text_[at])) ||
+            magnitude >> (8 * bytes) != 0)
+            return false;
+        at_ = at;
+        value = static_cast<std::uint32_t>(magnitude);
+        return true;
+    }
     std::int64_t numberAt(std::string_view token, std::size_t column) const
     {
         std::int64_t value = 0;

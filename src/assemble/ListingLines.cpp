@@ -1,7 +1,12 @@
 #include "assemble/ListingLines.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace assemble {
 namespace {
@@ -17,10 +22,10 @@ bool isHeading(std::string_view text)
 }
 
 // Whether a line holds nothing to read: it is empty, a comment, or braces
-// and commas alone; its first `indent` characters are blanks.
+// and commas alone; blanks stand before `indent` and none at it.
 bool holdsNoValue(std::string_view text, std::size_t indent)
 {
-    std::size_t at = skipBlanksFrom(text, indent);
+    std::size_t at = indent;
     if (text.substr(at).starts_with("//"))
         return true;
     for (; at < text.size(); ++at)
@@ -67,17 +72,50 @@ void ListingLines::Room::grow(std::size_t newSize, std::size_t keep)
     size = newSize;
 }
 
+namespace {
+// The line that starts `text`: where its end ("\n") stands, npos when it
+// has none, and where its first character other than a blank stands, at
+// most its end. Both are found in one pass, sixteen characters at a time
+// where the machine compares so many at once.
+struct LineSpan {
+    std::size_t end, indent;
+};
+
+LineSpan spanOf(std::string_view text)
+{
+    std::size_t at = 0, indent = std::string_view::npos;
+#if defined(__SSE2__)
+    const __m128i newline = _mm_set1_epi8('\n'), space = _mm_set1_epi8(' ');
+    for (; at + 16 <= text.size(); at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+        const auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline)));
+        const auto others = static_cast<unsigned>(~_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, space))) & 0xFFFFu;
+        if (indent == std::string_view::npos && others != 0)
+            indent = at + static_cast<std::size_t>(std::countr_zero(others));
+        if (ends != 0) {
+            // A tab or "\r" where the spaces end is a blank too.
+            return {at + static_cast<std::size_t>(std::countr_zero(ends)), skipBlanksFrom(text, indent)};
+        }
+    }
+#endif
+    const std::size_t end = text.find('\n', at);
+    const std::string_view line = text.substr(0, end);
+    return {end, skipBlanksFrom(line, indent == std::string_view::npos ? at : indent)};
+}
+}  // namespace
+
 bool ListingLines::findLine()
 {
-    std::size_t end = view_.find('\n');
-    if (end == std::string_view::npos && source_ && !sourceEnded_) {
+    LineSpan span = spanOf(view_);
+    if (span.end == std::string_view::npos && source_ && !sourceEnded_) {
         readMore();
-        end = view_.find('\n');
+        span = spanOf(view_);
     }
     if (view_.empty())
         return false;
+    const std::size_t end = span.end;
     const std::string_view text = view_.substr(0, end);
-    shown_ = {text, number_ + 1, static_cast<std::uint32_t>(skipBlanksFrom(text, 0))};
+    shown_ = {text, number_ + 1, static_cast<std::uint32_t>(span.indent)};
     shownSize_ = end == std::string_view::npos ? view_.size() : end + 1;
     hasShown_ = true;
     shownIsHeading_ = isHeading(text);

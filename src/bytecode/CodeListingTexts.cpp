@@ -1,9 +1,26 @@
 #include "bytecode/CodeListing.h"
 
 #include <array>
+#include <optional>
 
 #include "constpool/PoolEntries.h"
 #include "io/ClassOutput.h"
+
+namespace {
+constexpr std::uint32_t noIndex = 0xFFFFFFFF;
+struct KeptMember {
+    std::uint32_t index = noIndex;
+    MemberTexts texts;
+};
+struct KeptClassName {
+    std::uint32_t index = noIndex;
+    std::string_view text;
+};
+struct KeptConstant {
+    std::uint32_t index = noIndex;
+    std::string text;
+};
+}  // namespace
 
 // Texts looked up in the pool, kept while the code is listed, as the same
 // entry is named by many instructions: a small table by pool index. On a miss
@@ -12,24 +29,22 @@
 // once never reports again.
 struct CodeListing::PoolTexts {
     static constexpr std::size_t slots = 128;
-    static constexpr std::uint32_t noIndex = 0xFFFFFFFF;
-    struct Member {
-        std::uint32_t index = noIndex;
-        MemberTexts texts;
-    };
-    struct ClassName {
-        std::uint32_t index = noIndex;
-        std::string_view text;
-    };
+    using Member = KeptMember;
+    using ClassName = KeptClassName;
     // Constants kept only while their text is short.
     static constexpr std::size_t longestConstant = 256;
-    struct Constant {
-        std::uint32_t index = noIndex;
-        std::string text;
-    };
-    std::array<Member, slots> members;
-    std::array<ClassName, slots> classes;
-    std::array<Constant, slots> constants;
+    using Constant = KeptConstant;
+    // Each slot made at its first use: the table is made for each code,
+    // and most of its slots stay unused.
+    std::array<std::optional<Member>, slots> members;
+    std::array<std::optional<ClassName>, slots> classes;
+    std::array<std::optional<Constant>, slots> constants;
+
+    template <class Kept>
+    static Kept& used(std::optional<Kept>& slot)
+    {
+        return slot ? *slot : slot.emplace();
+    }
 };
 
 CodeListing::CodeListing(ClassOutput& out, std::span<const std::uint8_t> code, const ConstantPoolArray* pool,
@@ -43,8 +58,9 @@ CodeListing::~CodeListing() = default;
 
 CodeListing::PoolTexts& CodeListing::poolTexts()
 {
+    // Each slot is set by its own initializer: not cleared first as well.
     if (!poolTexts_)
-        poolTexts_ = std::make_unique<PoolTexts>();
+        poolTexts_ = std::make_unique_for_overwrite<PoolTexts>();
     return *poolTexts_;
 }
 
@@ -57,7 +73,7 @@ std::string_view CodeListing::madeUpName(std::uint16_t slot)
 // getClassName of the entry at `index`.
 std::string_view CodeListing::className(std::uint32_t index, const Instruction& in)
 {
-    PoolTexts::ClassName& kept = poolTexts().classes[index % PoolTexts::slots];
+    PoolTexts::ClassName& kept = PoolTexts::used(poolTexts().classes[index % PoolTexts::slots]);
     if (kept.index != index) {
         LookupSite site(pool_, operandOffset(in), index, "a Class entry");
         kept.text = poolEntry(pool_, index).textAnswer(Lookup::ClassName);
@@ -70,7 +86,7 @@ std::string_view CodeListing::className(std::uint32_t index, const Instruction& 
 // signature, name, class name: the first that fails names the lookup report.
 MemberTexts CodeListing::member(std::uint32_t index, const Instruction& in)
 {
-    PoolTexts::Member& kept = poolTexts().members[index % PoolTexts::slots];
+    PoolTexts::Member& kept = PoolTexts::used(poolTexts().members[index % PoolTexts::slots]);
     if (kept.index != index) {
         LookupSite site(pool_, operandOffset(in), index, "a member reference");
         const ConstantPool& entry = poolEntry(pool_, index);
@@ -101,7 +117,7 @@ MemberTexts CodeListing::dynamicCall(std::uint32_t index, const Instruction& in)
 // getVirtualConstant of the entry at `index`.
 std::string_view CodeListing::constant(std::uint32_t index, const Instruction& in)
 {
-    PoolTexts::Constant& kept = poolTexts().constants[index % PoolTexts::slots];
+    PoolTexts::Constant& kept = PoolTexts::used(poolTexts().constants[index % PoolTexts::slots]);
     if (kept.index == index)
         return kept.text;
     LookupSite site(pool_, operandOffset(in), index);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <queue>
 
 #include "constpool/PoolEntries.h"
 #include "io/ClassOutput.h"
@@ -29,12 +28,20 @@ LocalNames::LocalNames(const ClassOutput& out, const ConstantPoolArray* pool, st
             return ranges_[a].slot < ranges_[b].slot;
         return ranges_[a].start_pc < ranges_[b].start_pc;
     });
+    // Room for the slots and for the sweep of each, made once.
+    std::size_t slotCount = 0;
+    for (std::uint32_t i = 0; i < byStart_.size(); ++i)
+        slotCount += i == 0 || ranges_[byStart_[i]].slot != ranges_[byStart_[i - 1]].slot;
+    slots_.reserve(slotCount);
+    std::vector<std::uint32_t> cuts, active;
+    cuts.reserve(2 * byStart_.size() + 1);
+    active.reserve(byStart_.size());
     for (std::uint32_t begin = 0; begin < byStart_.size();) {
         const std::uint16_t number = ranges_[byStart_[begin]].slot;
         std::uint32_t last = begin + 1;
         while (last < byStart_.size() && ranges_[byStart_[last]].slot == number)
             ++last;
-        addSlot(begin, last);
+        addSlot(begin, last, cuts, active);
         begin = last;
     }
 
@@ -46,11 +53,13 @@ LocalNames::LocalNames(const ClassOutput& out, const ConstantPoolArray* pool, st
     }
 }
 
-// The pieces of one slot, from its entries in order of start_pc.
-void LocalNames::addSlot(std::uint32_t firstPosition, std::uint32_t lastPosition)
+// The pieces of one slot, from its entries in order of start_pc; `cuts`
+// and `active` are room for the sweep.
+void LocalNames::addSlot(std::uint32_t firstPosition, std::uint32_t lastPosition, std::vector<std::uint32_t>& cuts,
+                         std::vector<std::uint32_t>& active)
 {
     const auto first = byStart_.cbegin() + firstPosition, last = byStart_.cbegin() + lastPosition;
-    std::vector<std::uint32_t> cuts{0};
+    cuts.assign(1, 0);
     for (auto it = first; it != last; ++it) {
         cuts.push_back(ranges_[*it].start_pc);
         cuts.push_back(static_cast<std::uint32_t>(ranges_[*it].start_pc) + ranges_[*it].length);
@@ -65,15 +74,23 @@ void LocalNames::addSlot(std::uint32_t firstPosition, std::uint32_t lastPosition
     slot.number = ranges_[*first].slot;
     slot.first = firstPosition;
     slot.last = lastPosition;
-    std::priority_queue<std::uint32_t, std::vector<std::uint32_t>, std::greater<>> active;
+    slot.pieces.reserve(cuts.size());
+    // The entries that have started, as a heap whose top is the first in
+    // table order.
+    active.clear();
+    const std::greater<> later;
     auto next = first;   // the next entry by start_pc to enter the sweep
     for (std::uint32_t pc : cuts) {
-        while (next != last && ranges_[*next].start_pc <= pc)
-            active.push(*next++);
+        while (next != last && ranges_[*next].start_pc <= pc) {
+            active.push_back(*next++);
+            std::push_heap(active.begin(), active.end(), later);
+        }
         // An entry that no longer covers pc has ended and never covers again.
-        while (!active.empty() && !ranges_[active.top()].covers(pc))
-            active.pop();
-        const std::uint32_t answer = active.empty() ? fallback : active.top();
+        while (!active.empty() && !ranges_[active.front()].covers(pc)) {
+            std::pop_heap(active.begin(), active.end(), later);
+            active.pop_back();
+        }
+        const std::uint32_t answer = active.empty() ? fallback : active.front();
         if (slot.pieces.empty() || slot.pieces.back().entry != answer)
             slot.pieces.push_back({pc, answer, false, {}});
     }

@@ -87,7 +87,8 @@ private:
 
     // name() when the latest answer for the slot does not hold at pc.
     std::string_view lookUp(std::uint16_t number, std::uint32_t pc);
-    void addSlot(std::uint32_t first, std::uint32_t last);
+    void addSlot(std::uint32_t first, std::uint32_t last, std::vector<std::uint32_t>& cuts,
+                 std::vector<std::uint32_t>& active);
     Slot* find(std::uint16_t number);
     std::size_t pieceAt(Slot& slot, std::uint32_t pc) const;
     std::string_view nameStartingAt(const Slot& slot, std::uint32_t start_pc) const;

@@ -107,6 +107,9 @@ public:
 
     // The bytes written and not yet given to the target.
     std::size_t buffered() const { return used_ + heldBytes_; }
+    // Those of them in the buffer, where they stand until the next write,
+    // flush or close; a file's runs held come before them.
+    std::string_view unsent() const { return {buffer_.get(), used_}; }
 
     bool flush();   // false when any write so far has failed
     bool close();   // flushes and closes the file; false on any failure

@@ -57,6 +57,55 @@ TEST(ListingLines, AreNumberedFromOneWithTheirEndsLeftOutAndPartedByHeadings)
     }
 }
 
+// Each line's indent, its blanks before any other character (all of it for
+// a blank line), whatever its length and wherever a read of the text ends.
+TEST(ListingLines, TellEachLineItsIndent)
+{
+    struct Case {
+        std::string line;
+        std::uint32_t indent;
+    };
+    const std::string spaces(40, ' ');
+    const Case cases[] = {
+        {"x", 0},
+        {"    magic 0xCAFEBABE", 4},
+        {spaces.substr(0, 15) + "x", 15},
+        {spaces.substr(0, 16) + "x", 16},
+        {spaces.substr(0, 26) + "aload_0             // this", 26},
+        {spaces.substr(0, 17) + "\t\r  x  ", 21},
+        {spaces.substr(0, 14) + "\t\t" + spaces, 56},
+        {spaces, 40},
+        {"  \r", 3},
+        {"", 0},
+    };
+    std::string text;
+    for (const Case& c : cases)
+        text += c.line + "\n";
+    const std::string unended = spaces.substr(0, 20) + "end";
+    text += unended;
+    for (const std::size_t step : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{16}}) {
+        std::optional<TrickledText> trickled;
+        std::optional<ListingLines> lines;
+        if (step == 0) {
+            lines.emplace(text);
+        } else {
+            trickled.emplace(text, step);
+            lines.emplace(*trickled);
+        }
+        for (const Case& c : cases) {
+            ASSERT_NE(lines->peekLine(), nullptr);
+            const TextLine line = lines->takeLine();
+            EXPECT_EQ(line.text, c.line) << step;
+            EXPECT_EQ(line.indent, c.indent) << step << " " << c.line;
+        }
+        ASSERT_NE(lines->peekLine(), nullptr);
+        const TextLine last = lines->takeLine();
+        EXPECT_EQ(last.text, unended) << step;
+        EXPECT_EQ(last.indent, 20u) << step;
+        EXPECT_EQ(lines->peekLine(), nullptr);
+    }
+}
+
 // The line taken last stays as it was while the next one is looked at, the
 // text read a little at a time.
 TEST(ListingLines, KeepTheLineTakenLastWhileTheNextIsRead)

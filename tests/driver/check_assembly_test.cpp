@@ -1,5 +1,6 @@
-// --check's assembling of one listing as it is made: held and assembled at
-// its end while it is small, on a thread of its own once it is large.
+// --check's assembling of one listing as it is made: where it stands when
+// it is handed over whole, held and assembled at its end while it is small,
+// on a thread of its own once it is large.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,10 +29,17 @@ std::vector<std::uint8_t> classOfFields(std::uint16_t fields)
     return b.bytes();
 }
 
-// What the assembly of `listing`, fed in runs of `run` bytes, tells.
+// What the assembly of `listing`, fed in runs of `run` bytes, tells; with
+// `run` 0, handed over whole and then fed again in one run, as --check's
+// stream delivers it.
 std::string assembled(const std::string& listing, const std::vector<std::uint8_t>& expected, std::size_t run)
 {
     ListingAssembly assembly(expected);
+    EXPECT_TRUE(assembly.fedNothing());
+    if (run == 0) {
+        assembly.assembleWhole(listing);
+        run = listing.size();
+    }
     for (std::size_t at = 0; at < listing.size(); at += run)
         assembly.feed(listing.data() + at, std::min(run, listing.size() - at));
     return assembly.finish();
@@ -54,7 +62,7 @@ TEST(ListingAssembly, TellsWhetherTheListingGivesBackTheClassHeldOrStreamed)
         badLarge.replace(value, 6, "0x10005");
         const std::uint32_t badLine =
             static_cast<std::uint32_t>(std::count(badLarge.begin(), badLarge.begin() + value, '\n') + 1);
-        for (const std::size_t run : {std::size_t{7}, std::size_t{65536}}) {
+        for (const std::size_t run : {std::size_t{0}, std::size_t{7}, std::size_t{65536}}) {
             SCOPED_TRACE(run);
             EXPECT_EQ(assembled(smallListing, small, run), "");
             EXPECT_EQ(assembled(largeListing, large, run), "");
@@ -66,10 +74,12 @@ TEST(ListingAssembly, TellsWhetherTheListingGivesBackTheClassHeldOrStreamed)
         }
         // A fault at the start leaves the rest to be fed without waiting,
         // and a listing cut short says where it ends.
-        EXPECT_EQ(assembled("no listing\n" + largeListing, large, 65536).substr(0, 2), "1:");
         const std::string cut = largeListing.substr(0, largeListing.rfind('\n', largeListing.size() / 2) + 1);
-        const std::string ending = assembled(cut, large, 65536);
-        EXPECT_NE(ending.find("the listing ends where"), std::string::npos) << ending;
+        for (const std::size_t run : {std::size_t{0}, std::size_t{65536}}) {
+            EXPECT_EQ(assembled("no listing\n" + largeListing, large, run).substr(0, 2), "1:");
+            const std::string ending = assembled(cut, large, run);
+            EXPECT_NE(ending.find("the listing ends where"), std::string::npos) << ending;
+        }
     }
 }
 

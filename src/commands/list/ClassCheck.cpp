@@ -68,7 +68,6 @@ std::optional<std::string> roundTrip(const ClassContext& context, const std::str
         ok = runClassPhases(classFile, classInput, classOutput, phases);
         foreign = phases.foreign;
         kind = phases.kind;
-        listingOut.flush();
     }
     if (ok)
         return std::nullopt;
@@ -143,6 +142,11 @@ CheckOutcome checkBytes(const ClassContext& context, const ClassSource& source, 
         });
         OutputStream code([&](const char* data, std::size_t size) { same.compare(data, size); });
         failure = roundTrip(context, source.name, input, listing, code, foreign);
+        // A listing still whole in the stream's buffer, as most are, is
+        // assembled from there rather than copied first.
+        if (assembly && !failure && !foreign && assembly->fedNothing())
+            assembly->assembleWhole(listing.unsent());
+        listing.flush();
     }
     const std::string notAClass = "not a class file";
     if (failure)

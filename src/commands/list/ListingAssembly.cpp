@@ -107,7 +107,7 @@ void ListingAssembly::feed(const char* data, std::size_t size)
 {
     // A stream may hand its last bytes over as it is destroyed, where
     // nothing may be thrown: running out of memory is told by finish.
-    if (feedFailed_)
+    if (feedFailed_ || whole_)
         return;
     try {
         take(data, size);
@@ -151,8 +151,24 @@ void ListingAssembly::take(const char* data, std::size_t size)
     pipe_->write(data, size);
 }
 
+void ListingAssembly::assembleWhole(std::string_view listing)
+{
+    whole_ = true;
+    try {
+        assemble::ListingLines lines(listing);
+        outcome_ = assembleFrom(lines);
+    } catch (...) {
+        wholeFailure_ = std::current_exception();
+    }
+}
+
 std::string ListingAssembly::finish()
 {
+    if (whole_) {
+        if (wholeFailure_)
+            std::rethrow_exception(wholeFailure_);
+        return outcome_;
+    }
     if (feedFailed_) {
         join();
         throw std::bad_alloc();

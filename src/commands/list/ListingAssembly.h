@@ -5,10 +5,12 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "assemble/ListingLines.h"
@@ -37,9 +39,10 @@ private:
 };
 
 // One class's listing assembled as it is made, and the class it gives
-// compared with the class listed. A small listing is held and assembled
-// once it ends; a larger one goes, as it is made, to a thread of its own,
-// so that no listing is held whole.
+// compared with the class listed. A listing handed over whole is assembled
+// where it stands; a small one fed in runs is held and assembled once it
+// ends; a larger one goes, as it is made, to a thread of its own, so that
+// no listing is held whole.
 class ListingAssembly {
 public:
     explicit ListingAssembly(std::span<const std::uint8_t> expected) : expected_(expected) {}
@@ -49,6 +52,12 @@ public:
 
     // Never throws.
     void feed(const char* data, std::size_t size);
+    // Whether no byte of the listing has been fed yet.
+    bool fedNothing() const { return held_.empty() && !pipe_ && !feedFailed_ && !whole_; }
+    // The whole listing, where it stands, when nothing of it was fed: it is
+    // assembled at once, with no copy, and the same bytes fed after are
+    // passed over. Never throws: finish tells what it threw.
+    void assembleWhole(std::string_view listing);
     // The listing has ended: empty when it assembles back into the class
     // listed, else why not ("differs", or "LINE:COLUMN: what"). Running out
     // of memory throws std::bad_alloc, on whichever thread it happened.
@@ -68,6 +77,8 @@ private:
     std::string outcome_;   // the thread's
     bool outOfMemory_ = false;   // on the thread
     bool feedFailed_ = false;
+    bool whole_ = false;   // assembled by assembleWhole
+    std::exception_ptr wholeFailure_;
 };
 
 }  // namespace listing
