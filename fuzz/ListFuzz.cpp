@@ -322,3 +322,23 @@ void runFolder(std::span<const std::uint8_t> input)
     for (const Part& part : written)
         unchanged(in / part.name, part.bytes);
 }
+
+void runMerge(std::span<const std::uint8_t> input)
+{
+    if (input.empty())
+        return;
+    TemporaryFolder folder;
+    if (!folder.made())
+        return;
+    const fs::path path = folder.path() / "in.jsonl";
+    const std::span<const std::uint8_t> lines = input.subspan(1);
+    if (!writeFile(path, lines))
+        return;
+    ListRequest request;
+    request.merge = true;
+    if (input[0] & 1)
+        request.format = OutputFormat::Jsonl;
+    request.files = {path.string()};
+    runList(request, sink(), sink());
+    unchanged(path, lines);
+}

@@ -142,6 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         runArchive(input.subspan(1));
     else if (size > 0 && data[0] == 'D')
         runFolder(input.subspan(1));
+    else if (size > 0 && data[0] == 'M')
+        runMerge(input.subspan(1));
     else if (size > 0 && data[0] == 'A')
         runAssembler(input.subspan(1));
     else if (size > 0 && data[0] == 'C')
