@@ -10,7 +10,9 @@
 //   bit 0: flat style;  bit 1: the early reading;  bit 2: --check;
 //   bit 3: --output-dir into a second temporary folder;
 //   bit 4 (archives only): the archive is read from standard input;
-//   bit 5: --format json (not with bits 1 or 2).
+//   bit 5: --format json (not with bits 1 or 2);
+//   bit 6: --release 17, --include "*a*" and --exclude "*b*";
+//   bit 7 (archives only): the archive named as the entry path "ARCHIVE!/".
 
 // The rest of the input is a zip archive.
 void runArchive(std::span<const std::uint8_t> input);

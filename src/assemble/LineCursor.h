@@ -156,11 +156,8 @@ public:
     // Takes the word here when it is `expected`.
     bool takeWord(std::string_view expected)
     {
-        const std::string_view rest = text_.substr(at_);
-        if (!rest.starts_with(expected) || (rest.size() > expected.size() && !isBlank(rest[expected.size()])))
-            return false;
-        at_ += expected.size();
-        return true;
+        const std::size_t after = at_ + expected.size();
+        return (after >= text_.size() || isBlank(text_[after])) && take(expected);
     }
     // A value, after the blanks before it: up to a blank, or a ",", "]" or
     // "}" that closes what holds it.

@@ -3,8 +3,6 @@
 #include <charconv>
 #include <limits>
 
-#include "assemble/LineCursor.h"
-
 namespace assemble {
 
 void faultAt(const TextLine& line, std::size_t column, std::string what)
@@ -22,8 +20,6 @@ std::string placeOf(const TextFault& fault)
 
 bool parseNumber(std::string_view token, std::int64_t& value)
 {
-    if (parseShortNumber(token, value))
-        return true;
     const bool negative = token.starts_with('-');
     if (negative)
         token.remove_prefix(1);

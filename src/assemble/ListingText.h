@@ -14,7 +14,8 @@ struct TextLine {
     std::string_view text;
     std::uint32_t number;
     // Where its first character other than a blank stands, its size for a
-    // blank line: so ListingLines makes it, once a line; 0 when unknown.
+    // blank line. ListingLines finds it, once a line, and the readers of its
+    // lines rely on it.
     std::uint32_t indent = 0;
 };
 

@@ -1,7 +1,6 @@
 #include "io/JsonWriter.h"
 
 #include <array>
-#include <cstring>
 
 #include "core/TextFormat.h"
 
@@ -74,7 +73,8 @@ void JsonWriter::string(std::string_view text)
         return;
     }
     out_->put('"');
-    escapedRun(text);
+    out_->write(text.data(), plainRun);
+    escapedRun(text.substr(plainRun));
     out_->put('"');
 }
 

@@ -136,6 +136,12 @@ private:
     }
     void close()
     {
+        // A key whose value never came (the walk ended early) keeps the
+        // document valid with a null.
+        if (afterKey_) {
+            out_->write("null", 4);
+            afterKey_ = false;
+        }
         out_->put(open_.back().closer);
         open_.pop_back();
     }

@@ -12,6 +12,17 @@
 namespace fs = std::filesystem;
 
 namespace {
+std::string safeEntryPath(const std::string& entry);
+
+// Where an entry of an archive whose listings go to `folder` has its
+// listing, or its own folder: empty when the entry's name would lead
+// outside, or the archive's own place is empty for that reason.
+std::string placeBelow(const std::string& folder, const std::string& entry)
+{
+    const std::string inside = safeEntryPath(entry);
+    return inside.empty() || folder.empty() ? std::string() : folder + "/" + inside;
+}
+
 // An entry's name as a path below the archive's folder, its "." and empty
 // parts left out; empty when it is absolute or climbs with "..".
 std::string safeEntryPath(const std::string& entry)
@@ -74,21 +85,30 @@ struct InnerArchive {
     Archive archive;
 };
 
+// Entry `index` of `holder`, which lies in `depth` archives that hold
+// `held` bytes in memory, read and opened as an archive in `bytes`; or why
+// it cannot be.
+bool openHeld(zip_t* holder, std::uint64_t index, const zip_stat_t& stat, std::size_t depth, std::uint64_t held,
+              std::vector<std::uint8_t>& bytes, Archive& archive, std::string& reason)
+{
+    if (depth + 1 >= deepestArchive) {
+        reason = "an archive inside " + std::to_string(deepestArchive - 1) + " others; not read";
+        return false;
+    }
+    const EntryLimit limit{mostHeldArchives - held, "the archives inside archives may hold in memory (256 MiB in all)"};
+    if (!readEntry(holder, index, stat, bytes, reason, limit))
+        return false;
+    archive = openArchiveInMemory(bytes, reason);
+    if (!archive)
+        reason = "cannot read it as an archive: " + reason;
+    return archive != nullptr;
+}
+
 // Entry `index` of `outer` opened as an archive, or why it cannot be.
 bool openInner(const OpenArchive& outer, std::uint64_t index, const zip_stat_t& stat, InnerArchive& inner,
                std::string& reason)
 {
-    if (outer.within.size() + 1 >= deepestArchive) {
-        reason = "an archive inside " + std::to_string(deepestArchive - 1) + " others; not read";
-        return false;
-    }
-    const EntryLimit limit{mostHeldArchives - outer.held, "the archives inside archives may hold in memory (256 MiB in all)"};
-    if (!readEntry(outer.archive, index, stat, inner.bytes, reason, limit))
-        return false;
-    inner.archive = openArchiveInMemory(inner.bytes, reason);
-    if (!inner.archive)
-        reason = "cannot read it as an archive: " + reason;
-    return inner.archive != nullptr;
+    return openHeld(outer.archive, index, stat, outer.within.size(), outer.held, inner.bytes, inner.archive, reason);
 }
 
 // The archive that lies in `outer` at `entry`, as listed.
@@ -97,10 +117,9 @@ OpenArchive innerOf(const OpenArchive& outer, const InnerArchive& inner, std::ui
 {
     std::vector<std::uint64_t> within = outer.within;
     within.push_back(index);
-    const std::string inside = safeEntryPath(entry);
     return OpenArchive{inner.archive.get(),
                        outer.path + "!/" + entry,
-                       inside.empty() ? std::string() : outer.folder + "/" + inside,
+                       placeBelow(outer.folder, entry),
                        outer.belowInput.empty() ? entry : outer.belowInput + "!/" + entry,
                        outer.file,
                        std::move(within),
@@ -114,9 +133,7 @@ void listEntry(const OpenArchive& open, std::uint64_t index, const zip_stat_t& s
                std::vector<std::uint8_t>& bytes)
 {
     const std::string entryName = stat.name;
-    const std::string inside = safeEntryPath(entryName);
-    ClassSource source{open.path + "!/" + entryName, nullptr, std::nullopt, {},
-                       inside.empty() || open.folder.empty() ? std::string() : open.folder + "/" + inside,
+    ClassSource source{open.path + "!/" + entryName, nullptr, std::nullopt, {}, placeBelow(open.folder, entryName),
                        {}, std::nullopt};
     if (contents == Contents::Named) {
         source.path = open.file;
@@ -134,48 +151,54 @@ void listEntry(const OpenArchive& open, std::uint64_t index, const zip_stat_t& s
     each(source);
 }
 
-// Whether the archive holds a class entry, or an archive that holds one.
-bool listClassesOf(const OpenArchive& open, const std::function<void(const ClassSource&)>& each,
-                   const SourceMessage& message, Contents contents, const ClassChoice& choice);
+// What a walk over an archive and the archives in it gives its classes to,
+// and the room each class is read into, one for every level.
+struct ArchiveWalk {
+    const std::function<void(const ClassSource&)>& each;
+    const SourceMessage& message;
+    Contents contents;
+    const ClassChoice& choice;
+    std::vector<std::uint8_t> bytes{};
+};
 
-bool listInner(const OpenArchive& outer, std::uint64_t index, const zip_stat_t& stat,
-               const std::function<void(const ClassSource&)>& each, const SourceMessage& message, Contents contents,
-               const ClassChoice& choice)
+// Whether the archive holds a class entry, or an archive that holds one.
+bool listClassesOf(const OpenArchive& open, ArchiveWalk& walk);
+
+bool listInner(const OpenArchive& outer, std::uint64_t index, const zip_stat_t& stat, ArchiveWalk& walk)
 {
     InnerArchive inner;
     std::string reason;
     if (!openInner(outer, index, stat, inner, reason)) {
-        message(outer.path + "!/" + stat.name, reason, true);
+        walk.message(outer.path + "!/" + stat.name, reason, true);
         return true;
     }
     const OpenArchive open = innerOf(outer, inner, index, stat.name);
-    const bool anyClass = listClassesOf(open, each, message, contents, choice);
+    const bool anyClass = listClassesOf(open, walk);
     if (!anyClass)
-        message(open.path, "no class files in it", false);
+        walk.message(open.path, "no class files in it", false);
     return anyClass;
 }
 
-bool listClassesOf(const OpenArchive& open, const std::function<void(const ClassSource&)>& each,
-                   const SourceMessage& message, Contents contents, const ClassChoice& choice)
+bool listClassesOf(const OpenArchive& open, ArchiveWalk& walk)
 {
     std::optional<ReleaseEntries> release;
-    if (choice.release)
-        release.emplace(open.archive, *choice.release);
-    std::vector<std::uint8_t> bytes;
+    if (walk.choice.release)
+        release.emplace(open.archive, *walk.choice.release);
     bool anyClass = false;
     forEachClassEntry(open.archive, [&](zip_uint64_t index, const zip_stat_t& stat, bool isClass) {
         if (!isClass) {
-            anyClass = listInner(open, index, stat, each, message, contents, choice) || anyClass;
+            anyClass = listInner(open, index, stat, walk) || anyClass;
             return;
         }
         anyClass = true;
         const std::string_view name = stat.name;
         if (release && !release->takes(index, name))
             return;
-        if (!choice.takes(open.belowInput.empty() ? std::string(name) : open.belowInput + "!/" + std::string(name)))
+        if (!walk.choice.takes(open.belowInput.empty() ? std::string(name)
+                                                       : open.belowInput + "!/" + std::string(name)))
             return;
-        listEntry(open, index, stat, each, message, contents, bytes);
-    }, [&](const zip_stat_t& stat) { message(open.path + "!/" + stat.name, duplicateText, true); });
+        listEntry(open, index, stat, walk.each, walk.message, walk.contents, walk.bytes);
+    }, [&](const zip_stat_t& stat) { walk.message(open.path + "!/" + stat.name, duplicateText, true); });
     return anyClass;
 }
 }  // namespace
@@ -183,7 +206,8 @@ bool listClassesOf(const OpenArchive& open, const std::function<void(const Class
 void listOpenArchive(const OpenArchive& open, const std::function<void(const ClassSource&)>& each,
                      const SourceMessage& message, Contents contents, const ClassChoice& choice)
 {
-    if (!listClassesOf(open, each, message, contents, choice))
+    ArchiveWalk walk{each, message, contents, choice};
+    if (!listClassesOf(open, walk))
         message(open.path, "no class files in it", false);
 }
 
@@ -262,10 +286,6 @@ void listEntryPath(const std::string& input, const std::function<void(const Clas
 
 zip_t* NestedArchives::open(zip_t* outer, const std::vector<std::uint64_t>& within, std::string& reason)
 {
-    if (outer != outer_) {
-        held_.clear();
-        outer_ = outer;
-    }
     std::size_t kept = 0;
     while (kept < held_.size() && kept < within.size() && held_[kept].index == within[kept])
         ++kept;
@@ -274,25 +294,16 @@ zip_t* NestedArchives::open(zip_t* outer, const std::vector<std::uint64_t>& with
     for (const Held& each : held_)
         heldBytes += each.bytes.size();
     for (std::size_t level = kept; level < within.size(); ++level) {
-        zip_t* archive = level == 0 ? outer : held_.back().archive.get();
+        zip_t* holder = level == 0 ? outer : held_.back().archive.get();
         zip_stat_t stat;
         Held next{within[level], {}, nullptr};
-        const EntryLimit limit{mostHeldArchives - heldBytes, "the archives inside archives may hold in memory (256 MiB in all)"};
-        if (level + 1 >= deepestArchive || !statEntry(archive, next.index, stat, reason) ||
-            !readEntry(archive, next.index, stat, next.bytes, reason, limit)) {
-            if (level + 1 >= deepestArchive)
-                reason = "an archive inside too many others; not read";
+        if (!statEntry(holder, next.index, stat, reason) ||
+            !openHeld(holder, next.index, stat, level, heldBytes, next.bytes, next.archive, reason))
             return nullptr;
-        }
-        next.archive = openArchiveInMemory(next.bytes, reason);
-        if (!next.archive) {
-            reason = "cannot read it as an archive: " + reason;
-            return nullptr;
-        }
         heldBytes += next.bytes.size();
         held_.push_back(std::move(next));
     }
-    return held_.empty() || within.empty() ? outer : held_.back().archive.get();
+    return held_.empty() ? outer : held_.back().archive.get();
 }
 
 struct EntryReader::Open {

@@ -98,6 +98,7 @@ class NestedArchives {
 public:
     // The archive of `within`'s last entry (`outer` itself when it is empty),
     // opened from those before; null with the reason when one cannot be.
+    // `outer` is the same at every call.
     zip_t* open(zip_t* outer, const std::vector<std::uint64_t>& within, std::string& reason);
 
 private:
@@ -106,6 +107,5 @@ private:
         std::vector<std::uint8_t> bytes;
         Archive archive;   // over `bytes`, so closed first
     };
-    zip_t* outer_ = nullptr;
     std::vector<Held> held_;
 };

@@ -17,11 +17,13 @@ bool RunOutput::open(Console& console, const std::string& path, std::FILE* stand
 
 void RunOutput::finish()
 {
-    if (file_)
+    // A file's failure is thrown by its finish, once its stream is gone.
+    if (file_) {
         file_->finish();
-    else
-        standard_->flush();
-    endIfFailed(stream(), name_);
+        return;
+    }
+    standard_->flush();
+    endIfFailed(*standard_, name_);
 }
 
 }  // namespace listing

@@ -290,9 +290,11 @@ TEST_F(JsonlRun, FormatAndMergeAreUsageErrorsWhereTheyDoNotFit)
              {"--merge", "-j", "2", "A.class"},
              {"--merge", "--early", "A.class"},
              {"--merge", "--flat", "A.class"},
+             {"--merge", "-cp", "lib", "A.class"},
+             {"--merge", "--include", "*", "A.class"},
              {"--merge"}}) {
         const Result r = list(args);
-        EXPECT_EQ(r.status, 2) << args[0] << " " << args[1];
+        EXPECT_EQ(r.status, 2) << testing::PrintToString(args);
         EXPECT_TRUE(r.err.ends_with("Try 'tumbex-list --help' for more information.\n")) << r.err;
         EXPECT_EQ(r.out, "");
     }

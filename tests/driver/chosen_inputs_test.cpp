@@ -114,6 +114,22 @@ TEST_F(ChosenInputs, ArchivesTooDeepOrDamagedInsideAnotherAreFaults)
               std::vector<std::string>{broken + "!/bad.jar: cannot read it as an archive: Not a zip archive (fault)"});
 }
 
+// An archive whose name would lead outside gives no place below an output
+// folder to anything in it, however deep.
+TEST_F(ChosenInputs, NoListingPathBelowAnArchiveOfAnUnsafeName)
+{
+    const std::string inner = archiveBytes({{"x.jar", archiveBytes({{"a/B.class", "b"}})}, {"C.class", "c"}});
+    const std::string jar = archive("app.jar", {{"../evil.jar", inner}, {"ok/in.jar", inner}});
+    std::vector<std::string> places;
+    forEachClass(
+        jar, [&](const ClassSource& source) { places.push_back(source.name + " -> " + source.outputPath); },
+        [](const std::string&, const std::string&, bool) {}, Contents::Named);
+    EXPECT_EQ(places, (std::vector<std::string>{
+                          jar + "!/../evil.jar!/x.jar!/a/B.class -> ", jar + "!/../evil.jar!/C.class -> ",
+                          jar + "!/ok/in.jar!/x.jar!/a/B.class -> app.jar/ok/in.jar/x.jar/a/B.class",
+                          jar + "!/ok/in.jar!/C.class -> app.jar/ok/in.jar/C.class"}));
+}
+
 TEST_F(ChosenInputs, GlobsMatchThePathBelowTheInput)
 {
     const std::string jar = nested();

@@ -85,9 +85,11 @@ TEST(JsonWriter, SeparatesMembersAndClosesWhatIsOpenAtTheEnd)
         json.flagWords("public  static 0x0800?");
         json.key("open");
         json.beginArray();
+        json.beginObject();
+        json.key("cut");   // a walk that ends before the value
     });
     EXPECT_EQ(document,
-              R"({"n":-9007199254740993,"yes":true,"hex":"CAFE00","list":[[],1],"flags":["public","static","0x0800?"],"open":[]})"
+              R"({"n":-9007199254740993,"yes":true,"hex":"CAFE00","list":[[],1],"flags":["public","static","0x0800?"],"open":[{"cut":null}]})"
               "\n");
     EXPECT_TRUE(nlohmann::json::accept(document));
 }

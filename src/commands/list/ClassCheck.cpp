@@ -144,7 +144,10 @@ CheckOutcome checkBytes(const ClassContext& context, const ClassSource& source, 
         failure = roundTrip(context, source.name, input, listing, code, foreign);
         // A listing still whole in the stream's buffer, as most are, is
         // assembled from there rather than copied first.
-        if (assembly && !failure && !foreign && assembly->fedNothing())
+        // Nothing is assembled of a class that was not read whole.
+        if (failure || foreign)
+            assembly.reset();
+        if (assembly && assembly->fedNothing())
             assembly->assembleWhole(listing.unsent());
         listing.flush();
     }

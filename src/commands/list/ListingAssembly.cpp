@@ -157,16 +157,17 @@ void ListingAssembly::assembleWhole(std::string_view listing)
     try {
         assemble::ListingLines lines(listing);
         outcome_ = assembleFrom(lines);
-    } catch (...) {
-        wholeFailure_ = std::current_exception();
+    } catch (const std::bad_alloc&) {
+        // Told by finish, as a thread's, once the listing has gone on.
+        outOfMemory_ = true;
     }
 }
 
 std::string ListingAssembly::finish()
 {
     if (whole_) {
-        if (wholeFailure_)
-            std::rethrow_exception(wholeFailure_);
+        if (outOfMemory_)
+            throw std::bad_alloc();
         return outcome_;
     }
     if (feedFailed_) {

@@ -5,7 +5,6 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -74,11 +73,11 @@ private:
     std::unique_ptr<ListingPipe> pipe_;
     pthread_t assembler_{};
     bool running_ = false;
-    std::string outcome_;   // the thread's
-    bool outOfMemory_ = false;   // on the thread
+    // What the thread or assembleWhole found.
+    std::string outcome_;
+    bool outOfMemory_ = false;
     bool feedFailed_ = false;
     bool whole_ = false;   // assembled by assembleWhole
-    std::exception_ptr wholeFailure_;
 };
 
 }  // namespace listing

@@ -22,8 +22,8 @@ a/b/C) looked for on the class path, or - for standard input.
 
   -f, --flat              flat style: offsets and raw bytes beside each instruction (default: braced)
   -o, --output PATH       write the listing to PATH (default: standard output)
-      --output-dir DIR    one listing per class below DIR, at its path with .lst (an archive's
-                          classes in a folder named after it); never outside DIR
+      --output-dir DIR    one listing per class below DIR, at its path with .lst (.json with
+                          --format json; an archive's classes in a folder named after it); never outside DIR
   -w, --write-back PATH   also write the class back to PATH (one class file only); nothing is written back otherwise
       --format FORMAT     listing (the default); json: one JSON document per class, of the
                           listing's items, each on a line of its own; with --check or --merge,
@@ -149,8 +149,11 @@ std::string misuse(const ListRequest& request)
 std::string mergeMisuse(const CommandLine& line)
 {
     const ListRequest& request = line.request;
+    const ClassChoice& choice = request.choice;
+    const bool choosesClasses = !request.classPath.empty() || !choice.include.empty() || !choice.exclude.empty() ||
+                                choice.release.has_value();
     if (request.merge && (request.check || line.flat || request.early || !request.writeBack.empty() ||
-                          !request.outputDir.empty() || line.jobs->count() > 0))
+                          !request.outputDir.empty() || line.jobs->count() > 0 || choosesClasses))
         return "--merge takes only --format and --output";
     return {};
 }
