@@ -57,24 +57,11 @@ void switchValues(JsonWriter& json, const Instruction& in, std::uint32_t codeOff
     json.memberHex("padding", in.bytes + 1, padding);
     json.key("values");
     json.beginArray();
-    const std::uint8_t* values = in.switchValues();
-    switchValue(json, in, codeOffset, values, "default", nullptr, true);
-    if (in.kind == OperandKind::TableSwitch) {
-        switchValue(json, in, codeOffset, values + 4, "low");
-        switchValue(json, in, codeOffset, values + 8, "high");
-        const std::int64_t low = signed32(values + 4);
-        for (std::uint64_t i = 0; i < in.switchEntries; ++i) {
-            const std::int64_t key = low + static_cast<std::int64_t>(i);
-            switchValue(json, in, codeOffset, values + 12 + 4 * i, "offset", &key, true);
-        }
-    } else {
-        switchValue(json, in, codeOffset, values + 4, "npairs");
-        for (std::uint64_t i = 0; i < in.switchEntries; i += 2) {
-            const std::int64_t key = signed32(values + 8 + 4 * i);
-            switchValue(json, in, codeOffset, values + 8 + 4 * i, "match");
-            switchValue(json, in, codeOffset, values + 12 + 4 * i, "offset", &key, true);
-        }
-    }
+    static constexpr std::string_view names[] = {"default", "low", "high", "npairs", "match", "offset"};
+    forEachSwitchValue(in, [&](const std::uint8_t* bytes, SwitchValue what, const std::int64_t* key) {
+        const bool isOffset = what == SwitchValue::Default || what == SwitchValue::Offset;
+        switchValue(json, in, codeOffset, bytes, names[static_cast<int>(what)], key, isOffset);
+    });
     json.endArray();
 }
 

@@ -323,45 +323,27 @@ void writeLine(ListingLine& line, const Instruction& in, CodeListing& texts, boo
         piece.decimal(signed32(bytes), 8);
         return piece;
     };
-    auto plain = [&](const std::uint8_t* bytes, std::string_view label, bool afterEmptyLine = false) {
-        LinePiece piece = value(bytes, label, afterEmptyLine);
-        piece.newLine();
-        line.keep(piece);
-    };
     // `key` is null for the default.
-    auto offset = [&](const std::uint8_t* bytes, std::string_view label, const std::int64_t* key,
-                      bool afterEmptyLine) {
-        LinePiece piece = value(bytes, label, afterEmptyLine);
-        if (targets) {
-            piece.text("  "sv);
-            if (key)
-                piece.decimal(*key);
-            else
-                piece.text("default"sv);
-            piece.text(": "sv);
-            piece.decimal(static_cast<std::int64_t>(in.pc) + signed32(bytes));
-        }
+    auto offset = [&](LinePiece& piece, const std::uint8_t* bytes, const std::int64_t* key) {
+        piece.text("  "sv);
+        if (key)
+            piece.decimal(*key);
+        else
+            piece.text("default"sv);
+        piece.text(": "sv);
+        piece.decimal(static_cast<std::int64_t>(in.pc) + signed32(bytes));
+    };
+    static constexpr std::string_view labels[] = {"// default", "// low",   "// high",
+                                                  "// no of pairs", "// match", "// offset"};
+    const bool table = in.kind == OperandKind::TableSwitch;
+    forEachSwitchValue(in, [&](const std::uint8_t* bytes, SwitchValue what, const std::int64_t* key) {
+        const bool afterEmptyLine = what == SwitchValue::Match || (table && what == SwitchValue::Offset);
+        LinePiece piece = value(bytes, labels[static_cast<int>(what)], afterEmptyLine);
+        if (targets && (what == SwitchValue::Default || what == SwitchValue::Offset))
+            offset(piece, bytes, key);
         piece.newLine();
         line.keep(piece);
-    };
-    const std::uint8_t* values = in.switchValues();
-    offset(values, "// default", nullptr, false);
-    if (in.kind == OperandKind::TableSwitch) {
-        plain(values + 4, "// low");
-        plain(values + 8, "// high");
-        const std::int64_t low = signed32(values + 4);
-        for (std::uint64_t i = 0; i < in.switchEntries; ++i) {
-            const std::int64_t key = low + static_cast<std::int64_t>(i);
-            offset(values + 12 + 4 * i, "// offset", &key, true);
-        }
-    } else {
-        plain(values + 4, "// no of pairs");
-        for (std::uint64_t i = 0; i < in.switchEntries; i += 2) {
-            const std::int64_t key = signed32(values + 8 + 4 * i);
-            plain(values + 8 + 4 * i, "// match", true);
-            offset(values + 12 + 4 * i, "// offset", &key, false);
-        }
-    }
+    });
     line.toValue();
     line.toComment();
     line.newLine();

@@ -66,6 +66,37 @@ struct Instruction {
     const std::uint8_t* switchValues() const { return bytes + headLength; }
 };
 
+// What each four-byte value of a switch is: the default's offset, a
+// tableswitch's low and high, a lookupswitch's number of pairs, and then
+// each pair's match or each offset.
+enum class SwitchValue { Default, Low, High, Pairs, Match, Offset };
+
+// Calls `visit(bytes, what, key)` for each value of a switch that has them
+// (hasSwitchValues), in order; `key` is the case an offset goes with (null
+// for the default and the values that are no offset).
+template <class Visit>
+void forEachSwitchValue(const Instruction& in, Visit visit)
+{
+    const std::uint8_t* values = in.switchValues();
+    visit(values, SwitchValue::Default, nullptr);
+    if (in.kind == OperandKind::TableSwitch) {
+        visit(values + 4, SwitchValue::Low, nullptr);
+        visit(values + 8, SwitchValue::High, nullptr);
+        const std::int64_t low = signed32(values + 4);
+        for (std::uint64_t i = 0; i < in.switchEntries; ++i) {
+            const std::int64_t key = low + static_cast<std::int64_t>(i);
+            visit(values + 12 + 4 * i, SwitchValue::Offset, &key);
+        }
+        return;
+    }
+    visit(values + 4, SwitchValue::Pairs, nullptr);
+    for (std::uint64_t i = 0; i < in.switchEntries; i += 2) {
+        const std::int64_t key = signed32(values + 8 + 4 * i);
+        visit(values + 8 + 4 * i, SwitchValue::Match, nullptr);
+        visit(values + 12 + 4 * i, SwitchValue::Offset, &key);
+    }
+}
+
 namespace instruction_detail {
 // What decoding needs of each opcode, in one row: its mnemonic and its
 // operand format's row, so that one lookup by the opcode byte finds both.
