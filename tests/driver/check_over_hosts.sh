@@ -16,6 +16,8 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export PARALLEL_HOME="$work/.parallel"
+# parallel warns on standard error where HOME is unset, as on some runners.
+export HOME="${HOME:-$work}"
 fail() { echo "check_over_hosts: $*" >&2; exit 1; }
 
 # The inputs: three jars, a folder with a class cut short and one whole,
@@ -27,7 +29,9 @@ cp "$samples/Current.class" "$work/d/Current.class"
 { cat "$samples/Current.class"; printf 'x'; } > "$work/e.class"
 printf '%s\n' "$work/a.jar" "$work/b.jar" "$work/c.jar" "$work/d" "$work/e.class" > "$work/archives.txt"
 
-# ssh HOST -- COMMAND, run here; each host named is noted.
+# ssh HOST -- COMMAND, run here; each host named is noted. sshd gives the
+# command the login shell as SHELL, which parallel's remote end runs the job
+# with; a CI runner may have no SHELL of its own.
 cat > "$work/ssh" <<SSH
 #!/bin/sh
 while [ \$# -gt 0 ]; do
@@ -39,6 +43,7 @@ while [ \$# -gt 0 ]; do
 done
 echo "\$1" >> "$work/hosts"
 shift
+export SHELL=/bin/sh
 [ "\${1:-}" = "--" ] && shift
 exec sh -c "\$*"
 SSH
@@ -53,7 +58,8 @@ status=0
 parallel --ssh "$work/ssh" --sshlogin 1/host1,1/host2,1/host3 -k -n 1 \
   "$list" --check --format jsonl -j 2 :::: "$work/archives.txt" > "$work/all.jsonl" 2> "$work/all.err" || true
 [ "$(sort -u "$work/hosts" | wc -l)" -ge 2 ] || fail "the jobs ran on fewer than two hosts: $(sort -u "$work/hosts")"
-[ "$(grep -c '"type":"summary"' "$work/all.jsonl")" -eq 5 ] || fail "expected one summary per job in all.jsonl"
+[ "$(grep -c '"type":"summary"' "$work/all.jsonl")" -eq 5 ] ||
+  fail "expected one summary per job in all.jsonl; parallel wrote: $(cat "$work/all.err")"
 
 merged=0
 "$list" --merge "$work/all.jsonl" > "$work/merged.txt" 2> "$work/merged.err" || merged=$?
