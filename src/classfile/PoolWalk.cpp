@@ -116,16 +116,6 @@ void listPool(ClassOutput& out, const ConstantPoolArray& pool, std::uint32_t slo
 }
 
 namespace {
-// A field's name in the JSON view: the role its comment gives ("class",
-// "name and type"), else what its form says.
-std::string_view fieldName(const Field& field)
-{
-    std::string_view comment = field.comment;
-    if (comment.starts_with(" /* ") && comment.ends_with(" */"))
-        return comment.substr(4, comment.size() - 7);
-    return field.form == Form::Kind ? "reference_kind" : "index";
-}
-
 // An entry of fixed fields: its bytes as its description lays them out.
 void jsonIndexed(JsonWriter& json, const pool_layout::Entry& layout, const ConstantIndexed& entry)
 {
@@ -154,7 +144,7 @@ void jsonIndexed(JsonWriter& json, const pool_layout::Entry& layout, const Const
     std::uint32_t at = entry.offset + 1;
     for (int i = 0; i < layout.count; ++i) {
         const Field& field = layout.fields[i];
-        json.beginItem(fieldName(field), at, bytes.data() + (at - entry.offset), field.size);
+        json.beginItem(field.name, at, bytes.data() + (at - entry.offset), field.size);
         json.member("value", entry.fields[i]);
         if (field.form == Form::Kind) {
             const char* name = referenceKindName(static_cast<std::uint8_t>(entry.fields[0]));

@@ -26,6 +26,7 @@ struct Field {
     std::uint8_t size;     // bytes in the file: 1, 2 or 4
     Form form;
     std::string_view comment;   // after the value; empty for none
+    std::string_view name = {};   // the JSON view's, for an index or a kind
 };
 
 inline constexpr int maxFields = 2;
@@ -55,9 +56,9 @@ struct Entry {
 
 namespace detail {
 
-constexpr Field index(std::string_view comment = {}) { return {2, Form::Index, comment}; }
+constexpr Field index(std::string_view name, std::string_view comment = {}) { return {2, Form::Index, comment, name}; }
 
-constexpr Entry oneIndex(const char* keyword) { return {keyword, 1, {index(), {}}, Shape::U2}; }
+constexpr Entry oneIndex(const char* keyword, const char* name) { return {keyword, 1, {index(name), {}}, Shape::U2}; }
 
 constexpr Entry text(const char* keyword) { return {keyword, 1, {{2, Form::Text, {}}, {}}, Shape::Text}; }
 
@@ -68,10 +69,15 @@ constexpr Entry twoWords(const char* keyword, Form form)
     return {keyword, 2, {{4, form, {}}, {4, Form::Low, {}}}, Shape::U4U4, 2};
 }
 
-constexpr Entry twoIndices(const char* keyword, const char* first, const char* second)
+// Each index by its name and its comment.
+constexpr Entry twoIndices(const char* keyword, Field first, Field second)
 {
-    return {keyword, 2, {index(first), index(second)}, Shape::U2U2};
+    return {keyword, 2, {first, second}, Shape::U2U2};
 }
+
+constexpr Field classIndex = index("class_index", " /* class */");
+constexpr Field nameAndTypeIndex = index("name_and_type_index", " /* name and type */");
+constexpr Field bootstrapIndex = index("bootstrap_method_attr_index", " /* bootstrap method */");
 
 struct Row {
     std::uint8_t tag;
@@ -85,19 +91,25 @@ inline constexpr Row rows[] = {
     {pool_tag::Float, oneWord("float", Form::Float)},
     {pool_tag::Long, twoWords("long", Form::Long)},
     {pool_tag::Double, twoWords("double", Form::Double)},
-    {pool_tag::Class, oneIndex("class")},
-    {pool_tag::String, oneIndex("string")},
-    {pool_tag::Fieldref, twoIndices("fieldref", " /* class */", " /* name and type */")},
-    {pool_tag::Methodref, twoIndices("methodref", " /* class */", " /* name and type */")},
-    {pool_tag::InterfaceMethodref, twoIndices("interfacemethodref", " /* class */", " /* name and type */")},
-    {pool_tag::NameAndType, twoIndices("nameandtype", " /* name */", " /* signature */")},
+    {pool_tag::Class, oneIndex("class", "name_index")},
+    {pool_tag::String, oneIndex("string", "string_index")},
+    {pool_tag::Fieldref, twoIndices("fieldref", classIndex, nameAndTypeIndex)},
+    {pool_tag::Methodref, twoIndices("methodref", classIndex, nameAndTypeIndex)},
+    {pool_tag::InterfaceMethodref, twoIndices("interfacemethodref", classIndex, nameAndTypeIndex)},
+    {pool_tag::NameAndType, twoIndices("nameandtype", index("name_index", " /* name */"),
+                                                   index("signature_index", " /* signature */"))},
     {pool_tag::MethodHandle,
-     {"methodhandle", 2, {{1, Form::Kind, {}}, index(" /* reference */")}, Shape::U1U2, 1, Check::ReferenceKind}},
-    {pool_tag::MethodType, oneIndex("methodtype")},
-    {pool_tag::Dynamic, twoIndices("dynamic", " /* bootstrap method */", " /* name and type */")},
-    {pool_tag::InvokeDynamic, twoIndices("invokedynamic", " /* bootstrap method */", " /* name and type */")},
-    {pool_tag::Module, oneIndex("module")},
-    {pool_tag::Package, oneIndex("package")},
+     {"methodhandle",
+      2,
+      {{1, Form::Kind, {}, "reference_kind"}, index("reference_index", " /* reference */")},
+      Shape::U1U2,
+      1,
+      Check::ReferenceKind}},
+    {pool_tag::MethodType, oneIndex("methodtype", "signature_index")},
+    {pool_tag::Dynamic, twoIndices("dynamic", bootstrapIndex, nameAndTypeIndex)},
+    {pool_tag::InvokeDynamic, twoIndices("invokedynamic", bootstrapIndex, nameAndTypeIndex)},
+    {pool_tag::Module, oneIndex("module", "name_index")},
+    {pool_tag::Package, oneIndex("package", "name_index")},
 };
 
 // The rows by tag byte, so that finding an entry's description is one load.
@@ -110,7 +122,7 @@ inline constexpr std::array<const Entry*, 256> byTag = [] {
 
 // The walks rely on these: one or two fields; only the first of them a
 // byte, a kind or a number; the second an index with a comment, or the low
-// word of a long or double; two slots for a long or double only, and the
+// word of a long or double; a name for each index and kind, and only them; two slots for a long or double only, and the
 // reference kind checked wherever there is one.
 constexpr bool wellFormed()
 {
@@ -126,6 +138,10 @@ constexpr bool wellFormed()
             return false;
         if (entry.count > 1 && !wide && (second.size != 2 || second.form != Form::Index || second.comment.empty()))
             return false;
+        for (int i = 0; i < entry.count; ++i)
+            if ((entry.fields[i].form == Form::Index || entry.fields[i].form == Form::Kind) ==
+                entry.fields[i].name.empty())
+                return false;
         if ((wide && second.size != 4) || entry.slots != (wide ? 2 : 1) ||
             (entry.check == Check::ReferenceKind) != (first.form == Form::Kind))
             return false;

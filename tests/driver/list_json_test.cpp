@@ -146,6 +146,39 @@ TEST_F(JsonView, DamagedClassesGiveValidDocuments)
     EXPECT_EQ(notAClass["items"][0]["marked"], true);
 }
 
+// Each field of a pool entry is named as JVMS 4.4 names it (a descriptor
+// being the listing's signature), whatever its comment says.
+TEST_F(JsonView, PoolFieldsHaveTheirFieldNames)
+{
+    ClassBuilder b;
+    b.u4(0xCAFEBABE).u2(0).u2(61).u2(11).utf8("x").classRef(1).string(1).nameAndType(1, 1).methodRef(2, 4);
+    b.methodHandle(6, 5).methodType(1).invokeDynamic(0, 4).module(1).package(1);
+    b.classInfo(0x0021, 2, 0).u2(0).u2(0).u2(0).u2(0);
+    Result run;
+    const json document = documentOf(b.bytes(), run);
+    const json& entries = document["items"][3]["entries"];
+    const std::vector<std::vector<std::string>> names = {
+        {},
+        {"name_index"},
+        {"string_index"},
+        {"name_index", "signature_index"},
+        {"class_index", "name_and_type_index"},
+        {"reference_kind", "reference_index"},
+        {"signature_index"},
+        {"bootstrap_method_attr_index", "name_and_type_index"},
+        {"name_index"},
+        {"name_index"},
+    };
+    ASSERT_EQ(entries.size(), names.size()) << run.err;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::vector<std::string> got;
+        for (const json& field : entries[i].value("fields", json::array()))
+            got.push_back(field["name"]);
+        EXPECT_EQ(got, names[i]) << entries[i].dump();
+    }
+    EXPECT_EQ(entries[5]["fields"][0]["resolved"], "invokeStatic");
+}
+
 // The operands of the instructions: a switch's padding and values, a wide
 // increment, a signed push, a branch back, and one that the end of the code
 // cuts off.
