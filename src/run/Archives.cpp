@@ -159,6 +159,7 @@ struct ArchiveWalk {
     Contents contents;
     const ClassChoice& choice;
     std::vector<std::uint8_t> bytes{};
+    std::uint64_t chosen = 0;   // the classes taken, at every level
 };
 
 // Whether the archive holds a class entry, or an archive that holds one.
@@ -175,7 +176,7 @@ bool listInner(const OpenArchive& outer, std::uint64_t index, const zip_stat_t& 
     const OpenArchive open = innerOf(outer, inner, index, stat.name);
     const bool anyClass = listClassesOf(open, walk);
     if (!anyClass)
-        walk.message(open.path, "no class files in it", false);
+        walk.message(open.path, noClassesNote, false);
     return anyClass;
 }
 
@@ -197,6 +198,7 @@ bool listClassesOf(const OpenArchive& open, ArchiveWalk& walk)
         if (!walk.choice.takes(open.belowInput.empty() ? std::string(name)
                                                        : open.belowInput + "!/" + std::string(name)))
             return;
+        ++walk.chosen;
         listEntry(open, index, stat, walk.each, walk.message, walk.contents, walk.bytes);
     }, [&](const zip_stat_t& stat) { walk.message(open.path + "!/" + stat.name, duplicateText, true); });
     return anyClass;
@@ -208,7 +210,9 @@ void listOpenArchive(const OpenArchive& open, const std::function<void(const Cla
 {
     ArchiveWalk walk{each, message, contents, choice};
     if (!listClassesOf(open, walk))
-        message(open.path, "no class files in it", false);
+        message(open.path, noClassesNote, false);
+    else if (walk.chosen == 0)
+        message(open.path, noneChosenNote, false);
 }
 
 void listArchive(const std::string& path, const std::function<void(const ClassSource&)>& each,

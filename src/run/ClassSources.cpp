@@ -97,36 +97,39 @@ std::vector<FolderWalk::Found> classFilesBelow(const std::string& folder, const 
     return classes;
 }
 
-void listFound(FolderWalk::Found& found, std::size_t below, const std::function<void(const ClassSource&)>& each,
+// Each answers whether the run's choice took the class.
+bool listFound(FolderWalk::Found& found, std::size_t below, const std::function<void(const ClassSource&)>& each,
                const SourceMessage& message, Contents contents, const ClassChoice& choice)
 {
     if (!choice.takes(std::string_view(found.path).substr(below)))
-        return;
+        return false;
     if (!found.regular) {
         message(found.path, notRegularNote, false);
-        return;
+        return true;
     }
     std::string outputPath = found.path.substr(below);
     listClassFile(std::move(found.path), std::move(outputPath), each, message, contents, true);
+    return true;
 }
 
 // A class found by a walk, given by its path only, in `source`: kept from
 // class to class, so that its strings keep their room.
-void listNamed(const FolderWalk::Found& found, std::size_t below, ClassSource& source,
+bool listNamed(const FolderWalk::Found& found, std::size_t below, ClassSource& source,
                const std::function<void(const ClassSource&)>& each, const SourceMessage& message,
                const ClassChoice& choice)
 {
     if (!choice.takes(std::string_view(found.path).substr(below)))
-        return;
+        return false;
     if (!found.regular) {
         message(found.path, notRegularNote, false);
-        return;
+        return true;
     }
     source.name = found.path;
     source.path = found.path;
     source.outputPath.assign(found.path, below);
     source.regularOnly = true;
     each(source);
+    return true;
 }
 
 // The first classes as the walk finds them, the rest once it is over.
@@ -137,9 +140,10 @@ void listAsItGoes(const std::string& folder, std::size_t below, const std::funct
     std::vector<FolderWalk::Found> later;
     std::size_t found = 0;
     ClassSource source;
+    bool anyChosen = false;
     for (FolderWalk::Found next; walk.next(next); ++found) {
         if (found < asItGoes.ahead)
-            listNamed(next, below, source, each, message, choice);
+            anyChosen = listNamed(next, below, source, each, message, choice) || anyChosen;
         else
             later.push_back(next);
         if (found >= asItGoes.ahead && (found - asItGoes.ahead) % 64 == 63 && asItGoes.waiting)
@@ -149,9 +153,11 @@ void listAsItGoes(const std::string& folder, std::size_t below, const std::funct
     if (asItGoes.walked)
         asItGoes.walked();
     if (found == 0)
-        message(folder, "no class files in it", false);
+        message(folder, noClassesNote, false);
     for (const FolderWalk::Found& next : later)
-        listNamed(next, below, source, each, message, choice);
+        anyChosen = listNamed(next, below, source, each, message, choice) || anyChosen;
+    if (found > 0 && !anyChosen)
+        message(folder, noneChosenNote, false);
 }
 
 void listFolder(const std::string& folder, const std::function<void(const ClassSource&)>& each,
@@ -167,9 +173,12 @@ void listFolder(const std::string& folder, const std::function<void(const ClassS
     }
     std::vector<FolderWalk::Found> classes = classFilesBelow(folder, message);
     if (classes.empty())
-        message(folder, "no class files in it", false);
+        message(folder, noClassesNote, false);
+    bool anyChosen = false;
     for (FolderWalk::Found& found : classes)
-        listFound(found, below, each, message, contents, choice);
+        anyChosen = listFound(found, below, each, message, contents, choice) || anyChosen;
+    if (!classes.empty() && !anyChosen)
+        message(folder, noneChosenNote, false);
 }
 
 constexpr const char* standardInputName = "standard input";

@@ -89,6 +89,10 @@ using SourceMessage = std::function<void(const std::string& name, const std::str
 
 // The note for a file of a folder walk that is not a regular file.
 inline constexpr const char* notRegularNote = "not a regular file; skipped";
+// The notes for a folder or archive with no class files, and for one whose
+// class files the run's choice all leaves out.
+inline constexpr const char* noClassesNote = "no class files in it";
+inline constexpr const char* noneChosenNote = "no class files in it chosen by --include, --exclude or --release";
 
 // A class file opened for reading, or why it was not.
 struct OpenedClassFile {

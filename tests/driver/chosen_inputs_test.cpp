@@ -148,12 +148,18 @@ TEST_F(ChosenInputs, GlobsMatchThePathBelowTheInput)
         {inner, {"p/*"}, {}, {inner + "!/p/B.class 2"}},
         {jar, {"nothing"}, {}, {}},
         {path("tree"), {}, {"q/*"}, {path("tree/p/B.class") + " 2"}},
+        {path("tree"), {}, {"*"}, {}},
+        {inner, {"A.class"}, {}, {}},
         // A class named by its own path is always taken.
         {jar + "!/A.class", {"nothing"}, {}, {jar + "!/A.class 1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input + " " + (c.include.empty() ? "" : c.include.front()));
-        EXPECT_EQ(agreed(c.input, ClassChoice{c.include, c.exclude, std::nullopt}).classes, c.classes);
+        const Seen seen = agreed(c.input, ClassChoice{c.include, c.exclude, std::nullopt});
+        EXPECT_EQ(seen.classes, c.classes);
+        // An input whose classes the globs all leave out says so.
+        const std::vector<std::string> told{c.input + ": " + noneChosenNote};
+        EXPECT_EQ(seen.messages, c.classes.empty() ? told : std::vector<std::string>{});
     }
 }
 
