@@ -160,7 +160,9 @@ Record readOnWorker(const std::string& input, std::uint64_t& named)
             std::vector<std::uint8_t> bytes;
             std::string reason;
             if (source.entry) {
-                if (entries.read(source.path, source.within, *source.entry, bytes, reason))
+                const bool read = source.inImage ? entries.readFromImage(source.path, *source.entry, bytes, reason)
+                                                 : entries.read(source.path, source.within, *source.entry, bytes, reason);
+                if (read)
                     record.push_back(classLine(source.name, bytes));
                 else
                     record.push_back(messageLine(source.name, reason, true));
@@ -321,6 +323,23 @@ void runFolder(std::span<const std::uint8_t> input)
     listOnce(files, options, folder.path() / "out");
     for (const Part& part : written)
         unchanged(in / part.name, part.bytes);
+}
+
+void runImage(std::span<const std::uint8_t> input)
+{
+    if (input.empty())
+        return;
+    const std::uint8_t options = input[0];
+    const std::span<const std::uint8_t> image = input.subspan(1);
+    TemporaryFolder folder;
+    if (!folder.made())
+        return;
+    const fs::path path = folder.path() / "modules";
+    if (!writeFile(path, image))
+        return;
+    sourcesAgree(path.string());
+    listOnce({path.string() + (options & asEntryPath ? "!/" : "")}, options, folder.path() / "out");
+    unchanged(path, image);
 }
 
 void runMerge(std::span<const std::uint8_t> input)

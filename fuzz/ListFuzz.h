@@ -21,6 +21,10 @@ void runArchive(std::span<const std::uint8_t> input);
 // of its name (from a fixed table), a two-byte length and its bytes.
 void runFolder(std::span<const std::uint8_t> input);
 
+// The rest of the input is a runtime image (bit 7: named as the entry path
+// "IMAGE!/", bit 4 unused).
+void runImage(std::span<const std::uint8_t> input);
+
 // The rest of the input is a file of JSON Lines, merged with --merge (bit
 // 0 of the first byte: into JSON Lines, --format jsonl, else into text).
 void runMerge(std::span<const std::uint8_t> input);

@@ -11,8 +11,9 @@
 //   'R': the rest describes a large class of many small items: a u16 repeat
 //        count, a u16 prefix length and a u16 item length, then the bytes;
 //        the class is the prefix, the item repeated, and what follows;
-//   'Z': the rest is an archive, and 'D' a folder of a few files, each
-//        listed or checked by the list command (see ListFuzz.h);
+//   'Z': the rest is an archive, 'D' a folder of a few files and 'J' a
+//        runtime image, each listed or checked by the list command (see
+//        ListFuzz.h);
 //   'A': the rest is the text of a listing, assembled as written and
 //        recounted;
 //   'C': the rest is the text of a Code attribute's instruction lines, its
@@ -142,6 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         runArchive(input.subspan(1));
     else if (size > 0 && data[0] == 'D')
         runFolder(input.subspan(1));
+    else if (size > 0 && data[0] == 'J')
+        runImage(input.subspan(1));
     else if (size > 0 && data[0] == 'M')
         runMerge(input.subspan(1));
     else if (size > 0 && data[0] == 'A')

@@ -8,20 +8,21 @@
 
 #include "core/TextParts.h"
 #include "run/MultiRelease.h"
+#include "run/RuntimeImage.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 std::string safeEntryPath(const std::string& entry);
+}  // namespace
 
-// Where an entry of an archive whose listings go to `folder` has its
-// listing, or its own folder: empty when the entry's name would lead
-// outside, or the archive's own place is empty for that reason.
 std::string placeBelow(const std::string& folder, const std::string& entry)
 {
     const std::string inside = safeEntryPath(entry);
     return inside.empty() || folder.empty() ? std::string() : folder + "/" + inside;
 }
+
+namespace {
 
 // An entry's name as a path below the archive's folder, its "." and empty
 // parts left out; empty when it is absolute or climbs with "..".
@@ -314,6 +315,7 @@ struct EntryReader::Open {
     std::string path;
     Archive archive;
     NestedArchives nested;
+    std::unique_ptr<RuntimeImage> image;   // instead of the archive
 };
 
 EntryReader::EntryReader() = default;
@@ -322,16 +324,35 @@ EntryReader::~EntryReader() = default;
 bool EntryReader::read(const std::string& archive, const std::vector<std::uint64_t>& within, std::uint64_t index,
                        std::vector<std::uint8_t>& bytes, std::string& reason)
 {
-    if (!open_ || open_->path != archive) {
+    if (!open_ || open_->path != archive || open_->image) {
         open_.reset();
         auto opened = openArchiveFile(archive, reason);
         if (!opened) {
             reason = "cannot read it as an archive: " + reason;
             return false;
         }
-        open_ = std::make_unique<Open>(Open{archive, std::move(opened), {}});
+        open_ = std::make_unique<Open>(Open{archive, std::move(opened), {}, nullptr});
     }
     zip_t* holder = open_->nested.open(open_->archive.get(), within, reason);
     zip_stat_t stat;
     return holder && statEntry(holder, index, stat, reason) && readEntry(holder, index, stat, bytes, reason);
+}
+
+bool EntryReader::readFromImage(const std::string& image, std::uint64_t index, std::vector<std::uint8_t>& bytes,
+                                std::string& reason)
+{
+    if (!open_ || open_->path != image || !open_->image) {
+        open_.reset();
+        auto opened = RuntimeImage::open(image, reason);
+        if (!opened) {
+            reason = "cannot read it as a runtime image: " + reason;
+            return false;
+        }
+        open_ = std::make_unique<Open>(Open{image, nullptr, {}, std::move(opened)});
+    }
+    if (index > UINT32_MAX) {
+        reason = "no class at location " + std::to_string(index) + " of the runtime image";
+        return false;
+    }
+    return open_->image->read(static_cast<std::uint32_t>(index), bytes, reason, largestEntry);
 }

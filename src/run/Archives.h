@@ -53,6 +53,12 @@ bool readArchiveEntry(zip_t* archive, std::uint64_t index, std::vector<std::uint
 inline constexpr std::size_t deepestArchive = 8;
 inline constexpr std::uint64_t mostHeldArchives = largestEntry;
 
+// Where an entry of an archive whose listings go to `folder` has its
+// listing, or its own folder: empty when the entry's name would lead
+// outside (absolute, or climbing with ".."), or `folder` is empty for that
+// reason.
+std::string placeBelow(const std::string& folder, const std::string& entry);
+
 // Whether an entry of this name is an archive of classes, listed in turn.
 bool namesAnArchive(std::string_view entry);
 

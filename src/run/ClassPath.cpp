@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string_view>
 #include <system_error>
 
 #include "core/TextParts.h"
 #include "run/Archives.h"
+#include "run/ImageInputs.h"
 #include "run/MultiRelease.h"
+#include "run/RuntimeImage.h"
 
 namespace fs = std::filesystem;
 
@@ -29,6 +32,13 @@ std::vector<std::string> jarsIn(const std::string& folder)
     }
     std::sort(jars.begin(), jars.end());
     return jars;
+}
+
+std::string classFileOf(const std::string& name)
+{
+    std::string path = name;
+    std::replace(path.begin(), path.end(), '.', '/');
+    return path + ".class";
 }
 
 bool isRegularFile(const std::string& path)
@@ -111,9 +121,7 @@ std::string classPathText(const std::vector<std::string>& given)
 std::optional<std::string> findClass(const std::vector<std::string>& classPath, const std::string& name,
                                      std::optional<unsigned> release)
 {
-    std::string path = name;
-    std::replace(path.begin(), path.end(), '.', '/');
-    path += ".class";
+    const std::string path = classFileOf(name);
     for (const std::string& entry : classPath) {
         std::error_code error;
         if (fs::is_directory(entry, error)) {
@@ -128,20 +136,66 @@ std::optional<std::string> findClass(const std::vector<std::string>& classPath, 
     return std::nullopt;
 }
 
+namespace {
+// The system image, found and opened at the first input that needs it.
+struct SystemImage {
+    const std::string& given;
+    bool looked = false;
+    std::optional<std::string> file{};
+    std::unique_ptr<RuntimeImage> image{};
+
+    const std::optional<std::string>& path()
+    {
+        if (!looked) {
+            std::string reason;
+            file = systemImage(given, reason);
+            looked = true;
+        }
+        return file;
+    }
+
+    // Where the class at `path` is in the image, as an entry path.
+    std::optional<std::string> find(const std::string& classFile)
+    {
+        std::string reason;
+        if (!path() || (!image && !(image = RuntimeImage::open(*file, reason))))
+            return std::nullopt;
+        std::string below;
+        if (!image->findInAnyModule(classFile, below))
+            return std::nullopt;
+        return *file + "!/" + below;
+    }
+};
+
+}  // namespace
+
 std::vector<std::string> findClassesNamed(std::vector<std::string>& inputs, const std::vector<std::string>& classPath,
-                                          std::optional<unsigned> release)
+                                          std::optional<unsigned> release, const std::string& system)
 {
     std::vector<std::string> notFound(inputs.size());
     std::optional<std::vector<std::string>> entries;
+    SystemImage image{system};
     for (std::size_t i = 0; i < inputs.size(); ++i) {
+        if (isJrtName(inputs[i])) {
+            if (image.path())
+                inputs[i] = entryPathOfJrt(*image.path(), inputs[i]);
+            else
+                notFound[i] = "no runtime image to find it in: give --system JDK, or set JAVA_HOME";
+            continue;
+        }
         if (!namesAClass(inputs[i]))
             continue;
+        if (std::optional<std::string> path = image.find(classFileOf(inputs[i]))) {
+            inputs[i] = std::move(*path);
+            continue;
+        }
         if (!entries)
             entries = classPathEntries(classPath);
         if (std::optional<std::string> path = findClass(*entries, inputs[i], release))
             inputs[i] = std::move(*path);
         else
-            notFound[i] = "no such class on the class path (" + classPathText(classPath) + ")";
+            notFound[i] = "no such class " + (image.path() ? "in " + *image.path() + " or " : std::string()) +
+                          "on the class path (" + classPathText(classPath) + ")";
     }
     return notFound;
 }

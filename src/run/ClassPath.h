@@ -29,9 +29,12 @@ std::string classPathText(const std::vector<std::string>& given);
 std::optional<std::string> findClass(const std::vector<std::string>& classPath, const std::string& name,
                                      std::optional<unsigned> release);
 
-// Each input of `inputs` that names a class replaced by where it is found
-// on the class path given (see classPathEntries); the class path is looked
-// at only when one does. Returns, by input, why the class it names is not
-// found: empty where it is, or where the input names no class.
+// Each input of `inputs` that names a class replaced by where it is found:
+// in the system image of --system `system` (see systemImage), as javap
+// finds the platform's classes first, else on the class path given (see
+// classPathEntries); and each jrt: name by its entry path in the system
+// image. Each is looked at only when an input needs it. Returns, by input,
+// why the class it names is not found: empty where it is, or where the
+// input names no class.
 std::vector<std::string> findClassesNamed(std::vector<std::string>& inputs, const std::vector<std::string>& classPath,
-                                          std::optional<unsigned> release);
+                                          std::optional<unsigned> release, const std::string& system = {});

@@ -16,6 +16,8 @@
 #include "io/FileIdentity.h"
 #include "run/Archives.h"
 #include "run/FolderWalk.h"
+#include "run/ImageInputs.h"
+#include "run/RuntimeImage.h"
 
 namespace fs = std::filesystem;
 
@@ -202,6 +204,18 @@ bool isEntryPath(const std::string& input)
     std::error_code error;
     return input.find("!/") != std::string::npos && !fs::exists(fs::symlink_status(input, error));
 }
+
+// An entry path into an archive or into a runtime image.
+void listEntryPathOf(const std::string& input, const std::function<void(const ClassSource&)>& each,
+                     const SourceMessage& message, Contents contents, const ClassChoice& choice)
+{
+    const std::size_t end = input.find("!/");
+    const std::string file = input.substr(0, end);
+    if (isRuntimeImage(file))
+        listImage(file, input.substr(end + 2), input, each, message, contents, choice);
+    else
+        listEntryPath(input, each, message, contents, choice);
+}
 }  // namespace
 
 OpenedClassFile openClassFile(const std::string& path, bool regularOnly)
@@ -313,9 +327,9 @@ std::string fileOfInput(const std::string& input)
 bool holdsManyClasses(const std::string& input)
 {
     std::error_code error;
-    if (isEntryPath(input))
+    if (isEntryPath(input) || isJrtName(input))
         return !input.ends_with(".class");
-    return input != "-" && (fs::is_directory(input, error) || isArchive(input));
+    return input != "-" && (fs::is_directory(input, error) || isArchive(input) || isRuntimeImage(input));
 }
 
 std::uint64_t countClasses(const std::string& input, const ClassChoice& choice)
@@ -335,9 +349,11 @@ void forEachClass(const std::string& input, const std::function<void(const Class
     else if (fs::is_directory(input, error))
         listFolder(input, each, message, contents, asItGoes, choice);
     else if (isEntryPath(input))
-        listEntryPath(input, each, message, contents, choice);
+        listEntryPathOf(input, each, message, contents, choice);
     else if (isArchive(input))
         listArchive(input, each, message, contents, choice);
+    else if (isRuntimeImage(input))
+        listImage(input, {}, input, each, message, contents, choice);
     else
         listClassFile(input, fs::path(input).filename().string(), each, message, contents, false);
 }

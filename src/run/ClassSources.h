@@ -34,6 +34,8 @@ struct ClassSource {
     // For an entry of an archive that lies in others: the entries, from the
     // file's inward, of the archives that hold it.
     std::vector<std::uint64_t> within{};
+    // `path` is a runtime image, and `entry` the class's location in it.
+    bool inImage = false;
 };
 
 // Whether forEachClass() gives each class's bytes (an open file or the bytes
@@ -129,7 +131,8 @@ std::uint64_t countClasses(const StandardInput& input, const ClassChoice& choice
 // The file that `input` reads: itself, or of an entry path the archive file.
 std::string fileOfInput(const std::string& input);
 
-// True when `input` is a folder or an archive, which hold many classes.
+// True when `input` holds many classes: a folder, an archive, a runtime
+// image, or an entry path or jrt: name of none of its classes in particular.
 bool holdsManyClasses(const std::string& input);
 
 // Calls `each` for every class that `input` names, in order: a class file or
@@ -137,8 +140,9 @@ bool holdsManyClasses(const std::string& input);
 // sorted path order; for a jar or zip archive, every entry whose name ends in
 // ".class", in archive order, read into memory and named "ARCHIVE!/entry",
 // and the classes of the archives in it, named "ARCHIVE!/inner.jar!/entry";
-// for an entry path ("ARCHIVE!/entry", see listEntryPath), what it names.
-// Of folders and archives, only the classes that `choice` takes.
+// for an entry path ("ARCHIVE!/entry", see listEntryPath), what it names;
+// for a runtime image or an entry path into one, its classes (see listImage).
+// Of folders, archives and images, only the classes that `choice` takes.
 // What cannot be read is told to `message`, and the rest goes on.
 // With Contents::Named, files are not opened and entries not read: each
 // source has only its path (and entry), and what cannot be read is found by
@@ -178,6 +182,9 @@ public:
     // An entry of an archive in others, `within` as ClassSource holds it.
     bool read(const std::string& archive, const std::vector<std::uint64_t>& within, std::uint64_t index,
               std::vector<std::uint8_t>& bytes, std::string& reason);
+    // The same of the class at location `index` of the runtime image `image`.
+    bool readFromImage(const std::string& image, std::uint64_t index, std::vector<std::uint8_t>& bytes,
+                       std::string& reason);
 
 private:
     struct Open;

@@ -12,20 +12,13 @@
 #include <vector>
 
 #include "support/ClassBuilder.h"
+#include "support/InputFixtures.h"
 #include "support/Files.h"
 #include "support/ProgramRun.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A class of its own name, so that each listing tells which class it is.
-std::string namedClass(const std::string& name)
-{
-    ClassBuilder b;
-    b.header(3).utf8(name).classRef(1).classInfo(0x0001, 2, 0).u2(0).u2(0).u2(0).u2(0);
-    return bytesAsString(b.bytes());
-}
 
 class ListInputs : public ProgramRun {
 protected:
@@ -49,14 +42,6 @@ protected:
         fs::create_directories((cwd / name).parent_path());
         std::ofstream(cwd / name, std::ios::binary) << bytes;
     }
-    // The headings of a run's listing, in order.
-    static std::vector<std::string> headings(const std::string& out)
-    {
-        std::vector<std::string> found;
-        for (std::size_t at = 0; (at = out.find("==> ", at)) != std::string::npos; ++at)
-            found.push_back(out.substr(at + 4, out.find(" <==", at) - at - 4));
-        return found;
-    }
 };
 
 TEST_F(ListInputs, ClassNamesAreFoundOnTheClassPath)
@@ -73,7 +58,7 @@ TEST_F(ListInputs, ClassNamesAreFoundOnTheClassPath)
     const Result both = list({"-cp", "lib.jar", "--class-path", "classes", "p/A", "q.B$C"});
     EXPECT_EQ(headings(both.out), (std::vector<std::string>{"lib.jar!/p/A.class", "lib.jar!/q/B$C.class"}));
 
-    const Result missing = list({"-cp", "classes:lib.jar", "p.Missing", "p.A"});
+    const Result missing = list({"--system", "none", "-cp", "classes:lib.jar", "p.Missing", "p.A"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "tumbex-list: p.Missing: no such class on the class path (classes:lib.jar)\n");
     EXPECT_EQ(headings(missing.out), std::vector<std::string>{"classes/p/A.class"});

@@ -123,6 +123,7 @@ constexpr std::uint64_t regularOnlyJob = 4;
 constexpr std::uint64_t pathApartJob = 8;
 constexpr std::uint64_t targetJob = 16;
 constexpr std::uint64_t nestedJob = 32;
+constexpr std::uint64_t imageJob = 64;
 
 void jobFrame(FrameWriter& frame, const ClassSource& source, const ListingTarget& target)
 {
@@ -132,7 +133,8 @@ void jobFrame(FrameWriter& frame, const ClassSource& source, const ListingTarget
     frame.clear();
     frame.small((source.entry ? inArchiveJob : none) | (target.wanted ? wantedJob : none) |
                 (source.regularOnly ? regularOnlyJob : none) | (pathApart ? pathApartJob : none) |
-                (targetTold ? targetJob : none) | (source.within.empty() ? none : nestedJob));
+                (targetTold ? targetJob : none) | (source.within.empty() ? none : nestedJob) |
+                (source.inImage ? imageJob : none));
     frame.smallText(source.name);
     if (pathApart)
         frame.smallText(source.path);
@@ -178,7 +180,9 @@ std::string workOn(std::string_view job, const WorkerTerms& terms, EntryReader& 
     ClassSource source{name, nullptr, std::nullopt, {}, {}, path, std::nullopt, false, within};
     std::vector<std::uint8_t> bytes;
     if (inArchive) {
-        if (entries.read(path, within, entry, bytes, result.unreadable)) {
+        const bool read = (flags & imageJob) != 0 ? entries.readFromImage(path, entry, bytes, result.unreadable)
+                                                  : entries.read(path, within, entry, bytes, result.unreadable);
+        if (read) {
             source.bytes = bytes;
             workOnSource(context, source, target, check, headings, result, piece);
         }

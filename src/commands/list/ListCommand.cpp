@@ -16,6 +16,7 @@
 #include "commands/list/InputIdentities.h"
 #include "commands/list/MergeCommand.h"
 #include "commands/list/NameQueue.h"
+#include "run/ImageInputs.h"
 #include "run/OutputFiles.h"
 #include "run/RunOutput.h"
 #include "commands/list/OutputFolder.h"
@@ -237,10 +238,12 @@ int usageError(std::FILE* errors, const std::string& text)
 int runList(const ListRequest& given, std::FILE* out, std::FILE* errors)
 {
     ListRequest request = given;
+    if (std::string reason; !request.system.empty() && !systemImage(request.system, reason) && !reason.empty())
+        return usageError(errors, reason);
     // The FILEs of --merge are JSON Lines, never class names.
     std::vector<std::string> notFound =
         request.merge ? std::vector<std::string>(request.files.size())
-                      : findClassesNamed(request.files, request.classPath, request.choice.release);
+                      : findClassesNamed(request.files, request.classPath, request.choice.release, request.system);
     OutputStream errorStream(errors, false);
     Console console(&errorStream);
     console.setProgram(programName);

@@ -22,6 +22,10 @@ struct ListRequest {
     // Where a FILE that names a class ("java.lang.String", "a/b/C") is
     // looked for, in order; empty: $CLASSPATH, else the current folder.
     std::vector<std::string> classPath;
+    // The JDK whose runtime image class names and jrt: names are found in
+    // first ("none": no image); empty: $JAVA_HOME's, else that of the java
+    // on $PATH.
+    std::string system;
     ClassChoice choice;   // the classes taken of folders and archives
 };
 

@@ -16,9 +16,12 @@ namespace {
 constexpr const char* usage = R"(Usage: tumbex-list [OPTION]... FILE...
 List Java class files: every byte of each, annotated and column-aligned.
 FILE is a class file, a folder (every .class file below it), a jar or zip archive
-(every .class entry, and those of the archives in it), an entry ARCHIVE!/ENTRY (also
-inside an inner archive: app.jar!/lib/b.jar!/a/C.class), a class name (java.lang.String,
-a/b/C) looked for on the class path, or - for standard input.
+(every .class entry, and those of the archives in it), a runtime image (a JDK's
+lib/modules), an entry ARCHIVE!/ENTRY (also inside an inner archive:
+app.jar!/lib/b.jar!/a/C.class; IMAGE!/MODULE, IMAGE!/MODULE/a/C.class), a class name
+(java.lang.String, a/b/C) looked for in the system image, then on the class path, a
+jrt: name of the system image (jrt:/java.base/java/lang/String.class, jrt:/java.base,
+jrt:/ for all), or - for standard input.
 
   -f, --flat              flat style: offsets and raw bytes beside each instruction (default: braced)
   -o, --output PATH       write the listing to PATH (default: standard output)
@@ -34,6 +37,8 @@ a/b/C) looked for on the class path, or - for standard input.
                           a summary; no listing
   -cp, --class-path PATH  where class names are looked for: folders and archives, ":"-separated,
                           DIR/* for every jar of DIR (default: $CLASSPATH, else the current folder)
+      --system JDK        the JDK whose lib/modules is the system image, or none (default:
+                          $JAVA_HOME, else the JDK of the java on $PATH)
       --include GLOB      of folders and archives, only the classes whose path below the FILE
                           matches GLOB ("*" matches "/" too; repeatable)
       --exclude GLOB      leave out the classes whose path matches GLOB (repeatable)
@@ -120,6 +125,7 @@ void addOptions(CLI::App& app, CommandLine& line)
         option->expected(1)->allow_extra_args(false)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     };
     eachOnce(app.add_option("--class-path", request.classPath));
+    app.add_option("--system", request.system);
     eachOnce(app.add_option("--include", request.choice.include));
     eachOnce(app.add_option("--exclude", request.choice.exclude));
     app.add_option("--release", request.choice.release)->check(CLI::Range(1u, 1000u));
@@ -151,7 +157,7 @@ std::string mergeMisuse(const CommandLine& line)
     const ListRequest& request = line.request;
     const ClassChoice& choice = request.choice;
     const bool choosesClasses = !request.classPath.empty() || !choice.include.empty() || !choice.exclude.empty() ||
-                                choice.release.has_value();
+                                choice.release.has_value() || !request.system.empty();
     if (request.merge && (request.check || line.flat || request.early || !request.writeBack.empty() ||
                           !request.outputDir.empty() || line.jobs->count() > 0 || choosesClasses))
         return "--merge takes only --format and --output";
