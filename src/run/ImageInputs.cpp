@@ -77,7 +77,8 @@ void listImage(const std::string& file, const std::string& below, const std::str
     std::string reason;
     const std::unique_ptr<RuntimeImage> image = RuntimeImage::open(file, reason);
     if (!image) {
-        message(input, "cannot read " + file + " as a runtime image: " + reason, true);
+        const std::string what = input == file ? "it" : file;   // named as archives are
+        message(input, "cannot read " + what + " as a runtime image: " + reason, true);
         return;
     }
     std::vector<std::uint8_t> bytes;

@@ -100,17 +100,17 @@ bool RuntimeImage::readIndex(std::string& reason)
 {
     std::uint8_t header[headerSize];
     if (fileSize_ < headerSize || !readAt(fd_, 0, header, headerSize)) {
-        reason = "not a runtime image: shorter than its header";
+        reason = "shorter than its header";
         return false;
     }
     bigEndian_ = wordOf(header, true) == imageMagic;
     if (!bigEndian_ && wordOf(header, false) != imageMagic) {
-        reason = "not a runtime image: its magic is not 0xCAFEDADA";
+        reason = "its magic is not 0xCAFEDADA";
         return false;
     }
     const std::uint32_t version = wordOf(header + 4, bigEndian_);
     if (version >> 16 != 1) {
-        reason = "runtime image of version " + std::to_string(version >> 16) + "." + std::to_string(version & 0xFFFF) +
+        reason = "its version is " + std::to_string(version >> 16) + "." + std::to_string(version & 0xFFFF) +
                  ", where 1.0 was expected";
         return false;
     }
@@ -121,8 +121,8 @@ bool RuntimeImage::readIndex(std::string& reason)
     stringsAt_ = locationsAt_ + locationsSize;
     resourcesAt_ = stringsAt_ + stringsSize;
     if (resourcesAt_ > fileSize_) {
-        reason = damaged("its index (" + std::to_string(resourcesAt_) + " bytes) is longer than the file (" +
-                         std::to_string(fileSize_) + " bytes)");
+        reason = "its index (" + std::to_string(resourcesAt_) + " bytes) is longer than the file (" +
+                 std::to_string(fileSize_) + " bytes)";
         return false;
     }
     if (resourcesAt_ > mostIndex) {

@@ -87,9 +87,9 @@ TEST_F(RuntimeImages, DamagedImagesAreTold)
     const std::size_t locations = 28 + 8 * 5;
     const std::vector<std::pair<std::string, std::string>> cases{
         {good.substr(0, 20),
-         "modules: cannot read modules as a runtime image: not a runtime image: shorter than its header"},
-        {patched(6, {2}), "runtime image of version 2.0, where 1.0 was expected"},
-        {patched(16, {0xFF, 0xFF, 0xFF, 0x0F}), "damaged runtime image: its index (2147483"},
+         "modules: cannot read it as a runtime image: shorter than its header"},
+        {patched(6, {2}), "modules: cannot read it as a runtime image: its version is 2.0, where 1.0 was expected"},
+        {patched(16, {0xFF, 0xFF, 0xFF, 0x0F}), "modules: cannot read it as a runtime image: its index (2147483"},
         {patched(28 + 4 * 5, {0xFF, 0xFF}), "damaged runtime image: location 0 lies outside its locations"},
         {patched(locations, {0x48}), "has an attribute of kind 9, where 1 to 7 was expected"},
         {patched(locations + 1, {0x7F}), "damaged runtime image: a name at string offset 127 runs past its strings"},
