@@ -94,6 +94,8 @@ inline constexpr const char* notRegularNote = "not a regular file; skipped";
 // The notes for a folder or archive with no class files, and for one whose
 // class files the run's choice all leaves out.
 inline constexpr const char* noClassesNote = "no class files in it";
+// An archive's or a runtime image's second entry of a name.
+inline constexpr const char* duplicateText = "a second entry of this name; not read (the first is kept)";
 inline constexpr const char* noneChosenNote = "no class files in it chosen by --include, --exclude or --release";
 
 // A class file opened for reading, or why it was not.

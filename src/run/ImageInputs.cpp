@@ -93,11 +93,18 @@ void listImage(const std::string& file, const std::string& below, const std::str
     const std::string prefix = below.empty() || below.ends_with('/') ? below : below + "/";
     bool anyClass = false;
     bool anyChosen = false;
+    std::string previous;
     const bool whole = image->forEachClass(
         [&](std::uint32_t index, const std::string& path) {
             if (!path.starts_with(prefix))
                 return;
             anyClass = true;
+            // Names come sorted, the first location of a name before the others.
+            if (path == previous) {
+                message(file + "!/" + path, duplicateText, true);
+                return;
+            }
+            previous = path;
             if (!choice.takes(std::string_view(path).substr(prefix.size())))
                 return;
             anyChosen = true;

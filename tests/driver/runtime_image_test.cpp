@@ -93,6 +93,8 @@ TEST_F(RuntimeImages, DamagedImagesAreTold)
         {patched(28 + 4 * 5, {0xFF, 0xFF}), "damaged runtime image: location 0 lies outside its locations"},
         {patched(locations, {0x48}), "has an attribute of kind 9, where 1 to 7 was expected"},
         {patched(locations + 1, {0x7F}), "damaged runtime image: a name at string offset 127 runs past its strings"},
+        {patched(good.find(std::string("\0B\0", 3)) + 1, {'A'}),
+         "modules!/java.base/a/A.class: a second entry of this name; not read (the first is kept)"},
         {good.substr(0, good.size() - 3),
          "modules!/java.base/a/A.class: damaged runtime image: its bytes at offset "},
     };
