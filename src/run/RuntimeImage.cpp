@@ -59,14 +59,14 @@ std::string readFailure() { return errno == 0 ? "the file ends before them" : st
 
 bool isRuntimeImage(const std::string& path)
 {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
-        return false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened before it is looked at, so that a FIFO put in its place
+    // neither blocks the open nor is read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
+    struct stat status {};
     std::uint8_t magic[4] = {};
-    const bool read = readAt(fd, 0, magic, 4);
+    const bool read = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && readAt(fd, 0, magic, 4);
     ::close(fd);
     return read && (wordOf(magic, false) == imageMagic || wordOf(magic, true) == imageMagic);
 }
@@ -74,7 +74,7 @@ bool isRuntimeImage(const std::string& path)
 std::unique_ptr<RuntimeImage> RuntimeImage::open(const std::string& path, std::string& reason)
 {
     auto image = std::make_unique<RuntimeImage>();
-    image->fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    image->fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);   // a FIFO is told, not waited for
     struct stat status {};
     if (image->fd_ < 0 || ::fstat(image->fd_, &status) != 0) {
         reason = std::generic_category().message(errno);

@@ -3,6 +3,7 @@
 // entry paths into them, jrt: names and class names found in the system
 // image before the class path.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -71,6 +72,13 @@ TEST_F(RuntimeImages, TheReaderFindsEveryClassByPathAndByItsHashTable)
     ASSERT_TRUE(image->findInAnyModule("b/c/D.class", below).has_value());
     EXPECT_EQ(below, "other.mod/b/c/D.class");
     EXPECT_FALSE(image->findInAnyModule("c/D.class", below).has_value());
+
+    // A FIFO with no writer is no image, and opening it does not wait for one.
+    const std::string fifo = (cwd / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(isRuntimeImage(fifo));
+    EXPECT_EQ(RuntimeImage::open(fifo, reason), nullptr);
+    EXPECT_EQ(reason, "not a regular file");
 }
 
 // Each damage is told as it is, on every number of workers, before any byte
