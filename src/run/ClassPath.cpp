@@ -143,6 +143,8 @@ struct SystemImage {
     bool looked = false;
     std::optional<std::string> file{};
     std::unique_ptr<RuntimeImage> image{};
+    bool opened = false;
+    std::string unreadable{};   // why the image could not be opened
 
     const std::optional<std::string>& path()
     {
@@ -157,13 +159,29 @@ struct SystemImage {
     // Where the class at `path` is in the image, as an entry path.
     std::optional<std::string> find(const std::string& classFile)
     {
-        std::string reason;
-        if (!path() || (!image && !(image = RuntimeImage::open(*file, reason))))
+        if (path() && !opened) {
+            image = RuntimeImage::open(*file, unreadable);
+            opened = true;
+        }
+        if (!image)
             return std::nullopt;
         std::string below;
         if (!image->findInAnyModule(classFile, below))
             return std::nullopt;
         return *file + "!/" + below;
+    }
+
+    // Why a class named is found neither here nor on `classPath`; an image
+    // that cannot be read is told, lest it seem to lack the class.
+    std::string notFound(const std::vector<std::string>& classPath)
+    {
+        const std::string onClassPath = "on the class path (" + classPathText(classPath) + ")";
+        if (!file)
+            return "no such class " + onClassPath;
+        if (!image)
+            return "no such class " + onClassPath + ", and the system image " + *file +
+                   " cannot be read as a runtime image: " + unreadable;
+        return "no such class in " + *file + " or " + onClassPath;
     }
 };
 
@@ -194,8 +212,7 @@ std::vector<std::string> findClassesNamed(std::vector<std::string>& inputs, cons
         if (std::optional<std::string> path = findClass(*entries, inputs[i], release))
             inputs[i] = std::move(*path);
         else
-            notFound[i] = "no such class " + (image.path() ? "in " + *image.path() + " or " : std::string()) +
-                          "on the class path (" + classPathText(classPath) + ")";
+            notFound[i] = image.notFound(classPath);
     }
     return notFound;
 }

@@ -165,6 +165,10 @@ TEST_F(RuntimeImages, ImagesEntryPathsAndJrtNamesOnAnyNumberOfWorkers)
     EXPECT_EQ(missing.err, "tumbex-list: a.C: no such class in " + image + " or on the class path (classes)\n"
                            "tumbex-list: " + image + "!/java.base/a/C.class: no class java.base/a/C.class in " +
                                image + "\n");
+    write("damaged/lib/modules", smallImage().bytes().substr(0, 20));
+    const Result damaged = list({"--system", "damaged", "-cp", "classes", "a.C"});
+    EXPECT_EQ(damaged.err, "tumbex-list: a.C: no such class on the class path (classes), and the system image "
+                           "damaged/lib/modules cannot be read as a runtime image: shorter than its header\n");
     const Result none = list({"--system", "none", "jrt:/java.base"});
     EXPECT_EQ(none.err, "tumbex-list: jrt:/java.base: no runtime image to find it in: give --system JDK, or set "
                         "JAVA_HOME\n");
