@@ -59,12 +59,15 @@ std::string readFailure() { return errno == 0 ? "the file ends before them" : st
 
 bool isRuntimeImage(const std::string& path)
 {
-    // Opened before it is looked at, so that a FIFO put in its place
-    // neither blocks the open nor is read.
+    // A FIFO is never opened here (its writer would lose what it wrote when
+    // this closed it); one put in place of the file after the look is
+    // opened without waiting, and not read.
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct stat status {};
     std::uint8_t magic[4] = {};
     const bool read = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && readAt(fd, 0, magic, 4);
     ::close(fd);
