@@ -145,6 +145,7 @@ struct SystemImage {
     std::unique_ptr<RuntimeImage> image{};
     bool opened = false;
     std::string unreadable{};   // why the image could not be opened
+    std::vector<std::string> modules{};
 
     const std::optional<std::string>& path()
     {
@@ -161,12 +162,13 @@ struct SystemImage {
     {
         if (path() && !opened) {
             image = RuntimeImage::open(*file, unreadable);
+            modules = image ? image->modules() : std::vector<std::string>{};
             opened = true;
         }
         if (!image)
             return std::nullopt;
         std::string below;
-        if (!image->findInAnyModule(classFile, below))
+        if (!image->findInAnyModule(classFile, modules, below))
             return std::nullopt;
         return *file + "!/" + below;
     }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -259,17 +260,27 @@ std::optional<std::uint32_t> RuntimeImage::find(std::string_view path) const
     return index;
 }
 
-std::optional<std::uint32_t> RuntimeImage::findInAnyModule(std::string_view path, std::string& below) const
+std::vector<std::string> RuntimeImage::modules() const
 {
+    std::set<std::string_view> names;
     Location found;
     std::string reason;
-    for (std::uint32_t i = 0; i < tableLength_; ++i) {
-        if (!location(i, found, reason) || found.module.empty() || found.extension != "class")
-            continue;
-        below = pathBelowImage(found);
-        if (below.size() > path.size() && below.ends_with(path) && below[below.size() - path.size() - 1] == '/' &&
-            below.find('/') == below.size() - path.size() - 1)
-            return i;
+    for (std::uint32_t i = 0; i < tableLength_; ++i)
+        if (location(i, found, reason) && found.extension == "class" && !found.module.empty() &&
+            found.module.find('/') == std::string_view::npos)
+            names.insert(found.module);
+    return {names.begin(), names.end()};
+}
+
+std::optional<std::uint32_t> RuntimeImage::findInAnyModule(std::string_view path,
+                                                           const std::vector<std::string>& modules,
+                                                           std::string& below) const
+{
+    for (const std::string& module : modules) {
+        below = module + "/";
+        below += path;
+        if (const std::optional<std::uint32_t> index = find(below))
+            return index;
     }
     return std::nullopt;
 }

@@ -47,9 +47,13 @@ public:
 
     // The class at `path` below the image, by the image's own hash table.
     std::optional<std::uint32_t> find(std::string_view path) const;
-    // The class at `path` below some module ("java/lang/String.class"), and
-    // its path below the image.
-    std::optional<std::uint32_t> findInAnyModule(std::string_view path, std::string& below) const;
+    // The modules that hold classes, by name (damaged locations left out).
+    std::vector<std::string> modules() const;
+    // The class at `path` below the first of `modules` that holds it
+    // ("java/lang/String.class"), and its path below the image: a look-up by
+    // hash in each module, not a walk over every location.
+    std::optional<std::uint32_t> findInAnyModule(std::string_view path, const std::vector<std::string>& modules,
+                                                 std::string& below) const;
 
     // The bytes of the resource at `index`, at most `most` of them; false,
     // with why, when they cannot be read.

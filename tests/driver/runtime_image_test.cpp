@@ -68,10 +68,23 @@ TEST_F(RuntimeImages, TheReaderFindsEveryClassByPathAndByItsHashTable)
               (std::vector<std::string>{"java.base/a/A.class", "java.base/a/B.class", "other.mod/b/c/D.class"}));
     EXPECT_EQ(image->find("java.base/a/notes.class"), std::nullopt);
     EXPECT_EQ(image->find("java.base/a/C.class"), std::nullopt);
+    const std::vector<std::string> modules = image->modules();
+    EXPECT_EQ(modules, (std::vector<std::string>{"java.base", "other.mod"}));
     std::string below;
-    ASSERT_TRUE(image->findInAnyModule("b/c/D.class", below).has_value());
+    ASSERT_TRUE(image->findInAnyModule("b/c/D.class", modules, below).has_value());
     EXPECT_EQ(below, "other.mod/b/c/D.class");
-    EXPECT_FALSE(image->findInAnyModule("c/D.class", below).has_value());
+    EXPECT_FALSE(image->findInAnyModule("c/D.class", modules, below).has_value());
+    // A class in two modules is found in the first by name, whatever the
+    // order of their locations.
+    for (const bool firstLast : {false, true}) {
+        ImageBuilder split = smallImage();
+        split.addClass(firstLast ? "a.mod" : "z.mod", "a", "A", namedClass("a/A"));
+        split.addClass(firstLast ? "z.mod" : "a.mod", "a", "A", namedClass("a/A"));
+        const auto both = RuntimeImage::open(write("split", split.bytes()), reason);
+        ASSERT_NE(both, nullptr) << reason;
+        ASSERT_TRUE(both->findInAnyModule("a/A.class", both->modules(), below).has_value());
+        EXPECT_EQ(below, "a.mod/a/A.class");
+    }
 
     // A FIFO with no writer is no image, and opening it does not wait for one.
     const std::string fifo = (cwd / "fifo").string();
