@@ -160,9 +160,7 @@ Record readOnWorker(const std::string& input, std::uint64_t& named)
             std::vector<std::uint8_t> bytes;
             std::string reason;
             if (source.entry) {
-                const bool read = source.inImage ? entries.readFromImage(source.path, *source.entry, bytes, reason)
-                                                 : entries.read(source.path, source.within, *source.entry, bytes, reason);
-                if (read)
+                if (entries.read(source, bytes, reason))
                     record.push_back(classLine(source.name, bytes));
                 else
                     record.push_back(messageLine(source.name, reason, true));

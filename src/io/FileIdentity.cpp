@@ -36,6 +36,12 @@ bool sameFile(const char* first, const char* second)
     return !path.empty() && path == openedPath(second);
 }
 
+bool isRegularFile(const char* name)
+{
+    struct stat status;
+    return ::stat(name, &status) == 0 && S_ISREG(status.st_mode);
+}
+
 std::optional<std::uint64_t> regularFileSize(const char* name)
 {
     std::error_code error;

@@ -42,7 +42,6 @@ std::string safeEntryPath(const std::string& entry)
     return path;
 }
 
-
 // The archive's entries whose names end in ".class", and those that are
 // archives of classes, by their index; an entry of a name seen before goes
 // to `duplicate` instead.

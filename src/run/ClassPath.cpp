@@ -1,6 +1,5 @@
 #include "run/ClassPath.h"
 
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include <system_error>
 
 #include "core/TextParts.h"
+#include "io/FileIdentity.h"
 #include "run/Archives.h"
 #include "run/ImageInputs.h"
 #include "run/MultiRelease.h"
@@ -39,12 +39,6 @@ std::string classFileOf(const std::string& name)
     std::string path = name;
     std::replace(path.begin(), path.end(), '.', '/');
     return path + ".class";
-}
-
-bool isRegularFile(const std::string& path)
-{
-    struct stat status;
-    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 std::optional<std::string> findInArchive(const std::string& archivePath, const std::string& path,
@@ -200,7 +194,8 @@ std::vector<std::string> findClassesNamed(std::vector<std::string>& inputs, cons
             if (image.path())
                 inputs[i] = entryPathOfJrt(*image.path(), inputs[i]);
             else
-                notFound[i] = "no runtime image to find it in: give --system JDK, or set JAVA_HOME";
+                notFound[i] = system == "none" ? "no runtime image to find it in (--system none)"
+                                               : "no runtime image to find it in: give --system JDK, or set JAVA_HOME";
             continue;
         }
         if (!namesAClass(inputs[i]))

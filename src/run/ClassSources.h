@@ -187,6 +187,13 @@ public:
     // The same of the class at location `index` of the runtime image `image`.
     bool readFromImage(const std::string& image, std::uint64_t index, std::vector<std::uint8_t>& bytes,
                        std::string& reason);
+    // The bytes of a source given by where it is (Contents::Named), an
+    // entry of an archive or of a runtime image.
+    bool read(const ClassSource& source, std::vector<std::uint8_t>& bytes, std::string& reason)
+    {
+        return source.inImage ? readFromImage(source.path, source.entry.value_or(0), bytes, reason)
+                              : read(source.path, source.within, source.entry.value_or(0), bytes, reason);
+    }
 
 private:
     struct Open;

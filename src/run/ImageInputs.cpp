@@ -1,6 +1,5 @@
 #include "run/ImageInputs.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "core/TextParts.h"
+#include "io/FileIdentity.h"
 #include "run/Archives.h"
 #include "run/RuntimeImage.h"
 
@@ -40,12 +40,6 @@ void giveClass(const RuntimeImage& image, const std::string& file, std::uint32_t
     }
     source.bytes = bytes;
     each(source);
-}
-
-bool isRegularFile(const std::string& path)
-{
-    struct stat status;
-    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 std::string imageOf(const std::string& jdk) { return (fs::path(jdk) / "lib" / "modules").string(); }

@@ -183,8 +183,7 @@ TEST_F(RuntimeImages, ImagesEntryPathsAndJrtNamesOnAnyNumberOfWorkers)
     EXPECT_EQ(damaged.err, "tumbex-list: a.C: no such class on the class path (classes), and the system image "
                            "damaged/lib/modules cannot be read as a runtime image: shorter than its header\n");
     const Result none = list({"--system", "none", "jrt:/java.base"});
-    EXPECT_EQ(none.err, "tumbex-list: jrt:/java.base: no runtime image to find it in: give --system JDK, or set "
-                        "JAVA_HOME\n");
+    EXPECT_EQ(none.err, "tumbex-list: jrt:/java.base: no runtime image to find it in (--system none)\n");
     const Result notJdk = list({"--system", "classes", "a.A"});
     EXPECT_EQ(notJdk.status, 2);
     EXPECT_TRUE(notJdk.err.starts_with("tumbex-list: --system takes a JDK, whose lib/modules holds its classes, or "

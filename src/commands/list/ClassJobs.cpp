@@ -180,9 +180,9 @@ std::string workOn(std::string_view job, const WorkerTerms& terms, EntryReader& 
     ClassSource source{name, nullptr, std::nullopt, {}, {}, path, std::nullopt, false, within};
     std::vector<std::uint8_t> bytes;
     if (inArchive) {
-        const bool read = (flags & imageJob) != 0 ? entries.readFromImage(path, entry, bytes, result.unreadable)
-                                                  : entries.read(path, within, entry, bytes, result.unreadable);
-        if (read) {
+        source.entry = entry;
+        source.inImage = (flags & imageJob) != 0;
+        if (entries.read(source, bytes, result.unreadable)) {
             source.bytes = bytes;
             workOnSource(context, source, target, check, headings, result, piece);
         }
