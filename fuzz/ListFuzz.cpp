@@ -247,6 +247,31 @@ void unchanged(const fs::path& path, std::span<const std::uint8_t> bytes)
         finding("the input " + path.string() + " was changed");
 }
 
+// An input of a mode that reads one file: its first byte, the options, and
+// the rest written to `name` in a fresh folder.
+class WrittenInput {
+public:
+    WrittenInput(std::span<const std::uint8_t> input, const char* name)
+    {
+        if (input.empty() || !folder_.made())
+            return;
+        options = input[0];
+        bytes = input.subspan(1);
+        path = folder_.path() / name;
+        written_ = writeFile(path, bytes);
+    }
+    explicit operator bool() const { return written_; }
+    fs::path outputs() const { return folder_.path() / "out"; }
+
+    std::uint8_t options = 0;
+    std::span<const std::uint8_t> bytes;
+    fs::path path;
+
+private:
+    TemporaryFolder folder_;
+    bool written_ = false;
+};
+
 struct Part {
     std::string name;
     std::span<const std::uint8_t> bytes;
@@ -274,26 +299,20 @@ std::vector<Part> splitIntoParts(std::span<const std::uint8_t> input)
 
 void runArchive(std::span<const std::uint8_t> input)
 {
-    if (input.empty())
+    const WrittenInput archive(input, "in.jar");
+    if (!archive)
         return;
-    const std::uint8_t options = input[0];
-    const std::span<const std::uint8_t> archive = input.subspan(1);
-    TemporaryFolder folder;
-    if (!folder.made())
-        return;
-    const fs::path path = folder.path() / "in.jar";
-    if (!writeFile(path, archive))
-        return;
-    sourcesAgree(path.string());
-    standardInputAgrees(archive, path.string());
+    const std::uint8_t options = archive.options;
+    sourcesAgree(archive.path.string());
+    standardInputAgrees(archive.bytes, archive.path.string());
     if (options & fromStandardInput) {
-        if (!std::freopen(path.c_str(), "rb", stdin))
+        if (!std::freopen(archive.path.c_str(), "rb", stdin))
             return;
-        listOnce({"-"}, options, folder.path() / "out");
+        listOnce({"-"}, options, archive.outputs());
     } else {
-        listOnce({path.string() + (options & asEntryPath ? "!/" : "")}, options, folder.path() / "out");
+        listOnce({archive.path.string() + (options & asEntryPath ? "!/" : "")}, options, archive.outputs());
     }
-    unchanged(path, archive);
+    unchanged(archive.path, archive.bytes);
 }
 
 void runFolder(std::span<const std::uint8_t> input)
@@ -325,37 +344,24 @@ void runFolder(std::span<const std::uint8_t> input)
 
 void runImage(std::span<const std::uint8_t> input)
 {
-    if (input.empty())
+    const WrittenInput image(input, "modules");
+    if (!image)
         return;
-    const std::uint8_t options = input[0];
-    const std::span<const std::uint8_t> image = input.subspan(1);
-    TemporaryFolder folder;
-    if (!folder.made())
-        return;
-    const fs::path path = folder.path() / "modules";
-    if (!writeFile(path, image))
-        return;
-    sourcesAgree(path.string());
-    listOnce({path.string() + (options & asEntryPath ? "!/" : "")}, options, folder.path() / "out");
-    unchanged(path, image);
+    sourcesAgree(image.path.string());
+    listOnce({image.path.string() + (image.options & asEntryPath ? "!/" : "")}, image.options, image.outputs());
+    unchanged(image.path, image.bytes);
 }
 
 void runMerge(std::span<const std::uint8_t> input)
 {
-    if (input.empty())
-        return;
-    TemporaryFolder folder;
-    if (!folder.made())
-        return;
-    const fs::path path = folder.path() / "in.jsonl";
-    const std::span<const std::uint8_t> lines = input.subspan(1);
-    if (!writeFile(path, lines))
+    const WrittenInput lines(input, "in.jsonl");
+    if (!lines)
         return;
     ListRequest request;
     request.merge = true;
-    if (input[0] & 1)
+    if (lines.options & 1)
         request.format = OutputFormat::Jsonl;
-    request.files = {path.string()};
+    request.files = {lines.path.string()};
     runList(request, sink(), sink());
-    unchanged(path, lines);
+    unchanged(lines.path, lines.bytes);
 }

@@ -82,31 +82,17 @@ public:
     class Record {
     public:
         Record(PageJson& walker, const MemberInfo* member)
-            : walker_(walker), at_(walker.at_), values_(walker.values_),
-              record_(member ? PageValues::of(*member) : PageValues{nullptr, 0})
+            : json_(walker.json_), values_(walker.at_, walker.values_, member)
         {
-            walker.json_.beginArray();
-            if (!member)
-                return;
-            walker.at_ = record_.bytes;
-            walker.values_ = &record_;
+            json_.beginArray();
         }
-        ~Record()
-        {
-            walker_.json_.endArray();
-            if (walker_.values_ != &record_)
-                return;
-            walker_.at_ = at_;
-            walker_.values_ = values_;
-        }
+        ~Record() { json_.endArray(); }
         Record(const Record&) = delete;
         Record& operator=(const Record&) = delete;
 
     private:
-        PageJson& walker_;
-        const std::uint8_t* at_;
-        const PageValues* values_;
-        PageValues record_;
+        JsonWriter& json_;
+        MemberValues values_;
     };
     Record record(const Part& table, std::uint32_t index)
     {

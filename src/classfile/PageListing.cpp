@@ -97,22 +97,10 @@ public:
     class MemberBlock {
     public:
         MemberBlock(PageLister& lister, const Part& table, const MemberInfo* member)
-            : lister_(lister), at_(lister.at_), values_(lister.values_),
-              record_(member ? PageValues::of(*member) : PageValues{nullptr, 0}),
-              gap_{&lister.out_, gapAfter(lister.out_, table.page)}
+            : values_(lister.at_, lister.values_, member), gap_{&lister.out_, gapAfter(lister.out_, table.page)}
         {
-            if (!member)
-                return;
-            lister.at_ = record_.bytes;
-            lister.values_ = &record_;
-            block_.emplace(lister.out_, "},", FlatLines::AtIndent);
-        }
-        ~MemberBlock()
-        {
-            if (lister_.values_ != &record_)
-                return;
-            lister_.at_ = at_;
-            lister_.values_ = values_;
+            if (member)
+                block_.emplace(lister.out_, "},", FlatLines::AtIndent);
         }
         MemberBlock(const MemberBlock&) = delete;
         MemberBlock& operator=(const MemberBlock&) = delete;
@@ -138,10 +126,7 @@ public:
             }
         };
 
-        PageLister& lister_;
-        const std::uint8_t* at_;
-        const PageValues* values_;
-        PageValues record_;
+        MemberValues values_;
         Gap gap_;
         std::optional<BlockScope> block_;
     };

@@ -90,6 +90,39 @@ struct PageValues {
     }
 };
 
+// A member record's scope in a listing or JSON walk: the walker's cursor
+// and values are the member's until the scope ends, then those they were.
+// Without a member (the model holds none), they stay.
+class MemberValues {
+public:
+    MemberValues(const std::uint8_t*& at, const PageValues*& values, const MemberInfo* member)
+        : at_(at), values_(values), outerAt_(at), outerValues_(values),
+          record_(member ? PageValues::of(*member) : PageValues{nullptr, 0}), swapped_(member != nullptr)
+    {
+        if (!swapped_)
+            return;
+        at = record_.bytes;
+        values = &record_;
+    }
+    ~MemberValues()
+    {
+        if (!swapped_)
+            return;
+        at_ = outerAt_;
+        values_ = outerValues_;
+    }
+    MemberValues(const MemberValues&) = delete;
+    MemberValues& operator=(const MemberValues&) = delete;
+
+private:
+    const std::uint8_t*& at_;
+    const PageValues*& values_;
+    const std::uint8_t* outerAt_;
+    const PageValues* outerValues_;
+    PageValues record_;
+    bool swapped_;
+};
+
 // Reads the values the layout describes into `into` and the parts of the
 // model it holds into `room`: the pool's entries into its slots (`room.pool`
 // has its slots made by the walk), the member records and the attributes.

@@ -1,6 +1,5 @@
 #include "run/ClassPath.h"
 
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>

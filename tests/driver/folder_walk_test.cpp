@@ -18,29 +18,15 @@
 
 #include "run/ClassSources.h"
 #include "run/FolderWalk.h"
+#include "support/SourcesFixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class Walk : public testing::Test {
+class Walk : public Sources {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "tumbex-walk-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-    void put(const std::string& name) const
-    {
-        fs::create_directories((root / name).parent_path());
-        std::ofstream(root / name) << "x";
-    }
+    void put(const std::string& name) const { Sources::put(name, "x"); }
     std::vector<std::string> walked(const std::string& folder) const
     {
         FolderWalk walk(folder);
@@ -50,8 +36,6 @@ protected:
         EXPECT_TRUE(walk.unread().empty());
         return paths;
     }
-
-    fs::path root;
 };
 
 }  // namespace
